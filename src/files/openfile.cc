@@ -1,0 +1,53 @@
+#include "files/openfile.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/console_out.h"
+#include "support/bell_message.h"
+#include "support/offset_vector.h"
+
+void report_message(const std::string& text) {
+  offset_vector<char> buff =
+      char_vector(0, static_cast<long>(text.size()));
+  if (buff) {
+    std::memcpy(buff.data(), text.c_str(), text.size() + 1);
+    bell_message(1, console_out(), std::string_view(buff.data(), text.size()));
+    free_char_vector(buff, 0);
+  } else {
+    // The allocator has reported its own failure; the message still shows.
+    bell_message(1, console_out(), text);
+  }
+}
+
+int openfile(file_rec& rec, int ftype, int mode) {
+  static const char* const modes[2][3] = {{"r", "w", "a"},
+                                          {"rb", "wb", "ab"}};
+  if (ftype != ftype_text && ftype != ftype_binary) {
+    bell_message(1, console_out(),
+                 "\n* * * openfile: Illegal file type! * * *\n\n");
+    return 0;
+  }
+  if (mode < mode_read || mode > mode_append) {
+    bell_message(1, console_out(),
+                 ftype == ftype_text
+                     ? "\n* * * openfile: Illegal read/write request! * * *\n\n"
+                     : "\n* * * openfile: Illegal mode request! * * *\n\n");
+    return 0;
+  }
+  rec.stream = std::fopen(rec.name.c_str(), modes[ftype][mode]);
+  if (rec.stream && mode == mode_read) {
+    // A directory opens for reading here but holds no text to read.
+    struct stat st;
+    if (fstat(fileno(rec.stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::fclose(rec.stream);
+      rec.stream = nullptr;
+    }
+  }
+  if (!rec.stream) {
+    report_message("\n* * * openfile: Unable to open " + rec.name +
+                   " * * * \n\n");
+    return 0;
+  }
+  return 1;
+}

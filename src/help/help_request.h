@@ -1,0 +1,8 @@
+// The two help requests of the command line: "?" shows the help, "??"
+// writes it to the file "help".
+#pragma once
+
+// Returns 1 when argument was "?" or "??" and the request has been answered
+// (also when the help file could not be opened), 0 having done nothing for
+// any other argument.
+int answer_help_request(const char* argument, const char* help_text);

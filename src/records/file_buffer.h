@@ -1,0 +1,43 @@
+// The comment-stripping fill of the file buffer from the input, and the
+// top-up of the line buffer from the file buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "records/buffers.h"
+
+// Reads up to maximum characters from the input into buff (from its start),
+// dropping every % comment outside a string literal and tracking the
+// literal depth in parens. Sets end_flag when the end of the input (or a
+// read error) was met. Returns the number of characters taken from the
+// stream, stored and dropped alike. A bad ftype is reported on the console
+// and gives 0 with end_flag set, leaving everything else as it was.
+std::uint64_t fill_file_buff(std::FILE* in, int ftype, std::uint32_t maximum,
+                             file_buff& buff, int& end_flag,
+                             std::int64_t& comment_count, paren_state& parens);
+
+// The fill without comment stripping: every character read is stored. With
+// ftype 0 each LF counts as two characters (the text-mode line end).
+std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
+                                   std::uint32_t maximum, file_buff& buff,
+                                   int& end_flag);
+
+// Tops the line buffer up by need characters from the file cursor, refilling
+// the file buffer from the input when it runs dry (with the reading notices
+// on the console when notice is nonzero). comment_count receives the
+// characters dropped by the fills made, 0 when none was made.
+void refill_line_buff(std::FILE* in, int ftype, file_buff& buff,
+                      std::uint32_t maximum, std::size_t need, line_buff& line,
+                      int notice, int& end_flag, std::int64_t& comment_count,
+                      paren_state& parens);
+
+// The same top-up over the plain fill.
+void refill_line_buff_plain(std::FILE* in, int ftype, file_buff& buff,
+                            std::uint32_t maximum, std::size_t need,
+                            line_buff& line, int notice, int& end_flag);
+
+// Copies at most n characters of source to destination and writes a NUL
+// after them (destination needs n + 1 bytes). Returns the count copied.
+std::size_t copy_n(std::string_view source, std::size_t n, char* destination);

@@ -1,0 +1,17 @@
+// The shared file record: an open stream and the name it was opened under,
+// and the file types every open takes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A plain value: a copy names the same stream, and the record never closes
+// its stream itself; whoever ends the file's use closes it.
+struct file_rec {
+  std::FILE* stream = nullptr;
+  std::string name;
+};
+
+// ftype: 0 text (platform line-end translation), 1 binary (bytes unchanged).
+// Kept as a plain int because the routines that take it refuse other values.
+enum : int { ftype_text = 0, ftype_binary = 1 };
