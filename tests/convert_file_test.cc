@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -110,6 +113,12 @@ std::string generated_text(std::mt19937& rng, std::size_t size) {
   return s;
 }
 
+std::string lines_text(std::size_t size) {
+  std::string s;
+  while (s.size() < size) s += "some words here\r\n";
+  return s.substr(0, size);
+}
+
 }  // namespace
 
 TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
@@ -178,4 +187,51 @@ TEST(ConvertFile, ProgressRowEveryFiftyRecords) {
   EXPECT_EQ(r51.counts.out_lines, 51);
   EXPECT_EQ(rows_shown(r51.console), 3u);  // before 1, before 51, final
   EXPECT_NE(r51.console.find("Output line: 50     "), std::string::npos);
+}
+
+namespace {
+
+// A read stream that gives `good` bytes of text, then a read error.
+struct failing_source {
+  std::string text;
+  std::size_t at = 0;
+};
+
+ssize_t failing_read(void* cookie, char* buf, std::size_t size) {
+  auto* src = static_cast<failing_source*>(cookie);
+  if (src->at >= src->text.size()) {
+    errno = EIO;
+    return -1;
+  }
+  std::size_t n = std::min(size, src->text.size() - src->at);
+  std::memcpy(buf, src->text.data() + src->at, n);
+  src->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+TEST(ConvertFile, AReadErrorIsReportedAndEndsTheFile) {
+  for (std::size_t good : {std::size_t{10}, std::size_t{60000}}) {
+    failing_source src{lines_text(good)};
+    cookie_io_functions_t io{failing_read, nullptr, nullptr, nullptr};
+    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+    conversion c;
+    c.file.data = file_data.data();
+    c.line.text = line_data.data();
+    const std::string out_path = temp_path("out");
+    file_rec in{fopencookie(&src, "r", io), "bad.ps"};
+    file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
+    console_capture console;
+    start_file(c);
+    first_fill(c, in);
+    EXPECT_EQ(convert_file(c, in, out), 0) << good;
+    EXPECT_EQ(in.stream, nullptr);
+    EXPECT_EQ(out.stream, nullptr);
+    const std::string tail = "\a\nError reading from bad.ps!\n";
+    std::string shown = console.text();
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << good;
+    std::remove(out_path.c_str());
+  }
 }
