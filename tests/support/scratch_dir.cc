@@ -28,10 +28,3 @@ std::vector<std::string> scratch_dir::names() const {
   std::sort(result.begin(), result.end());
   return result;
 }
-
-command_words::command_words(std::vector<std::string> args) {
-  words_.push_back("ruvek");
-  words_.insert(words_.end(), args.begin(), args.end());
-  for (std::string& w : words_) pointers_.push_back(w.data());
-  pointers_.push_back(nullptr);
-}

@@ -19,17 +19,3 @@ class scratch_dir {
  private:
   std::string path_, previous_;
 };
-
-// Command-line words as main receives them, the program's name first.
-class command_words {
- public:
-  explicit command_words(std::vector<std::string> args);
-  command_words(const command_words&) = delete;
-  command_words& operator=(const command_words&) = delete;
-  int argc() const { return static_cast<int>(words_.size()); }
-  char** argv() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> pointers_;
-};
