@@ -53,14 +53,14 @@ TEST(DirFile, RecognisesDirectoryFiles) {
   struct row {
     std::string bytes;
     int dir_mode;
-    std::string rest;  // where the stream stands afterwards
+    std::string rest;  // what a directory file has left to read
   };
   const std::string unsorted_rest =
       std::string(unsorted_listing).substr(std::string(unsorted_listing).find("\n\r\nCHART"));
   const std::string sorted_rest =
       std::string(sorted_listing).substr(std::string(sorted_listing).find("\n Volume"));
   const row rows[] = {
-      {"%!PS-Adobe-2.0\r\nshowpage\r\n", 0, "%!PS-Adobe-2.0\r\nshowpage\r\n"},
+      {"%!PS-Adobe-2.0\r\nshowpage\r\n", 0, ""},
       {"directory\r\nalpha\r\n", 1, "\nalpha\r\n"},
       {" \r\n\t DiReCtOrY of lists\nalpha\n", 1, "alpha\n"},
       {"DIRECTORYx\r\n", 1, "\n"},
@@ -89,7 +89,7 @@ TEST(DirFile, RecognisesDirectoryFiles) {
       EXPECT_EQ(rest_of(input.stream), r.rest) << r.bytes;
     } else {
       EXPECT_EQ(directory.stream, nullptr);
-      EXPECT_EQ(rest_of(input.stream), r.rest.empty() ? r.bytes : r.rest);
+      EXPECT_EQ(rest_of(input.stream), r.bytes);  // rewound
     }
     std::fclose(input.stream);
   }
