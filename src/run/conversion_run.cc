@@ -41,7 +41,7 @@ int conversion_run(int argc, char** argv) {
   int dir_mode = 0;
   run_names names;
 
-  title_box("Ruvek  2.73", "Apr 11 1991");
+  title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
   if (!parse_command_line(argc, argv, 1, usage_text, help_text, ftype_binary,
