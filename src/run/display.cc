@@ -1,7 +1,9 @@
 #include "run/display.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/console_out.h"
 #include "support/box_text.h"
@@ -10,6 +12,19 @@ namespace {
 
 std::string glyph(char c) { return box_text(std::string(1, c)); }
 
+// A count in decimal, left-aligned in a field of width (wider when longer),
+// as "%-5li" and its kind would print it.
+char* put_count(char* at, std::int64_t n, int width) {
+  char* end = std::to_chars(at, at + 20, n).ptr;
+  while (end - at < width) *end++ = ' ';
+  return end;
+}
+
+char* put_text(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
 }  // namespace
 
 void title_box(const std::string& a, const std::string& b) {
@@ -17,7 +32,10 @@ void title_box(const std::string& a, const std::string& b) {
   const int la = static_cast<int>(a.size()) + 4;
   const int lb = static_cast<int>(b.size()) + 4;
   const std::string bar = glyph(box::vertical);
-  std::string text = "\n" + glyph(box::top_left) + box_run(box::horizontal, la);
+  // Each text starts as a std::string: g++ 12 at -O3 warns (-Wrestrict)
+  // wrongly on a literal added to a temporary string.
+  std::string text(1, '\n');
+  text += glyph(box::top_left) + box_run(box::horizontal, la);
   if (!b.empty()) {
     text += glyph(box::down_tee) + box_run(box::horizontal, lb) +
             glyph(box::top_right) + "\n" + bar + "  " + a + "  " +
@@ -37,8 +55,9 @@ void file_box(const std::string& in_name, const std::string& out_name,
   counts = run_counters{};
   std::FILE* out = console_out();
   const std::string bar = glyph(box::vertical);
-  std::string top = "\n" + glyph(box::top_left) + box_run(box::horizontal, 31) +
-                    glyph(box::top_right) + "\n" + bar + "  Input file:  ";
+  std::string top(1, '\n');
+  top += glyph(box::top_left) + box_run(box::horizontal, 31) +
+         glyph(box::top_right) + "\n" + bar + "  Input file:  ";
   std::fwrite(top.data(), 1, top.size(), out);
   std::fprintf(out, "%-15s ", in_name.c_str());
   std::string mid = bar + "\n" + bar + " Output file:  ";
@@ -51,13 +70,21 @@ void file_box(const std::string& in_name, const std::string& out_name,
   std::fwrite(bottom.data(), 1, bottom.size(), out);
 }
 
+// Written every 50 records, so it is assembled by hand and written at once.
 void progress_line(const run_counters& counts, bool trailing_cr) {
-  std::FILE* out = console_out();
   const std::string bar = glyph(box::vertical);
-  std::fprintf(out,
-               "\r%s Input line: %-5" PRId64 "  Output line: %-5" PRId64
-               "  Character: %-7" PRId64 " %s",
-               bar.c_str(), counts.in_lines, counts.out_lines,
-               counts.char_count, bar.c_str());
-  if (trailing_cr) std::fputc('\r', out);
+  char row[160];
+  char* at = row;
+  *at++ = '\r';
+  at = put_text(at, bar);
+  at = put_text(at, " Input line: ");
+  at = put_count(at, counts.in_lines, 5);
+  at = put_text(at, "  Output line: ");
+  at = put_count(at, counts.out_lines, 5);
+  at = put_text(at, "  Character: ");
+  at = put_count(at, counts.char_count, 7);
+  *at++ = ' ';
+  at = put_text(at, bar);
+  if (trailing_cr) *at++ = '\r';
+  std::fwrite(row, 1, static_cast<std::size_t>(at - row), console_out());
 }
