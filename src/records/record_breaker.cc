@@ -26,8 +26,9 @@ bool take_following_lf(lookahead next) {
   return false;
 }
 
-[[noreturn]] void break_error(const char* record, std::int64_t in_lines,
-                              file_rec& output) {
+}  // namespace
+
+void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
   std::FILE* console = console_out();
   std::fprintf(console,
                "\a\n\nError!\nUnable to break input line number %" PRId64
@@ -42,8 +43,6 @@ bool take_following_lf(lookahead next) {
   std::fclose(output.stream);
   std::exit(1);
 }
-
-}  // namespace
 
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next) {

@@ -2,6 +2,7 @@
 // front of the line buffer and writes it to the output with CR LF.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "records/buffers.h"
@@ -21,6 +22,12 @@ struct lookahead {
 // the output cannot be written (exit status 1).
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next);
+
+// The break error: reports the 80 characters of record that cannot be cut,
+// ends the output with them and a bare LF, and ends the process with
+// status 1. in_lines is the number of input lines completed before them.
+[[noreturn]] void break_error(const char* record, std::int64_t in_lines,
+                              file_rec& output);
 
 // Reports that the output cannot be written and ends the process with
 // status 1.

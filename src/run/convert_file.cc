@@ -25,6 +25,30 @@ int read_failed(file_rec& input, file_rec& output) {
   return 0;
 }
 
+template <class Fill>
+std::uint64_t first_fill_with(conversion& c, Fill fill) {
+  std::FILE* console = console_out();
+  std::fputs("\r% % % % % reading input file % % % % %"
+             "                   \r", console);
+  std::uint64_t taken = fill();
+  std::fputs("\r                                       ", console);
+  c.counts.char_count += c.comment_count;
+  return taken;
+}
+
+int finish_file(conversion& c, file_rec& input, file_rec& output) {
+  // The output is buffered: a full disk may only show now.
+  if (std::fflush(output.stream) != 0) write_failed(output);
+  progress_line(c.counts, false);
+  std::fputs(closing_line().c_str(), console_out());
+  std::fclose(input.stream);
+  input.stream = nullptr;
+  int closed = std::fclose(output.stream);
+  output.stream = nullptr;
+  if (closed != 0) write_failed(output);
+  return 1;
+}
+
 }  // namespace
 
 void start_file(conversion& c) {
@@ -35,21 +59,26 @@ void start_file(conversion& c) {
   c.line.text[0] = '\0';
   c.parens = paren_state{};
   c.end_of_text = 0;
+  c.use_fast = fast_prepare(c.fast);
+  if (c.use_fast) fast_start_file(c.fast);
+}
+
+std::uint64_t first_fill_plain(conversion& c, file_rec& input) {
+  return first_fill_with(c, [&] {
+    return fill_file_buff(input.stream, ftype_binary, file_buff_size, c.file,
+                          c.end_of_text, c.comment_count, c.parens);
+  });
 }
 
 std::uint64_t first_fill(conversion& c, file_rec& input) {
-  std::FILE* console = console_out();
-  std::fputs("\r% % % % % reading input file % % % % %"
-             "                   \r", console);
-  std::uint64_t taken =
-      fill_file_buff(input.stream, ftype_binary, file_buff_size, c.file,
-                     c.end_of_text, c.comment_count, c.parens);
-  std::fputs("\r                                       ", console);
-  c.counts.char_count += c.comment_count;
-  return taken;
+  if (!c.use_fast) return first_fill_plain(c, input);
+  return first_fill_with(c, [&] {
+    return fast_first_fill(c.fast, input.stream, c.end_of_text,
+                           c.comment_count, c.parens);
+  });
 }
 
-int convert_file(conversion& c, file_rec& input, file_rec& output) {
+int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
     if (c.line.length < record_width) {
@@ -66,14 +95,24 @@ int convert_file(conversion& c, file_rec& input, file_rec& output) {
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (c.end_of_text && std::feof(input.stream)) break;
   }
-  // The output is buffered: a full disk may only show now.
-  if (std::fflush(output.stream) != 0) write_failed(output);
-  progress_line(c.counts, false);
-  std::fputs(closing_line().c_str(), console_out());
-  std::fclose(input.stream);
-  input.stream = nullptr;
-  int closed = std::fclose(output.stream);
-  output.stream = nullptr;
-  if (closed != 0) write_failed(output);
-  return 1;
+  return finish_file(c, input, output);
+}
+
+int convert_file(conversion& c, file_rec& input, file_rec& output) {
+  if (!c.use_fast) return convert_file_plain(c, input, output);
+  // The plain loop, a batch of records at a time: a batch ends where the
+  // plain loop would show a progress row or make a fill.
+  fast_conversion& f = c.fast;
+  for (;;) {
+    if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
+    fast_top_up(f, input.stream, 1, c.end_of_text, c.comment_count, c.parens);
+    c.counts.char_count += c.comment_count;
+    if (f.in.failed) break;
+    fast_emit_records(f, output, c.counts, c.end_of_text);
+    if (f.in.failed) break;
+    if (c.end_of_text && f.in.at_end) break;
+  }
+  fast_write_output(f, output);
+  if (f.in.failed) return read_failed(input, output);
+  return finish_file(c, input, output);
 }

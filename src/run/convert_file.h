@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/buffers.h"
+#include "records/fast_conversion.h"
 #include "support/file_rec.h"
 
 // The working state of a run's conversions; the buffers are the run's.
@@ -15,10 +16,13 @@ struct conversion {
   paren_state parens;
   std::int64_t comment_count = 0;
   int end_of_text = 0;
+  // The fast path's own buffers; without them the plain path is taken.
+  fast_conversion fast;
+  int use_fast = 0;
 };
 
 // Readies the state for a new file: both buffers empty, the cursor at the
-// start of the file buffer, no string literal open.
+// start of the file buffer, no string literal open. Every file begins here.
 void start_file(conversion& c);
 
 // The first fill of a run, with its own reading notice; its comment
@@ -31,3 +35,8 @@ std::uint64_t first_fill(conversion& c, file_rec& input);
 // reports (both files closed). A failed write of the output does not
 // return.
 int convert_file(conversion& c, file_rec& input, file_rec& output);
+
+// The same two steps over the plain fill, top-up and record breaker, one
+// character at a time: the reference that the fast path must match.
+std::uint64_t first_fill_plain(conversion& c, file_rec& input);
+int convert_file_plain(conversion& c, file_rec& input, file_rec& output);
