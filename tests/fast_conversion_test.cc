@@ -1,0 +1,442 @@
+// The fast path against the plain one: the same inputs through both, in
+// child processes, must give the same output bytes, console text, counts
+// and ending, including the fatal errors that end the process.
+#include "records/fast_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/console_out.h"
+#include "run/convert_file.h"
+#include "support/box_text.h"
+#include "support/console_capture.h"
+
+namespace {
+
+// One input file: its bytes, and how the stream gives them.
+struct source {
+  std::string bytes;
+  std::size_t fail_at = std::string::npos;  // a read error at this offset
+  std::size_t piece = 0;  // at most this many bytes per read (0: a real file)
+};
+
+struct outcome {
+  int status = -1;  // 0 done, 1 a fatal error, 3 a read error, 4 empty
+  std::string console;
+  std::vector<std::string> outputs;
+  std::string counts;  // per file: taken by the first fill, then the counters
+};
+
+struct cookie_source {
+  source src;
+  std::size_t at = 0;
+};
+
+ssize_t cookie_read(void* cookie, char* buf, std::size_t size) {
+  auto* c = static_cast<cookie_source*>(cookie);
+  std::size_t limit = std::min(c->src.bytes.size(), c->src.fail_at);
+  if (c->at >= limit) {
+    if (c->at < c->src.bytes.size()) {
+      errno = EIO;
+      return -1;
+    }
+    return 0;
+  }
+  std::size_t n = std::min(size, limit - c->at);
+  if (c->src.piece) n = std::min(n, c->src.piece);
+  std::memcpy(buf, c->src.bytes.data() + c->at, n);
+  c->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+std::FILE* open_source(const source& s, const std::string& path) {
+  if (s.piece == 0 && s.fail_at == std::string::npos) {
+    write_file(path, s.bytes);
+    return std::fopen(path.c_str(), "rb");
+  }
+  cookie_io_functions_t io{cookie_read, nullptr, nullptr, nullptr};
+  return fopencookie(new cookie_source{s, 0}, "r", io);
+}
+
+// Converts the files one after the other in one conversion state, as a run
+// does: the first file's first fill is made on its own, a later file's by
+// its first top-up. In a child process, so that fatal errors can be seen.
+outcome convert_in_child(const std::vector<source>& files, bool plain,
+                         bool first_fill_apart = true) {
+  const std::string console_path = temp_path("diff_console");
+  const std::string counts_path = temp_path("diff_counts");
+  std::vector<std::string> out_paths, in_paths;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    out_paths.push_back(temp_path("diff_out"));
+    in_paths.push_back(temp_path("diff_in"));
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* console = std::fopen(console_path.c_str(), "wb");
+    std::FILE* counts = std::fopen(counts_path.c_str(), "wb");
+    set_console_out(console);
+    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+    conversion c;
+    c.file.data = file_data.data();
+    c.line.text = line_data.data();
+    int status = 0;
+    for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
+      file_rec in{open_source(files[i], in_paths[i]), "in.ps"};
+      file_rec out{std::fopen(out_paths[i].c_str(), "wb"), "out.out"};
+      c.counts = run_counters{};
+      start_file(c);
+      if (i == 0 && first_fill_apart) {
+        std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill(c, in);
+        std::fprintf(counts, "taken %llu ", static_cast<unsigned long long>(taken));
+        if (taken == 0 && !std::ferror(in.stream)) {
+          status = 4;
+          break;
+        }
+      }
+      int done = plain ? convert_file_plain(c, in, out) : convert_file(c, in, out);
+      std::fprintf(counts, "file %zu: %lld %lld %lld\n", i,
+                   static_cast<long long>(c.counts.in_lines),
+                   static_cast<long long>(c.counts.out_lines),
+                   static_cast<long long>(c.counts.char_count));
+      std::fflush(counts);
+      if (!done) status = 3;
+    }
+    std::fclose(counts);
+    std::fclose(console);
+    _exit(status);
+  }
+  outcome r;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.console = read_file(console_path);
+  r.counts = read_file(counts_path);
+  std::remove(console_path.c_str());
+  std::remove(counts_path.c_str());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    r.outputs.push_back(read_file(out_paths[i]));
+    std::remove(out_paths[i].c_str());
+    std::remove(in_paths[i].c_str());
+  }
+  return r;
+}
+
+// Where two texts first differ, for the failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "none";
+  return "at " + std::to_string(i) + " of " + std::to_string(a.size()) +
+         " and " + std::to_string(b.size());
+}
+
+// Both paths over the files; returns whether they agreed.
+bool both_agree(const std::vector<source>& files, const std::string& name,
+                bool first_fill_apart = true) {
+  outcome plain = convert_in_child(files, true, first_fill_apart);
+  outcome fast = convert_in_child(files, false, first_fill_apart);
+  EXPECT_EQ(plain.status, fast.status) << name;
+  EXPECT_EQ(plain.counts, fast.counts) << name;
+  EXPECT_TRUE(plain.console == fast.console)
+      << name << ": console differs " << first_difference(plain.console, fast.console);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_TRUE(plain.outputs[i] == fast.outputs[i])
+        << name << ": output " << i << " differs "
+        << first_difference(plain.outputs[i], fast.outputs[i]);
+  return plain.status == fast.status && plain.counts == fast.counts &&
+         plain.console == fast.console && plain.outputs == fast.outputs;
+}
+
+bool agree(const std::string& input, const std::string& name) {
+  return both_agree({source{input}}, name);
+}
+
+// Blank-separated words of 1 to 12 characters, CR LF line ends, up to size.
+std::string words(std::mt19937& rng, std::size_t size) {
+  std::string s;
+  std::uniform_int_distribution<int> len(1, 12), letter('a', 'z'), end(0, 9);
+  while (s.size() < size) {
+    for (int n = len(rng); n > 0; --n) s += static_cast<char>(letter(rng));
+    s += end(rng) == 0 ? "\r\n" : " ";
+  }
+  s.resize(size);
+  return s;
+}
+
+// A random mix of the bytes that matter and ordinary ones, with stretches
+// that make fills nearly all comment and runs too long to be broken.
+std::string random_input(std::mt19937& rng) {
+  static const std::string alphabet[] = {
+      "a", "b", " ", " ", "  ", "\r\n", "\r\n", "\r", "\n", "\t", "%", "(", ")",
+      "\\", "\\(", "\\)", std::string(1, '\0'), "\xff", "\x80", "\r%x\n"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+  std::uniform_int_distribution<int> kind(0, 19), small(0, 120);
+  std::size_t size = 0;
+  switch (kind(rng) % 4) {
+    case 0: size = small(rng); break;
+    case 1: size = std::uniform_int_distribution<std::size_t>(0, 4000)(rng); break;
+    case 2: size = std::uniform_int_distribution<std::size_t>(53900, 54100)(rng); break;
+    default: size = std::uniform_int_distribution<std::size_t>(60000, 240000)(rng);
+  }
+  std::string s;
+  while (s.size() < size) {
+    int k = kind(rng);
+    if (k == 0) {
+      // A long comment, sometimes longer than a fill.
+      std::size_t n = std::uniform_int_distribution<std::size_t>(0, 70000)(rng);
+      s += "%" + std::string(n, 'c') + (kind(rng) < 10 ? "\r\n" : "\n");
+    } else if (k == 1) {
+      // A run of non-blanks around the length of a record.
+      s += " " + std::string(std::uniform_int_distribution<std::size_t>(70, 85)(rng), 'w');
+    } else if (k < 8) {
+      s += words(rng, std::uniform_int_distribution<std::size_t>(1, 300)(rng));
+    } else {
+      for (int n = small(rng); n > 0; --n) s += alphabet[pick(rng)];
+    }
+  }
+  return s;
+}
+
+std::size_t iterations(std::size_t ci_default) {
+  const char* v = std::getenv("RUVEK_DIFF_ITERATIONS");
+  return v ? std::strtoul(v, nullptr, 10) : ci_default;
+}
+
+}  // namespace
+
+TEST(FastConversion, AgreesOnRandomInputs) {
+  const char* seed_text = std::getenv("RUVEK_DIFF_SEED");
+  const unsigned seed = seed_text ? std::strtoul(seed_text, nullptr, 10) : 20261222;
+  std::mt19937 rng(seed);
+  const std::size_t n = iterations(150);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string input = random_input(rng);
+    if (!agree(input, "seed " + std::to_string(seed) + ", input " +
+                          std::to_string(i) + " of " + std::to_string(input.size())))
+      break;
+  }
+}
+
+TEST(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
+  std::mt19937 rng(7);
+  for (std::size_t piece : {1u, 7u, 4096u, 65535u}) {
+    std::string input = random_input(rng) + words(rng, 130000);
+    both_agree({source{input, std::string::npos, piece}},
+               "pieces of " + std::to_string(piece));
+  }
+}
+
+TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
+  // A line whose CR lands on each position around the end of the first
+  // fill, after lines that put a record start at each place before it; the
+  // LF, a %, text or the end of the input follows.
+  std::mt19937 rng(3);
+  const std::string prefix = words(rng, 54100);
+  for (std::size_t line : {77u, 78u, 79u, 80u, 81u}) {
+    for (std::size_t cr = 53995; cr <= 54005; ++cr) {
+      std::string s = prefix.substr(0, cr - line);
+      // The line before ends the record just before the long line.
+      s[s.size() - 2] = '\r';
+      s[s.size() - 1] = '\n';
+      s += std::string(line - 1, 'x').replace(line / 2, 1, " ");
+      s += "y";
+      for (const char* after : {"\r\n", "\r%c\nz", "\rq", "\r", "\r."}) {
+        // "\r." is a CR that ends the input.
+        std::string input = s + after;
+        if (input.back() == '.')
+          input.pop_back();
+        else
+          input += "tail words";
+        if (!agree(input, "line " + std::to_string(line) + ", CR at " +
+                              std::to_string(cr) + ", then " +
+                              std::to_string(std::strlen(after))))
+          return;
+      }
+    }
+  }
+}
+
+TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
+  // A comment begun in the first fill runs on past its maximum; the CR that
+  // ends it, last in the line buffer and last in the fill, lands on each
+  // offset near a multiple of 64 KiB, where a reader of large blocks has to
+  // look into its next block for the LF.
+  std::mt19937 rng(19);
+  std::string lines = words(rng, 50000);
+  lines.resize(lines.rfind("\r\n") + 2);
+  const std::string line79 = std::string(40, 'l') + " " + std::string(38, 'm');
+  for (std::size_t cr : {65534u, 65535u, 65536u, 65537u, 131071u, 131072u}) {
+    std::string s = lines + line79 + "%";
+    s += std::string(cr - s.size(), 'c');
+    for (const char* after : {"\r\nnext\r\n", "\r%\n", "\rq", "\r"}) {
+      std::string input = s + after;
+      agree(input, "CR at " + std::to_string(cr));
+      both_agree({source{input, std::string::npos, 4096}}, "CR at " + std::to_string(cr));
+    }
+  }
+}
+
+TEST(FastConversion, AgreesAroundLineBufferEnds) {
+  // CR LF split at every position of a record's 80-character window, and
+  // lines of every length near 80, with and without blanks.
+  for (std::size_t len = 70; len <= 90; ++len) {
+    std::string with_blank = std::string(len, 'k');
+    with_blank[len / 3] = ' ';
+    agree("ab\r\n" + with_blank + "\r\nc\r\n", "line of " + std::to_string(len));
+    agree(std::string(len, 'n') + "\r\n", "solid line of " + std::to_string(len));
+    agree("a " + std::string(len, 't') + "\r\n", "a, then a run of " + std::to_string(len));
+    agree(std::string(len, ' ') + "\r\n" + std::string(len, '\t'), "blanks and tabs");
+  }
+}
+
+TEST(FastConversion, AgreesOnCommentsAcrossFills) {
+  std::mt19937 rng(11);
+  for (std::size_t at : {53990u, 53999u, 54000u, 54001u, 107995u}) {
+    std::string s = words(rng, at);
+    for (std::size_t len : {5u, 54000u, 54100u, 120000u}) {
+      agree(s + "%" + std::string(len, 'c') + "\r\nafter\r\n", "comment at " + std::to_string(at));
+      agree(s + "(in %string) %" + std::string(len, 'c'), "comment to the end");
+      agree(s + "%" + std::string(len, '(') + "\n)%x\r\n", "parentheses in comments");
+    }
+  }
+  // An escaped parenthesis whose backslash ends one piece of reading and
+  // whose parenthesis begins the next.
+  for (std::size_t at : {53999u, 54000u, 65535u, 65536u, 131071u}) {
+    for (char paren : {'(', ')'}) {
+      std::string s = "(" + words(rng, at - 2) + "\\" + paren + " %kept\r\n) %x\r\n";
+      s[at - 2] = 'w';  // no line end just before the backslash
+      agree(s, std::string("escaped ") + paren + " at " + std::to_string(at));
+    }
+  }
+  agree(words(rng, 54000), "exactly one fill");
+  agree(words(rng, 108000), "exactly two fills");
+  agree("%" + std::string(200000, 'c'), "all comment");
+}
+
+TEST(FastConversion, AgreesOnEveryEndingOfARun) {
+  // Empty input, text that cannot be broken, and a later file that is
+  // empty or ends inside a string literal.
+  agree("", "empty");
+  std::mt19937 rng(5);
+  std::string lines = words(rng, 70000);
+  agree(lines + std::string(80, '#') + "\r\nmore", "break error after a fill");
+  agree(lines.substr(0, 300) + " " + std::string(79, '#') + "#", "break error late");
+  both_agree({source{lines + "(open"}, source{""}, source{"%c\r\n)x %y"}},
+             "directory of three");
+  both_agree({source{"ab\r\n"}, source{lines}}, "no first fill", false);
+}
+
+TEST(FastConversion, AgreesOnAReadErrorMidFile) {
+  std::mt19937 rng(13);
+  std::string text = words(rng, 200000);
+  text.replace(54000 - 3, 3, "\r\n\r");  // a CR at the first fill's end
+  for (std::size_t at : {0u, 1u, 100u, 53999u, 54000u, 54001u, 65536u, 65537u,
+                         108000u, 199999u}) {
+    both_agree({source{text, at}}, "read error at " + std::to_string(at));
+    both_agree({source{text, at, 100}}, "read error at " + std::to_string(at));
+  }
+}
+
+namespace {
+
+// An output stream that takes `room` bytes and then fails.
+struct failing_sink {
+  std::string* written;
+  std::size_t room;
+};
+
+ssize_t sink_write(void* cookie, const char* buf, std::size_t size) {
+  auto* s = static_cast<failing_sink*>(cookie);
+  if (s->written->size() >= s->room) {
+    errno = ENOSPC;
+    return -1;
+  }
+  std::size_t n = std::min(size, s->room - s->written->size());
+  s->written->append(buf, n);
+  return static_cast<ssize_t>(n);
+}
+
+// What the failing output took, saved however the child ends.
+std::string* sink_taken = nullptr;
+std::string sink_path;
+
+void save_sink() { write_file(sink_path, *sink_taken); }
+
+// Runs one path with an output that fails after room bytes; hands back the
+// console, the bytes the output took (as its only output) and the status.
+outcome convert_to_failing_output(const std::string& input, std::size_t room,
+                                  bool plain) {
+  const std::string console_path = temp_path("fail_console");
+  const std::string in_path = temp_path("fail_in");
+  sink_path = temp_path("fail_taken");
+  write_file(in_path, input);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* console = std::fopen(console_path.c_str(), "wb");
+    set_console_out(console);
+    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+    conversion c;
+    c.file.data = file_data.data();
+    c.line.text = line_data.data();
+    sink_taken = new std::string;
+    std::atexit(save_sink);
+    failing_sink sink{sink_taken, room};
+    cookie_io_functions_t io{nullptr, sink_write, nullptr, nullptr};
+    file_rec in{std::fopen(in_path.c_str(), "rb"), "in.ps"};
+    file_rec out{fopencookie(&sink, "w", io), "full.out"};
+    start_file(c);
+    if (plain) {
+      first_fill_plain(c, in);
+      convert_file_plain(c, in, out);
+    } else {
+      first_fill(c, in);
+      convert_file(c, in, out);
+    }
+    std::exit(0);
+  }
+  outcome r;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.console = read_file(console_path);
+  r.outputs.push_back(read_file(sink_path));
+  std::remove(console_path.c_str());
+  std::remove(sink_path.c_str());
+  std::remove(in_path.c_str());
+  return r;
+}
+
+}  // namespace
+
+TEST(FastConversion, AFailedWriteEndsBothPathsAlike) {
+  // Where the failure shows depends on the buffering, so the console is
+  // compared up to the report, which both give last.
+  std::mt19937 rng(17);
+  const std::string input = words(rng, 300000);
+  const std::string report = "\a\nError writing to full.out!  Disk full?\n";
+  const outcome whole = convert_in_child({source{input}}, true);
+  for (std::size_t room : {0u, 1000u, 100000u, 290000u}) {
+    for (bool plain : {true, false}) {
+      outcome r = convert_to_failing_output(input, room, plain);
+      const std::string name = (plain ? "plain, room " : "fast, room ") + std::to_string(room);
+      EXPECT_EQ(r.status, 1) << name;
+      ASSERT_GE(r.console.size(), report.size() + closing_line().size()) << name;
+      EXPECT_EQ(r.console.substr(r.console.size() - report.size()), report) << name;
+      // Before the closing line and the report: what the whole run shows.
+      const std::size_t shown = r.console.size() - report.size() - closing_line().size();
+      EXPECT_EQ(whole.console.compare(0, shown, r.console, 0, shown), 0) << name;
+      // The output keeps a beginning of the records.
+      EXPECT_EQ(whole.outputs[0].compare(0, r.outputs[0].size(), r.outputs[0]), 0) << name;
+      EXPECT_LE(r.outputs[0].size(), room) << name;
+    }
+  }
+}
