@@ -317,6 +317,11 @@ TEST(FastConversion, AgreesOnCommentsAcrossFills) {
       agree(s, std::string("escaped ") + paren + " at " + std::to_string(at));
     }
   }
+  // Thousands of open strings before a %, and as many closes.
+  std::string opens, closes;
+  for (int i = 0; i < 3000; ++i) opens += "( ";
+  for (int i = 0; i < 2999; ++i) closes += ")  ";
+  agree(opens + "%kept\r\n" + closes + "%kept\r\n) %gone\r\n", "deep strings");
   agree(words(rng, 54000), "exactly one fill");
   agree(words(rng, 108000), "exactly two fills");
   agree("%" + std::string(200000, 'c'), "all comment");

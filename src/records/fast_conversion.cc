@@ -14,6 +14,7 @@ constexpr std::size_t head_room = 128;  // room for the carried line buffer
 constexpr std::size_t text_size = head_room + file_buff_size + 64;
 constexpr std::size_t block_size = 1 << 16;
 constexpr std::size_t out_size = 1 << 17;
+constexpr std::size_t word_slack = 8;  // a word read past the end of a block
 
 // Word-at-a-time byte search: eight bytes per step on a little-endian
 // machine, one at a time elsewhere.
@@ -46,27 +47,49 @@ inline std::uint64_t lane_sum(std::uint64_t v) {
   return (v * 0x0001000100010001u) >> 48;
 }
 
-// The number of '(' less the number of ')' in s[0, n).
+// The high bit of each byte of v that is '(' (0x28) or ')' (0x29); x is v
+// with those two turned into 0 and 1. Clearing bit 0 leaves only even bytes,
+// so the quick zero test is exact here.
+inline std::uint64_t paren_bytes(std::uint64_t v, std::uint64_t& x) {
+  x = v ^ (ones * '(');
+  std::uint64_t y = x & ~ones;
+  return (y - ones) & ~y & highs;
+}
+
+// The number of '(' less the number of ')' in s[0, n). It reads whole
+// words, up to 7 bytes past n.
 std::int64_t paren_balance(const char* s, std::size_t n) {
+  if constexpr (!swar) {
+    std::int64_t balance = 0;
+    for (std::size_t i = 0; i < n; ++i) balance += (s[i] == '(') - (s[i] == ')');
+    return balance;
+  }
   std::int64_t balance = 0;
   std::size_t i = 0;
-  if constexpr (swar) {
-    while (n - i >= 8) {
-      // Per-lane counts, added up before a lane can pass 255.
-      std::uint64_t parens = 0, closes = 0;
-      std::size_t words = std::min<std::size_t>((n - i) / 8, 255);
-      for (std::size_t w = 0; w < words; ++w, i += 8) {
-        // '(' is 0x28 and ')' 0x29: after the xor both are 0 or 1.
-        std::uint64_t x = load(s + i) ^ (ones * '(');
-        std::uint64_t both = zero_bytes(x & ~ones);
-        parens += both >> 7;
-        closes += (both & (x << 7)) >> 7;
-      }
-      balance += static_cast<std::int64_t>(lane_sum(parens)) -
-                 2 * static_cast<std::int64_t>(lane_sum(closes));
+  while (i < n) {
+    // Per-lane counts, added up before a lane can pass 255.
+    std::uint64_t parens = 0, closes = 0;
+    auto count = [&](std::uint64_t p, std::uint64_t x) {
+      parens += p >> 7;
+      closes += (p & (x << 7)) >> 7;
+    };
+    const std::size_t stop = i + std::min<std::size_t>(n - i, 240 * 8);
+    for (; stop - i >= 32; i += 32) {
+      std::uint64_t x[4], p[4];
+      for (int k = 0; k < 4; ++k) p[k] = paren_bytes(load(s + i + 8 * k), x[k]);
+      if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+      for (int k = 0; k < 4; ++k) count(p[k], x[k]);
     }
+    for (; i < stop; i += 8) {
+      std::uint64_t x;
+      std::uint64_t p = paren_bytes(load(s + i), x);
+      if (stop - i < 8) p &= (std::uint64_t{1} << (8 * (stop - i))) - 1;
+      count(p, x);
+    }
+    i = stop;
+    balance += static_cast<std::int64_t>(lane_sum(parens)) -
+               2 * static_cast<std::int64_t>(lane_sum(closes));
   }
-  for (; i < n; ++i) balance += (s[i] == '(') - (s[i] == ')');
   return balance;
 }
 
@@ -261,11 +284,13 @@ void put_records(fast_conversion& f, file_rec& output, std::size_t end,
 
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
-  f.storage.reset(new (std::nothrow) char[text_size + block_size + out_size]);
+  const std::size_t size = text_size + block_size + word_slack + out_size;
+  f.storage.reset(new (std::nothrow) char[size]);
   if (!f.storage) return 0;
+  std::memset(f.storage.get(), 0, size);
   f.text = f.storage.get();
   f.in.block = f.text + text_size;
-  f.out = f.in.block + block_size;
+  f.out = f.in.block + block_size + word_slack;
   fast_start_file(f);
   return 1;
 }
@@ -312,11 +337,12 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
   const std::size_t end = f.end;
   std::size_t a = f.start;
   run_counters n = counts;
+  std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
+  end_of_text = 0;
   for (;;) {
-    end_of_text = 0;
     const std::size_t limit = a + std::min(end - a, record_width);
     std::size_t x = a;  // the CR of the line end, or limit
-    bool line_end = false, lf_from_input = false;
+    bool line_end = false, lf_from_input = false, looked_into_input = false;
     while (x < limit) {
       const void* cr = std::memchr(t + x, '\r', limit - x);
       if (!cr) {
@@ -329,6 +355,7 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
       } else {
         // The CR is the last character of the line buffer and the file
         // buffer is used up.
+        looked_into_input = true;
         line_end = lf_from_input = take_lf_from_input(f.in);
       }
       if (line_end) break;
@@ -368,12 +395,13 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
       a += p;
     }
     ++n.out_lines;
-    if (end_of_text || f.in.failed || end - a < record_width) {
-      // The text is about to be refilled, or the file has ended.
+    if (end_of_text || looked_into_input || end - a < record_width) {
+      // The text is about to be refilled, the file has ended, or the look
+      // into the input met an error.
       put_records(f, output, a, false);
       break;
     }
-    if (n.out_lines % 50 == 0) break;
+    if (--before_row == 0) break;
   }
   f.start = a;
   counts = n;
