@@ -322,6 +322,7 @@ TEST(FastConversion, AgreesOnCommentsAcrossFills) {
   for (int i = 0; i < 3000; ++i) opens += "( ";
   for (int i = 0; i < 2999; ++i) closes += ")  ";
   agree(opens + "%kept\r\n" + closes + "%kept\r\n) %gone\r\n", "deep strings");
+  agree(std::string(700, '(') + std::string(699, ')') + " ) %gone\r\n", "dense parentheses");
   agree(words(rng, 54000), "exactly one fill");
   agree(words(rng, 108000), "exactly two fills");
   agree("%" + std::string(200000, 'c'), "all comment");

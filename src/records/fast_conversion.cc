@@ -10,124 +10,130 @@
 
 namespace {
 
+constexpr std::size_t slack = 16;      // room for a vector read past an end
 constexpr std::size_t head_room = 128;  // room for the carried line buffer
-constexpr std::size_t text_size = head_room + file_buff_size + 64;
+constexpr std::size_t text_size = head_room + file_buff_size + slack;
 constexpr std::size_t block_size = 1 << 16;
 constexpr std::size_t out_size = 1 << 17;
-constexpr std::size_t word_slack = 8;  // a word read past the end of a block
 
-// Word-at-a-time byte search: eight bytes per step on a little-endian
-// machine, one at a time elsewhere.
-constexpr bool swar = std::endian::native == std::endian::little;
+// Sixteen bytes at a time where the compiler offers vector types (GCC and
+// Clang on every target), one byte at a time elsewhere.
 constexpr std::uint64_t ones = 0x0101010101010101u;
-constexpr std::uint64_t highs = 0x8080808080808080u;
 
-constexpr std::uint64_t low7 = ~highs;
+// One step of the parenthesis rule: the change of depth for c after prev.
+inline int paren_step(unsigned char c, unsigned char prev) {
+  return prev == '\\' ? 0 : (c == '(') - (c == ')');
+}
 
-// The high bit of each zero byte of v, exactly (no carry crosses a byte).
-inline std::uint64_t zero_bytes(std::uint64_t v) {
-  return ~(((v & low7) + low7) | v | low7);
-}
-inline std::uint64_t bytes_equal(std::uint64_t v, unsigned char b) {
-  return zero_bytes(v ^ (ones * b));
-}
-inline std::uint64_t load(const char* p) {
-  std::uint64_t v;
+#if defined(__GNUC__)
+#define RUVEK_BYTE_VECTORS 1
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t lanes = 16;
+constexpr bytes16 lane_index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+inline bytes16 load16(const char* p) {
+  bytes16 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline std::size_t first_byte(std::uint64_t mask) {
-  return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+inline void store16(char* p, bytes16 v) { std::memcpy(p, &v, sizeof v); }
+// 0xFF in each lane that holds c, 0 elsewhere.
+inline bytes16 lanes_equal(bytes16 v, unsigned char c) { return (bytes16)(v == c); }
+// 0xFF in the first n lanes.
+inline bytes16 first_lanes(std::size_t n) {
+  return (bytes16)(lane_index < static_cast<unsigned char>(n));
 }
-
-// The sum of the eight byte lanes of v.
-inline std::uint64_t lane_sum(std::uint64_t v) {
-  constexpr std::uint64_t even = 0x00FF00FF00FF00FFu;
-  v = (v & even) + ((v >> 8) & even);
-  return (v * 0x0001000100010001u) >> 48;
+// The first lane that is not 0, or 16.
+inline std::size_t first_set_lane(bytes16 m) {
+  std::uint64_t w[2];
+  std::memcpy(w, &m, sizeof w);
+  if (w[0]) return static_cast<std::size_t>(std::countr_zero(w[0])) / 8;
+  if (w[1]) return 8 + static_cast<std::size_t>(std::countr_zero(w[1])) / 8;
+  return lanes;
 }
-
-// The high bit of each byte of v that is '(' (0x28) or ')' (0x29); x is v
-// with those two turned into 0 and 1. Clearing bit 0 leaves only even bytes,
-// so the quick zero test is exact here.
-inline std::uint64_t paren_bytes(std::uint64_t v, std::uint64_t& x) {
-  x = v ^ (ones * '(');
-  std::uint64_t y = x & ~ones;
-  return (y - ones) & ~y & highs;
+inline bool any_lane(bytes16 m) {
+  std::uint64_t w[2];
+  std::memcpy(w, &m, sizeof w);
+  return (w[0] | w[1]) != 0;
 }
+// The sum of the sixteen lanes, each at most 31.
+inline std::int64_t small_lane_total(bytes16 v) {
+  std::uint64_t w[2];
+  std::memcpy(w, &v, sizeof w);
+  return static_cast<std::int64_t>(((w[0] * ones) >> 56) + ((w[1] * ones) >> 56));
+}
+#endif
 
-// The number of '(' less the number of ')' in s[0, n). It reads whole
-// words, up to 7 bytes past n.
-std::int64_t paren_balance(const char* s, std::size_t n) {
-  if constexpr (!swar) {
-    std::int64_t balance = 0;
-    for (std::size_t i = 0; i < n; ++i) balance += (s[i] == '(') - (s[i] == ')');
-    return balance;
-  }
-  std::int64_t balance = 0;
+// Stores s[0, n) at d up to the first %, and returns how many it stored (n
+// when there is no %). Tabs are stored as blanks, and depth follows each
+// parenthesis whose predecessor (prev for s[0]) is not a backslash. s must
+// be readable from s[-1] to 16 bytes past n, d writable to 16 bytes past n.
+std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
+                                std::int64_t& depth) {
+#if RUVEK_BYTE_VECTORS
+  if (n == 0) return 0;
+  // The vectors take s[-1] as the character ahead of s[0]; it is prev.
+  unsigned char first = static_cast<unsigned char>(s[0]);
+  depth += paren_step(first, static_cast<unsigned char>(prev)) -
+           paren_step(first, static_cast<unsigned char>(s[-1]));
   std::size_t i = 0;
-  while (i < n) {
-    // Per-lane counts, added up before a lane can pass 255.
-    std::uint64_t parens = 0, closes = 0;
-    auto count = [&](std::uint64_t p, std::uint64_t x) {
-      parens += p >> 7;
-      closes += (p & (x << 7)) >> 7;
+  for (;;) {
+    // Lane counts of at most 31, so that eight of them add up in a byte.
+    bytes16 opens = {}, closes = {};
+    // Stores the lanes of v that keep has at d[i], and counts their
+    // parentheses.
+    auto tally = [&](bytes16 v, bytes16 keep) {
+      bytes16 live = ~lanes_equal(load16(s + i - 1), '\\') & keep;
+      opens -= lanes_equal(v, '(') & live;
+      closes -= lanes_equal(v, ')') & live;
+      store16(d + i, v ^ (lanes_equal(v, '\t') & ('\t' ^ ' ')));
     };
-    const std::size_t stop = i + std::min<std::size_t>(n - i, 240 * 8);
-    for (; stop - i >= 32; i += 32) {
-      std::uint64_t x[4], p[4];
-      for (int k = 0; k < 4; ++k) p[k] = paren_bytes(load(s + i + 8 * k), x[k]);
-      if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
-      for (int k = 0; k < 4; ++k) count(p[k], x[k]);
+    int rounds = 0;
+    bytes16 v;
+    while (rounds < 30 && n - i >= lanes &&
+           !any_lane(lanes_equal(v = load16(s + i), '%'))) {
+      tally(v, ~bytes16{});
+      i += lanes;
+      ++rounds;
     }
-    for (; i < stop; i += 8) {
-      std::uint64_t x;
-      std::uint64_t p = paren_bytes(load(s + i), x);
-      if (stop - i < 8) p &= (std::uint64_t{1} << (8 * (stop - i))) - 1;
-      count(p, x);
+    const bool last = rounds < 30;
+    if (last && i < n) {
+      // The last few characters, or a % among the next sixteen.
+      v = load16(s + i);
+      std::size_t take = std::min(n - i, first_set_lane(lanes_equal(v, '%')));
+      tally(v, first_lanes(take));
+      i += take;
     }
-    i = stop;
-    balance += static_cast<std::int64_t>(lane_sum(parens)) -
-               2 * static_cast<std::int64_t>(lane_sum(closes));
+    depth += small_lane_total(opens) - small_lane_total(closes);
+    if (last) return i;
   }
-  return balance;
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '%') return i;
+    depth += paren_step(c, i > 0 ? static_cast<unsigned char>(s[i - 1])
+                                  : static_cast<unsigned char>(prev));
+    d[i] = static_cast<char>(c == '\t' ? ' ' : c);
+  }
+  return n;
+#endif
 }
 
-// Follows the depth over block[r0, r1) of the input, which holds no % and
-// no comment; prev is the character stored before block[r0].
-void follow_parens(fast_input& in, std::size_t r0, std::size_t r1, int prev,
-                   std::int64_t& depth) {
-  const char* b = in.block;
-  depth += paren_balance(b + r0, r1 - r0);
-  // A parenthesis after a backslash does not count.
-  if (prev == '\\') depth -= (b[r0] == '(') - (b[r0] == ')');
-  if (!in.backslash_known || in.backslash < r0) {
-    const void* found = std::memchr(b + r0, '\\', in.end - r0);
-    in.backslash = found ? static_cast<const char*>(found) - b : in.end;
-    in.backslash_known = true;
-  }
-  while (in.backslash + 1 < r1) {
-    char c = b[in.backslash + 1];
-    depth -= (c == '(') - (c == ')');
-    std::size_t from = in.backslash + 1;
-    const void* found = std::memchr(b + from, '\\', in.end - from);
-    in.backslash = found ? static_cast<const char*>(found) - b : in.end;
-  }
-}
-
-// Index of the first CR or LF in s[0, n), or n.
+// Index of the first CR or LF in s[0, n), or n; s must be readable to 16
+// bytes past n.
 std::size_t find_line_end(const char* s, std::size_t n) {
-  std::size_t i = 0;
-  if constexpr (swar) {
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v = load(s + i);
-      std::uint64_t m = bytes_equal(v, '\r') | bytes_equal(v, '\n');
-      if (m) return i + first_byte(m);
-    }
+#if RUVEK_BYTE_VECTORS
+  for (std::size_t i = 0; i < n; i += lanes) {
+    bytes16 v = load16(s + i);
+    std::size_t k = first_set_lane(lanes_equal(v, '\r') | lanes_equal(v, '\n'));
+    if (k < lanes) return std::min(i + k, n);
   }
-  for (; i < n; ++i)
+  return n;
+#else
+  for (std::size_t i = 0; i < n; ++i)
     if (s[i] == '\r' || s[i] == '\n') return i;
   return n;
+#endif
 }
 
 // Makes the next block of the input current; false when there is none.
@@ -137,7 +143,6 @@ bool next_block(fast_input& in) {
   if (!in.drained) {
     std::size_t got = std::fread(in.block, 1, block_size, in.stream);
     in.pos = 0;
-    in.backslash_known = false;
     in.end = got;
     if (got < block_size) {
       in.drained = true;
@@ -200,14 +205,7 @@ std::uint64_t fill(fast_input& in, char* dest, std::size_t& stored,
     const char* s = in.block + in.pos;
     std::size_t room =
         std::min<std::uint64_t>(in.end - in.pos, maximum - count);
-    const void* percent = std::memchr(s, '%', room);
-    std::size_t run =
-        percent ? static_cast<std::size_t>(static_cast<const char*>(percent) - s)
-                : room;
-    if (run > 0) {
-      std::memcpy(dest + pos, s, run);
-      follow_parens(in, in.pos, in.pos + run, prev, parens.depth);
-    }
+    std::size_t run = store_until_percent(s, room, dest + pos, prev, parens.depth);
     pos += run;
     count += run;
     in.pos += run;
@@ -236,8 +234,6 @@ std::uint64_t fill(fast_input& in, char* dest, std::size_t& stored,
   }
   parens.prev_stored = prev;
   stored = pos;
-  for (char* t = dest; (t = static_cast<char*>(std::memchr(t, '\t', dest + pos - t)));)
-    *t++ = ' ';
   return count;
 }
 
@@ -284,13 +280,13 @@ void put_records(fast_conversion& f, file_rec& output, std::size_t end,
 
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
-  const std::size_t size = text_size + block_size + word_slack + out_size;
+  const std::size_t size = text_size + block_size + slack + out_size;
   f.storage.reset(new (std::nothrow) char[size]);
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, size);
   f.text = f.storage.get();
   f.in.block = f.text + text_size;
-  f.out = f.in.block + block_size + word_slack;
+  f.out = f.in.block + block_size + slack;
   fast_start_file(f);
   return 1;
 }

@@ -25,9 +25,6 @@ struct fast_input {
   std::FILE* stream = nullptr;
   char* block = nullptr;
   std::size_t pos = 0, end = 0;  // the block's unread bytes
-  // The first backslash in the block at or after the last place looked at.
-  std::size_t backslash = 0;
-  bool backslash_known = false;
   bool drained = false;          // the stream has given its last block
   bool drained_by_error = false;
   bool at_end = false;  // feof of the one-character reader
