@@ -240,9 +240,13 @@ TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
   // fill, after lines that put a record start at each place before it; the
   // LF, a %, text or the end of the input follows.
   std::mt19937 rng(3);
-  const std::string prefix = words(rng, 54100);
+  // Every other time the text begins with a comment, so that the stored
+  // text and the input no longer line up.
+  const std::string plain_prefix = words(rng, 54100);
+  const std::string commented_prefix = "%!PS\r\n" + plain_prefix.substr(6);
   for (std::size_t line : {77u, 78u, 79u, 80u, 81u}) {
     for (std::size_t cr = 53995; cr <= 54005; ++cr) {
+      const std::string& prefix = cr % 2 ? commented_prefix : plain_prefix;
       std::string s = prefix.substr(0, cr - line);
       // The line before ends the record just before the long line.
       s[s.size() - 2] = '\r';

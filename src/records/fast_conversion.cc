@@ -327,68 +327,91 @@ void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
   }
 }
 
+namespace {
+
+// Any record but a line of fewer than 80 characters ending in CR LF within
+// the text: lone CRs, the CR LF look-ahead into the input, the end of the
+// text, and the cut of 80 characters. Returns where the next record begins.
+std::size_t emit_other_record(fast_conversion& f, file_rec& output,
+                              std::size_t a, run_counters& n,
+                              int& end_of_text, bool& looked_into_input) {
+  char* const t = f.text;
+  const std::size_t end = f.end;
+  const std::size_t limit = a + std::min(end - a, record_width);
+  std::size_t x = a;  // the CR of the line end, or limit
+  bool line_end = false, lf_from_input = false;
+  while (x < limit) {
+    const void* cr = std::memchr(t + x, '\r', limit - x);
+    if (!cr) {
+      x = limit;
+      break;
+    }
+    x = static_cast<std::size_t>(static_cast<const char*>(cr) - t);
+    if (x + 1 < end) {
+      line_end = t[x + 1] == '\n';
+    } else {
+      // The CR is the last character of the line buffer and the file
+      // buffer is used up.
+      looked_into_input = true;
+      line_end = lf_from_input = take_lf_from_input(f.in);
+    }
+    if (line_end) break;
+    t[x++] = ' ';  // a lone CR
+  }
+
+  if (line_end) {
+    n.char_count += static_cast<std::int64_t>(x - a) + 2;
+    ++n.in_lines;
+    if (!lf_from_input) return x + 2;
+    put_records(f, output, x, true);
+    f.span = end;  // past the CR
+    return end;
+  }
+  if (limit - a < record_width) {
+    // The end of the buffered text ends the record and counts as a line.
+    n.char_count += static_cast<std::int64_t>(limit - a);
+    ++n.in_lines;
+    end_of_text = 1;
+    put_records(f, output, limit, true);
+    return limit;
+  }
+  // 80 characters: cut after the last non-blank (at position 2 or later)
+  // that a blank follows.
+  std::size_t p = record_width;
+  while (p > 1 && t[a + p - 1] != ' ') --p;
+  while (p > 1 && t[a + p - 1] == ' ') --p;
+  if (p == 1) {
+    f.start = a;
+    fast_write_output(f, output);
+    break_error(t + a, n.in_lines, output);
+  }
+  n.char_count += static_cast<std::int64_t>(p);
+  put_records(f, output, a + p, true);
+  return a + p;
+}
+
+}  // namespace
+
 void fast_emit_records(fast_conversion& f, file_rec& output,
                        run_counters& counts, int& end_of_text) {
-  char* const t = f.text;
+  const char* const t = f.text;
   const std::size_t end = f.end;
   std::size_t a = f.start;
   run_counters n = counts;
   std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
+  bool looked_into_input = false;
   end_of_text = 0;
   for (;;) {
-    const std::size_t limit = a + std::min(end - a, record_width);
-    std::size_t x = a;  // the CR of the line end, or limit
-    bool line_end = false, lf_from_input = false, looked_into_input = false;
-    while (x < limit) {
-      const void* cr = std::memchr(t + x, '\r', limit - x);
-      if (!cr) {
-        x = limit;
-        break;
-      }
-      x = static_cast<std::size_t>(static_cast<const char*>(cr) - t);
-      if (x + 1 < end) {
-        line_end = t[x + 1] == '\n';
-      } else {
-        // The CR is the last character of the line buffer and the file
-        // buffer is used up.
-        looked_into_input = true;
-        line_end = lf_from_input = take_lf_from_input(f.in);
-      }
-      if (line_end) break;
-      t[x++] = ' ';  // a lone CR
-    }
-
-    if (line_end) {
+    // Most records are lines of fewer than 80 characters, CR LF included,
+    // and are written as the text holds them.
+    const void* cr = std::memchr(t + a, '\r', std::min(end - a, record_width));
+    std::size_t x = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - t) : end;
+    if (x + 1 < end && t[x + 1] == '\n') {
       n.char_count += static_cast<std::int64_t>(x - a) + 2;
       ++n.in_lines;
-      if (lf_from_input) {
-        put_records(f, output, x, true);
-        f.span = a = end;  // past the CR
-      } else {
-        a = x + 2;
-      }
-    } else if (limit - a < record_width) {
-      // The end of the buffered text ends the record and counts as a line.
-      n.char_count += static_cast<std::int64_t>(limit - a);
-      ++n.in_lines;
-      end_of_text = 1;
-      put_records(f, output, limit, true);
-      a = limit;
+      a = x + 2;
     } else {
-      // 80 characters: cut after the last non-blank (at position 2 or
-      // later) that a blank follows.
-      std::size_t p = record_width;
-      while (p > 1 && t[a + p - 1] != ' ') --p;
-      while (p > 1 && t[a + p - 1] == ' ') --p;
-      if (p == 1) {
-        counts = n;
-        f.start = a;
-        fast_write_output(f, output);
-        break_error(t + a, n.in_lines, output);
-      }
-      n.char_count += static_cast<std::int64_t>(p);
-      put_records(f, output, a + p, true);
-      a += p;
+      a = emit_other_record(f, output, a, n, end_of_text, looked_into_input);
     }
     ++n.out_lines;
     if (end_of_text || looked_into_input || end - a < record_width) {
