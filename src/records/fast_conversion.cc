@@ -16,17 +16,17 @@ constexpr std::size_t text_size = head_room + file_buff_size + slack;
 constexpr std::size_t block_size = 1 << 16;
 constexpr std::size_t out_size = 1 << 17;
 
-// Sixteen bytes at a time where the compiler offers vector types (GCC and
-// Clang on every target), one byte at a time elsewhere.
-constexpr std::uint64_t ones = 0x0101010101010101u;
-
 // One step of the parenthesis rule: the change of depth for c after prev.
 inline int paren_step(unsigned char c, unsigned char prev) {
   return prev == '\\' ? 0 : (c == '(') - (c == ')');
 }
 
-#if defined(__GNUC__)
+// Sixteen bytes at a time where the compiler offers vector types (GCC and
+// Clang, on every target), one byte at a time elsewhere or when built with
+// RUVEK_NO_BYTE_VECTORS defined.
+#if defined(__GNUC__) && !defined(RUVEK_NO_BYTE_VECTORS)
 #define RUVEK_BYTE_VECTORS 1
+constexpr std::uint64_t ones = 0x0101010101010101u;
 using bytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t lanes = 16;
 constexpr bytes16 lane_index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -261,7 +261,10 @@ void put(fast_conversion& f, file_rec& output, const char* p, std::size_t n) {
   if (n > out_size - f.out_used || n >= out_size / 4) {
     write_out(output, f.out, f.out_used);
     f.out_used = 0;
-    if (n >= out_size / 4) return write_out(output, p, n);
+    if (n >= out_size / 4) {
+      write_out(output, p, n);
+      return;
+    }
   }
   std::memcpy(f.out + f.out_used, p, n);
   f.out_used += n;
