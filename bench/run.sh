@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times ruvek against `fold -s -w 79` and a `dd bs=64k` copy on a generated
+# PostScript print job of about 100 MB, and reports ruvek's peak resident
+# memory for a 1 MB and a 1 GB input. Not part of the tests.
+#
+#   bench/run.sh            (RUVEK_BENCH_DIR=dir to keep the files elsewhere)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+if [ -n "${RUVEK_BENCH_DIR:-}" ]; then
+  work=$RUVEK_BENCH_DIR
+  mkdir -p "$work"
+  cleanup() { rm -f "$work"/corpus.* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/times.csv; }
+else
+  work=$(mktemp -d)
+  cleanup() { rm -rf "$work"; }
+fi
+trap cleanup EXIT
+
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+[ -x /usr/bin/time ] || need+=(time)
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev googletest)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}"
+fi
+
+echo "== Building ruvek (Release)"
+mkdir -p "$build"
+# g++ 12 gives false -Wrestrict warnings at -O3 in some test code, so they
+# do not stop this build.
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUVEK_WERROR=OFF &&
+       cmake --build "$build" -j"$(nproc)" --target ruvek ruvek_tests; } >"$build/build.log" 2>&1; then
+  cat "$build/build.log"
+  exit 1
+fi
+ruvek="$build/ruvek"
+# The timings count only if the optimised fast path still gives exactly
+# what the plain algorithm gives.
+"$build/ruvek_tests" --gtest_filter='FastConversion.*' --gtest_brief=1 >/dev/null
+
+g++ -O2 -std=c++20 -o "$build/make_corpus" "$root/bench/make_corpus.cc"
+cd "$work"
+"$build/make_corpus" 100000000 corpus.ps
+size=$(stat -c %s corpus.ps)
+echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines, in $work"
+
+hyperfine --style basic --warmup 2 --runs 15 --export-csv times.csv \
+  -n ruvek "'$ruvek' corpus.ps > /dev/null" \
+  -n fold "fold -s -w 79 corpus.ps > fold.out" \
+  -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null"
+
+median() { awk -F, -v n="$1" '$1 == n { print $4 }' times.csv; }
+t_ruvek=$(median ruvek)
+t_fold=$(median fold)
+t_dd=$(median dd)
+
+peak_kib() {
+  /usr/bin/time -v "$ruvek" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
+"$build/make_corpus" 1000000 mem_small.ps
+rss_small=$(peak_kib mem_small.ps)
+rm -f mem_small.ps mem_small.out
+"$build/make_corpus" 1000000000 mem_large.ps
+rss_large=$(peak_kib mem_large.ps)
+rm -f mem_large.ps mem_large.out
+
+awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v s="$size" \
+    -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" 'BEGIN {
+  verdict = "met"
+  printf "\n== Results (%d cores, medians of 15 runs)\n", cores
+  printf "| command                   | median s | MB/s   |\n"
+  printf "|---------------------------|----------|--------|\n"
+  printf "| ruvek corpus.ps           | %8.3f | %6.0f |\n", r, s / r / 1e6
+  printf "| fold -s -w 79 corpus.ps   | %8.3f | %6.0f |\n", f, s / f / 1e6
+  printf "| dd bs=64k (copy)          | %8.3f | %6.0f |\n", d, s / d / 1e6
+  printf "\nruvek/fold = %.3f (target at most 0.333)\n", r / f
+  printf "ruvek/dd   = %.2f  (target at most 3)\n", r / d
+  printf "peak RSS: %d KiB for 1 MB, %d KiB for 1 GB (target under 8192, within 1024)\n", ms, ml
+  if (r / f > 1 / 3 || r / d > 3 || ms >= 8192 || ml >= 8192 || ml - ms > 1024 || ms - ml > 1024)
+    verdict = "MISSED"
+  printf "targets: %s\n", verdict
+}'
