@@ -10,7 +10,7 @@ build="$root/build-bench"
 if [ -n "${RUVEK_BENCH_DIR:-}" ]; then
   work=$RUVEK_BENCH_DIR
   mkdir -p "$work"
-  cleanup() { rm -f "$work"/corpus.* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/times.csv; }
+  cleanup() { rm -f "$work"/corpus.* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/times_*.csv; }
 else
   work=$(mktemp -d)
   cleanup() { rm -rf "$work"; }
@@ -49,15 +49,33 @@ cd "$work"
 size=$(stat -c %s corpus.ps)
 echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines, in $work"
 
-hyperfine --style basic --warmup 2 --runs 15 --export-csv times.csv \
-  -n ruvek "'$ruvek' corpus.ps > /dev/null" \
-  -n fold "fold -s -w 79 corpus.ps > fold.out" \
-  -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null"
-
-median() { awk -F, -v n="$1" '$1 == n { print $4 }' times.csv; }
-t_ruvek=$(median ruvek)
-t_fold=$(median fold)
-t_dd=$(median dd)
+# Five rounds of five runs each, so that a change in the machine's load
+# falls on all three commands alike; each ratio is taken within a round.
+rounds=5
+for round in $(seq "$rounds"); do
+  hyperfine --style none --warmup 1 --runs 5 --export-csv "times_$round.csv" \
+    -n ruvek "'$ruvek' corpus.ps > /dev/null" \
+    -n fold "fold -s -w 79 corpus.ps > fold.out" \
+    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null"
+done
+# The median of the five values read from the round files for a column.
+round_median() {
+  for round in $(seq "$rounds"); do
+    awk -F, -v n="$1" '$1 == n { print $4 }' "times_$round.csv"
+  done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+ratio_median() {
+  for round in $(seq "$rounds"); do
+    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "times_$round.csv"
+  done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+echo "ruvek/fold by round: $(for round in $(seq "$rounds"); do
+  awk -F, '$1 == "ruvek" { x = $4 } $1 == "fold" { y = $4 } END { printf "%.3f ", x / y }' "times_$round.csv"; done)"
+t_ruvek=$(round_median ruvek)
+t_fold=$(round_median fold)
+t_dd=$(round_median dd)
+r_fold=$(ratio_median ruvek fold)
+r_dd=$(ratio_median ruvek dd)
 
 peak_kib() {
   /usr/bin/time -v "$ruvek" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -69,19 +87,20 @@ rm -f mem_small.ps mem_small.out
 rss_large=$(peak_kib mem_large.ps)
 rm -f mem_large.ps mem_large.out
 
-awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v s="$size" \
-    -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" 'BEGIN {
+awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
+    -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" \
+    -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
-  printf "\n== Results (%d cores, medians of 15 runs)\n", cores
+  printf "\n== Results (%d cores, load average %s; medians of 5 rounds of 5 runs)\n", cores, load
   printf "| command                   | median s | MB/s   |\n"
   printf "|---------------------------|----------|--------|\n"
   printf "| ruvek corpus.ps           | %8.3f | %6.0f |\n", r, s / r / 1e6
   printf "| fold -s -w 79 corpus.ps   | %8.3f | %6.0f |\n", f, s / f / 1e6
   printf "| dd bs=64k (copy)          | %8.3f | %6.0f |\n", d, s / d / 1e6
-  printf "\nruvek/fold = %.3f (target at most 0.333)\n", r / f
-  printf "ruvek/dd   = %.2f  (target at most 3)\n", r / d
+  printf "\nruvek/fold = %.3f (target at most 0.333; median of the rounds)\n", rf
+  printf "ruvek/dd   = %.2f  (target at most 3)\n", rd
   printf "peak RSS: %d KiB for 1 MB, %d KiB for 1 GB (target under 8192, within 1024)\n", ms, ml
-  if (r / f > 1 / 3 || r / d > 3 || ms >= 8192 || ml >= 8192 || ml - ms > 1024 || ms - ml > 1024)
+  if (rf > 1 / 3 || rd > 3 || ms >= 8192 || ml >= 8192 || ml - ms > 1024 || ms - ml > 1024)
     verdict = "MISSED"
   printf "targets: %s\n", verdict
 }'
