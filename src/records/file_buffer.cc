@@ -25,7 +25,7 @@ void top_up(std::FILE* in, file_buff& buff, std::size_t need, line_buff& line,
             int notice, int& end_flag, Fill fill) {
   auto take = [&](std::size_t wanted) {
     std::string_view rest(buff.data + buff.cursor, buff.length - buff.cursor);
-    std::size_t got = copy_n(rest, wanted, line.text + line.length);
+    std::size_t got = ::copy_n(rest, wanted, line.text + line.length);
     buff.cursor += got;
     line.length += got;
     return got;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "records/buffers.h"
+#include "support/file_rec.h"
 
 // Reads up to maximum characters from the input into buff (from its start),
 // dropping every % comment outside a string literal and tracking the

@@ -41,7 +41,10 @@ std::string box_run(char cp437, int n) {
 }
 
 std::string closing_line() {
-  return "\n" + box_text(std::string(1, box::bottom_left)) +
-         box_run(box::horizontal, 59) +
-         box_text(std::string(1, box::bottom_right)) + "\n";
+  std::string line(1, '\n');
+  line += box_text(std::string(1, box::bottom_left));
+  line += box_run(box::horizontal, 59);
+  line += box_text(std::string(1, box::bottom_right));
+  line += '\n';
+  return line;
 }

@@ -1,0 +1,158 @@
+#include "files/dir_file.h"
+
+#include "files/openfile.h"
+#include "files/same_file.h"
+#include "support/case_text.h"
+#include "support/skip_line.h"
+
+namespace {
+
+int is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+int is_line_end(int c) { return c == '\r' || c == '\n'; }
+int is_digit(int c) { return c >= '0' && c <= '9'; }
+int is_name_char(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) ||
+         c == '.' || c == '_' || c == '$';
+}
+
+// Reads past white space; the first other character, or EOF.
+int skip_white(std::FILE* in) {
+  int c;
+  do c = std::getc(in);
+  while (c != EOF && is_white(c));
+  return c;
+}
+
+void close_rec(file_rec& rec) {
+  if (rec.stream) std::fclose(rec.stream);
+  rec.stream = nullptr;
+}
+
+int report_empty(file_rec& input, file_rec& directory) {
+  report_message("\nInput file " + input.name + " is empty!\n\n");
+  if (directory.stream == input.stream) directory.stream = nullptr;
+  close_rec(input);
+  return 0;
+}
+
+// The summary line of a listing, as its first nine characters show it
+// upper-cased: a count of up to three digits, one blank, FILE(S). The count
+// and FILE(S) must stand on one line.
+int is_count_word(const std::string& word) {
+  if (!is_digit(word[0])) return 0;
+  std::size_t i = 0;
+  while (i < word.size() && !is_white(word[i])) ++i;
+  if (i == word.size() || is_line_end(word[i])) return 0;
+  const std::string rest = word.substr(i + 1);
+  return rest == "FILE(" || rest == "FILE(S" || rest == "FILE(S)";
+}
+
+}  // namespace
+
+int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode) {
+  std::FILE* in = input.stream;
+  for (;;) {
+    int c = skip_white(in);
+    if (c == EOF) return report_empty(input, directory);
+    std::string word(1, static_cast<char>(c));
+    while (word.size() < 9) {
+      if ((c = std::getc(in)) == EOF) return report_empty(input, directory);
+      word += static_cast<char>(c);
+    }
+    upcase_text(word);
+    if (word == "DIRECTORY") {
+      dir_mode = 1;
+      directory = input;
+      if (!skip_rest_of_line(in)) return report_empty(input, directory);
+      return 1;
+    }
+    if (word != "VOLUME IN" && !is_count_word(word)) break;
+    if (!skip_rest_of_line(in)) return report_empty(input, directory);
+  }
+  dir_mode = 0;
+  std::rewind(in);
+  return 1;
+}
+
+int read_dir_entry(file_rec& directory, const std::string& ext,
+                   std::string& name, std::string& base) {
+  std::FILE* in = directory.stream;
+  if (!in) return 0;
+  for (;;) {
+    if (std::feof(in)) return 0;
+    int c = skip_white(in);
+    if (c == EOF) return 0;
+    name.assign(1, static_cast<char>(c));
+    while ((c = std::getc(in)) != EOF && is_name_char(c))
+      name += static_cast<char>(c);
+    // A word that ends at a line end has ended its line: the skip below
+    // must not pass over the next one (lists with LF line ends).
+    int line_open = c != EOF && !is_line_end(c);
+    if (name == "Volume") {
+      if (line_open && !skip_rest_of_line(in)) return 0;
+      continue;
+    }
+    if (is_digit(name[0]) && line_open) {
+      // A count line reads "<count> File(s) ..."; a digit name with nothing
+      // after it on its line is an entry.
+      do c = std::getc(in);
+      while (c != EOF && c != '\n' && is_white(c));
+      std::string second;
+      while (c != EOF && !is_white(c)) {
+        second += static_cast<char>(c);
+        c = std::getc(in);
+      }
+      line_open = c != EOF && !is_line_end(c);
+      if (second == "File(s)") {
+        if (line_open && !skip_rest_of_line(in)) return 0;
+        continue;
+      }
+    }
+    if (line_open) skip_rest_of_line(in);
+    const std::size_t dot = name.find('.');
+    base = name.substr(0, dot);
+    if (dot == std::string::npos) name += ext;
+    downcase_text(name);
+    downcase_text(base);
+    return 1;
+  }
+}
+
+int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
+                    int ftype, const std::string& run_in_ext,
+                    const std::string& out_ext, std::string& in_base) {
+  if (!read_dir_entry(directory, run_in_ext, input.name, in_base)) {
+    report_message("\nDirectory file " + directory.name +
+                   " is empty or doesn't contain a valid input "
+                   "file name!\n\n");
+    if (input.stream == directory.stream) input.stream = nullptr;
+    close_rec(directory);
+    return 0;
+  }
+  input.name = in_base + run_in_ext;
+  output.name = in_base + out_ext;
+  if (!openfile(input, ftype, mode_read)) return 0;
+  if (!output_allowed(output.name, input, &directory)) {
+    close_rec(input);
+    close_rec(directory);
+    return 0;
+  }
+  return 1;
+}
+
+int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
+                   int ftype, const std::string& default_in_ext,
+                   std::string& in_base, const std::string& out_ext) {
+  if (!read_dir_entry(directory, default_in_ext, input.name, in_base)) {
+    close_rec(directory);
+    return 0;
+  }
+  if (!openfile(input, ftype, mode_read)) return 0;
+  output.name = in_base + out_ext;
+  if (!output_allowed(output.name, input, &directory)) {
+    close_rec(input);
+    close_rec(directory);
+    return 0;
+  }
+  return openfile(output, ftype, mode_write);
+}

@@ -1,0 +1,45 @@
+// Directory files: a list of input names headed by the word DIRECTORY, or a
+// captured DOS dir listing, sorted or not. Recognising one on the run's
+// first file, reading its entries, and naming and opening each pair.
+#pragma once
+
+#include <string>
+
+#include "support/file_rec.h"
+
+// Reads the start of the open input. A directory file: dir_mode 1, directory
+// becomes a copy of input (same stream, same name), the stream left just
+// past the line end after the word DIRECTORY. Plain PostScript: dir_mode 0,
+// input rewound. Returns 1 decided; 0 after "Input file ... is empty!", with
+// the input closed and the stream fields of input (and directory, when it
+// was already a copy) cleared.
+int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode);
+
+// Reads the next entry from where the last entry's line ended. name receives
+// the entry's word, with ext put after it when the word has no "."; base the
+// word before its first "."; both lower-cased. Lines whose first word is
+// Volume, and count lines ending in File(s), are passed over. Returns 1 for
+// an entry, 0 at the end of input.
+int read_dir_entry(file_rec& directory, const std::string& ext,
+                   std::string& name, std::string& base);
+
+// Names the first pair: input in_base + run_in_ext (the entry's own
+// extension passed over), output in_base + out_ext, and opens the input.
+// Returns 1 with the input open and the output name set and allowed.
+// Returns 0 after a message: no entry (directory file closed); input not
+// opened (directory file left open); output that is the input or the
+// directory file (input and directory file closed). Closed records have
+// their stream field cleared.
+int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
+                    int ftype, const std::string& run_in_ext,
+                    const std::string& out_ext, std::string& in_base);
+
+// Names and opens the next pair: input as the entry was read, output
+// in_base + out_ext. Expects the last pair closed. Returns 1 with both open.
+// Returns 0: the list is exhausted (directory file closed, no message); an
+// open failed (its message; nothing closed); the output would be the input
+// or the directory file (its message; input and directory file closed,
+// their stream fields cleared, no output created).
+int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
+                   int ftype, const std::string& default_in_ext,
+                   std::string& in_base, const std::string& out_ext);

@@ -1,0 +1,19 @@
+#include "files/file_names.h"
+
+void split_name(const std::string& name, std::string& base, std::string& ext) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot =
+      name.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (dot == std::string::npos) {
+    base = name;
+    ext.clear();
+  } else {
+    base = name.substr(0, dot);
+    ext = name.substr(dot);
+  }
+}
+
+int is_extension(const std::string& word) {
+  return !word.empty() && word[0] == '.' &&
+         word.find('/') == std::string::npos;
+}

@@ -1,0 +1,12 @@
+// How a file name splits into base and extension: at the first dot of its
+// last path component, so directories with dots in their names stay whole.
+#pragma once
+
+#include <string>
+
+// base: everything before that dot (all of name when there is none);
+// ext: the dot and the rest, or "" when there is none.
+void split_name(const std::string& name, std::string& base, std::string& ext);
+
+// 1 when the word is an extension alone: it begins with "." and holds no "/".
+int is_extension(const std::string& word);

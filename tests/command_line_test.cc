@@ -1,0 +1,222 @@
+#include "files/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/dir_file.h"
+#include "help/help_texts.h"
+#include "support/console_capture.h"
+#include "support/run_files.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+const char plain[] = "%!PS-Adobe-2.0\r\nshowpage\r\n";
+const char refused[] = "\a\nCannot allow infile = outfile\n\n";
+
+}  // namespace
+
+TEST(CommandLine, NoArgumentShowsTheUsageText) {
+  scratch_dir dir;
+  parsed_run run = parse_run({});
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.console, std::string("\a") + usage_text);
+  EXPECT_EQ(run.input.stream, nullptr);
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(CommandLine, SingleFileNames) {
+  struct row {
+    std::vector<std::string> args;
+    std::string in_base, in_ext, out_base, out_ext;
+  };
+  const row rows[] = {
+      {{"stuff"}, "stuff", ".ps", "stuff", ".out"},
+      {{"stuff.eps"}, "stuff", ".eps", "stuff", ".out"},
+      {{"stuff", ".foo"}, "stuff", ".ps", "stuff", ".foo"},
+      {{"stuff", "out"}, "stuff", ".ps", "out", ".out"},
+      {{"stuff", "out.x", "extra"}, "stuff", ".ps", "out", ".x"},
+      {{"x.y.z"}, "x", ".y.z", "x", ".out"},
+      {{"Stuff.PS", "OUT.Q"}, "Stuff", ".PS", "OUT", ".Q"},
+      {{"?", "x"}, "?", ".ps", "x", ".out"},
+      // Names in other directories split at their last component.
+      {{"./stuff.ps"}, "./stuff", ".ps", "./stuff", ".out"},
+      {{"sub/../v1.2/chart"}, "sub/../v1.2/chart", ".ps", "sub/../v1.2/chart",
+       ".out"},
+      {{"v1.2/chart", "v1.2/x"}, "v1.2/chart", ".ps", "v1.2/x", ".out"},
+      {{"stuff", "sub/.foo"}, "stuff", ".ps", "sub/", ".foo"},
+      {{"stuff", "sub/../o.1"}, "stuff", ".ps", "sub/../o", ".1"},
+  };
+  scratch_dir dir;
+  mkdir("sub", 0777);
+  mkdir("v1.2", 0777);
+  for (const char* name :
+       {"stuff.ps", "stuff.eps", "x.y.z", "Stuff.PS", "?.ps", "v1.2/chart.ps"})
+    write_file(name, plain);
+  for (const row& r : rows) {
+    const std::string what = r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : "");
+    const std::string out_name = r.out_base + r.out_ext;
+    write_file(out_name, "old");
+    parsed_run run = parse_run(r.args);
+    ASSERT_EQ(run.result, 1) << what << run.console;
+    EXPECT_EQ(run.console, "") << what;
+    EXPECT_EQ(run.dir_mode, 0) << what;
+    EXPECT_EQ(run.names.in_base, r.in_base) << what;
+    EXPECT_EQ(run.names.in_ext, r.in_ext) << what;
+    EXPECT_EQ(run.names.out_base, r.out_base) << what;
+    EXPECT_EQ(run.names.out_ext, r.out_ext) << what;
+    EXPECT_EQ(run.input.name, r.in_base + r.in_ext) << what;
+    EXPECT_EQ(run.output.name, out_name) << what;
+    // The input is back at its start; the output is open and truncated.
+    EXPECT_EQ(std::getc(run.input.stream), '%') << what;
+    EXPECT_EQ(read_file(out_name), "") << what;
+    EXPECT_NE(std::fputc('x', run.output.stream), EOF) << what;
+    close_run(run);
+    EXPECT_EQ(read_file(out_name), "x") << what;
+    std::remove(out_name.c_str());
+  }
+}
+
+TEST(CommandLine, AnOutputThatIsTheInputIsRefusedUntouched) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"stuff.ps", "stuff.ps"},
+      {"stuff", ".ps"},
+      {"stuff.out"},
+      // The same file under another spelling or through a link.
+      {"stuff.ps", "./stuff.ps"},
+      {"./stuff", "stuff.ps"},
+      {"stuff", "sub/../stuff.ps"},
+      {"stuff", "link"},
+      {"link.out", "stuff.ps"},
+      {"stuff", "hard"},
+  };
+  scratch_dir dir;
+  mkdir("sub", 0777);
+  write_file("stuff.ps", plain);
+  write_file("stuff.out", "%!PS out\r\n");
+  ASSERT_EQ(symlink("stuff.ps", "link.out"), 0);
+  ASSERT_EQ(link("stuff.ps", "hard.out"), 0);
+  const std::vector<std::string> names = dir.names();
+  for (const auto& args : rows) {
+    parsed_run run = parse_run(args);
+    EXPECT_EQ(run.result, 0) << args[0];
+    EXPECT_EQ(run.console, refused) << args[0];
+    EXPECT_EQ(run.input.stream, nullptr) << args[0];  // closed
+    EXPECT_EQ(run.output.stream, nullptr) << args[0];
+    EXPECT_EQ(read_file("stuff.ps"), plain) << args[0];
+    EXPECT_EQ(read_file("stuff.out"), "%!PS out\r\n") << args[0];
+    EXPECT_EQ(dir.names(), names) << args[0];
+    close_run(run);
+  }
+}
+
+TEST(CommandLine, FailuresToOpenOrRead) {
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+    bool input_open;
+  };
+  const row rows[] = {
+      {{"missing"}, "\a\n* * * openfile: Unable to open missing.ps * * * \n\n",
+       false},
+      {{"adir", "x"}, "\a\n* * * openfile: Unable to open adir.ps * * * \n\n",
+       false},
+      {{"empty"}, "\a\nInput file empty.ps is empty!\n\n", false},
+      {{"blank.ps", "x"}, "\a\nInput file blank.ps is empty!\n\n", false},
+      {{"stuff", "nodir/out"},
+       "\a\n* * * openfile: Unable to open nodir/out.out * * * \n\n", true},
+  };
+  scratch_dir dir;
+  mkdir("adir.ps", 0777);
+  write_file("empty.ps", "");
+  write_file("blank.ps", " \r\n\t\r\n");
+  write_file("stuff.ps", plain);
+  const std::vector<std::string> names = dir.names();
+  for (const row& r : rows) {
+    parsed_run run = parse_run(r.args);
+    EXPECT_EQ(run.result, 0) << r.args[0];
+    EXPECT_EQ(run.console, r.message) << r.args[0];
+    EXPECT_EQ(run.input.stream != nullptr, r.input_open) << r.args[0];
+    EXPECT_EQ(run.output.stream, nullptr) << r.args[0];
+    close_run(run);
+    EXPECT_EQ(dir.names(), names) << r.args[0];
+  }
+}
+
+TEST(CommandLine, DirectoryRunExtensions) {
+  struct row {
+    std::vector<std::string> args;
+    std::string input, output, run_in_ext, run_out_ext;
+  };
+  const row rows[] = {
+      {{"list.dat"}, "chart.ps", "chart.out", ".ps", ".out"},
+      {{"list.dat", "out"}, "chart.ps", "chart.out", ".ps", ".out"},
+      {{"list.dat", ".foo"}, "chart.ps", "chart.foo", ".ps", ".foo"},
+      {{"list.dat", ".eps", ".foo"}, "chart.eps", "chart.foo", ".eps", ".foo"},
+      {{"list.dat", ".foo", "x"}, "chart.ps", "chart.foo", ".ps", ".foo"},
+      {{"list.dat", "x", ".eps"}, "chart.ps", "chart.out", ".ps", ".out"},
+      {{"list.dat", "./x"}, "chart.ps", "chart.out", ".ps", ".out"},
+      {{"list.dat", ".EPS", ".FOO", ".bar"}, "chart.EPS", "chart.FOO", ".EPS",
+       ".FOO"},
+      // The first file is named with the default extension either way.
+      {{"list", ".foo"}, "chart.ps", "chart.foo", ".ps", ".foo"},
+  };
+  scratch_dir dir;
+  const std::string list = "DIRECTORY\r\nChart.x\r\nflow\r\n";
+  write_file("list.dat", list);
+  write_file("list.ps", list);
+  for (const char* name : {"chart.ps", "chart.eps", "chart.EPS"})
+    write_file(name, plain);
+  for (const row& r : rows) {
+    const std::string what = r.args.size() > 1 ? r.args[1] : r.args[0];
+    parsed_run run = parse_run(r.args);
+    ASSERT_EQ(run.result, 1) << what << run.console;
+    EXPECT_EQ(run.console, "") << what;
+    EXPECT_EQ(run.dir_mode, 1) << what;
+    EXPECT_EQ(run.directory.name, r.args[0].find('.') == std::string::npos
+                                      ? r.args[0] + ".ps"
+                                      : r.args[0]);
+    EXPECT_EQ(run.input.name, r.input) << what;
+    EXPECT_EQ(run.output.name, r.output) << what;
+    EXPECT_EQ(run.names.default_in_ext, r.run_in_ext) << what;
+    EXPECT_EQ(run.names.out_ext, r.run_out_ext) << what;
+    EXPECT_EQ(run.names.in_base, "chart") << what;
+    EXPECT_EQ(std::getc(run.input.stream), '%') << what;
+    EXPECT_EQ(read_file(r.output), "") << what;
+    // The list goes on after the first entry's line.
+    ASSERT_NE(run.directory.stream, run.input.stream);
+    std::string name, base;
+    EXPECT_EQ(read_dir_entry(run.directory, ".z", name, base), 1);
+    EXPECT_EQ(name, "flow.z") << what;
+    close_run(run);
+    std::remove(r.output.c_str());
+  }
+}
+
+TEST(CommandLine, DirectoryRunFirstOutputOverItsInputOrTheListIsRefused) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"list.dat", ".ps", ".ps"},   // chart.ps into chart.ps
+      {"list.dat", ".ps", ".lnk"},  // chart.lnk links to chart.ps
+      {"self.dat", ".eps", ".dat"}, // self.eps into self.dat, the list
+  };
+  scratch_dir dir;
+  write_file("list.dat", "directory\r\nchart\r\n");
+  write_file("self.dat", "directory\r\nself\r\n");
+  write_file("chart.ps", plain);
+  write_file("self.eps", plain);
+  ASSERT_EQ(symlink("chart.ps", "chart.lnk"), 0);
+  const std::vector<std::string> names = dir.names();
+  for (const auto& args : rows) {
+    parsed_run run = parse_run(args);
+    EXPECT_EQ(run.result, 0) << args[0] << args[2];
+    EXPECT_EQ(run.console, refused) << args[0] << args[2];
+    EXPECT_EQ(run.input.stream, nullptr);
+    EXPECT_EQ(run.directory.stream, nullptr);
+    EXPECT_EQ(run.output.stream, nullptr);
+    EXPECT_EQ(dir.names(), names);
+    EXPECT_EQ(read_file("chart.ps"), plain);
+    EXPECT_EQ(read_file("self.dat"), "directory\r\nself\r\n");
+    close_run(run);
+  }
+}

@@ -1,0 +1,418 @@
+// End-to-end runs of the built ruvek: output files, console text and exit
+// status, byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <filesystem>
+
+#include "help/help_texts.h"
+#include "support/console_capture.h"
+#include "support/run_binary.h"
+
+namespace {
+
+// The console texts the run shows, in code page 437 or UTF-8.
+struct screen {
+  bool utf8 = false;
+
+  std::string g(const char* cp437, const char* u) const { return utf8 ? u : cp437; }
+  std::string run(const char* cp437, const char* u, int n) const {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += g(cp437, u);
+    return s;
+  }
+  std::string h(int n) const { return run("\xCD", "\u2550", n); }
+  std::string bar() const { return g("\xBA", "\u2551"); }
+
+  std::string title() const {
+    return "\n" + g("\xC9", "\u2554") + h(15) + g("\xD1", "\u2564") + h(15) +
+           g("\xBB", "\u2557") + "\n" + bar() + "  Ruvek  2.73  " +
+           g("\xB3", "\u2502") + "  Apr 11 1991  " + bar() + "\n" +
+           g("\xC8", "\u255A") + h(15) + g("\xCF", "\u2567") + h(15) +
+           g("\xBC", "\u255D") + "\n";
+  }
+  std::string file_box(const std::string& in, const std::string& out) const {
+    char in_cell[256], out_cell[256];
+    std::snprintf(in_cell, sizeof in_cell, "%-15s", in.c_str());
+    std::snprintf(out_cell, sizeof out_cell, "%-15s", out.c_str());
+    return "\n" + g("\xC9", "\u2554") + h(31) + g("\xBB", "\u2557") + "\n" +
+           bar() + "  Input file:  " + in_cell + " " + bar() + "\n" + bar() +
+           " Output file:  " + out_cell + " " + bar() + "\n" +
+           g("\xCC", "\u2560") + h(31) + g("\xCA", "\u2569") + h(27) +
+           g("\xBB", "\u2557") + "\n";
+  }
+  std::string row(std::int64_t in, std::int64_t out, std::int64_t chars,
+                  bool trailing = true) const {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  " Input line: %-5" PRId64 "  Output line: %-5" PRId64
+                  "  Character: %-7" PRId64 " ",
+                  in, out, chars);
+    return "\r" + bar() + text + bar() + (trailing ? "\r" : "");
+  }
+  std::string closing() const {
+    return "\n" + g("\xC8", "\u255A") + h(59) + g("\xBC", "\u255D") + "\n";
+  }
+};
+
+const std::string first_notice = "\r% % % % % reading input file % % % % %" +
+                                 std::string(19, ' ') + "\r";
+const std::string first_wipe = "\r" + std::string(39, ' ');
+const std::string later_notice =
+    "\r % % % % % Reading input file % % % % %" + std::string(20, ' ') + "\r";
+const std::string later_wipe = "\r" + std::string(59, ' ') + "\r";
+const std::string done = "\a\n\nDone\n";
+
+std::string unable(const std::string& name) {
+  return "\a\n* * * openfile: Unable to open " + name + " * * * \n\n";
+}
+const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string lines_of(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+}  // namespace
+
+TEST(ConversionRun, NoArgumentShowsTheUsageText) {
+  for (bool utf8 : {false, true}) {
+    temp_dir dir;
+    screen s{utf8};
+    run_result r = run_ruvek(dir.path, {}, utf8 ? "C.UTF-8" : "C");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, s.title() + "\a" + usage_text);
+  }
+}
+
+TEST(ConversionRun, TenCharactersWithAndWithoutALineEnd) {
+  for (bool utf8 : {false, true}) {
+    screen s{utf8};
+    temp_dir dir;
+    write_file(dir / "stuff.ps", "0123456789\r\n");
+    run_result r = run_ruvek(dir.path, {"stuff"}, utf8 ? "C.UTF-8" : "C");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "stuff.out"), "0123456789\r\n\r\n");
+    EXPECT_EQ(r.console, s.title() + s.file_box("stuff.ps", "stuff.out") +
+                             first_notice + first_wipe + s.row(0, 0, 0) +
+                             s.row(2, 2, 12, false) + s.closing());
+
+    write_file(dir / "bare.ps", "0123456789");
+    r = run_ruvek(dir.path, {"bare.ps"}, utf8 ? "C.UTF-8" : "C");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "bare.out"), "0123456789\r\n");
+    EXPECT_NE(r.console.find(s.row(1, 1, 10, false) + s.closing()),
+              std::string::npos);
+  }
+}
+
+TEST(ConversionRun, OutputNamesFromTheCommandLine) {
+  struct row {
+    std::vector<std::string> args;
+    std::string input, output;
+  };
+  const row rows[] = {
+      {{"stuff"}, "stuff.ps", "stuff.out"},
+      {{"stuff.eps"}, "stuff.eps", "stuff.out"},
+      {{"stuff", ".foo"}, "stuff.ps", "stuff.foo"},
+      {{"stuff", "out"}, "stuff.ps", "out.out"},
+      {{"stuff", "out.x", "extra"}, "stuff.ps", "out.x"},
+      {{"x.y.z"}, "x.y.z", "x.out"},
+      {{"?", "x"}, "?.ps", "x.out"},
+      {{"Mixed.PS", "Other"}, "Mixed.PS", "Other.out"},
+      {{"./stuff.ps"}, "./stuff.ps", "./stuff.out"},
+      {{"v1.2/chart"}, "v1.2/chart.ps", "v1.2/chart.out"},
+      {{"../up/stuff"}, "../up/stuff.ps", "../up/stuff.out"},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    std::filesystem::create_directories(dir / "v1.2");
+    std::filesystem::create_directories(dir / "up");
+    std::filesystem::create_directories(dir / "work");
+    const std::string cwd = r.input.rfind("../", 0) == 0 ? dir / "work" : dir.path;
+    write_file(cwd + "/" + r.input, "a b c d e\r\n");
+    run_result got = run_ruvek(cwd, r.args);
+    EXPECT_EQ(got.status, 0) << r.input;
+    EXPECT_EQ(read_file(cwd + "/" + r.output), "a b c d e\r\n\r\n") << r.output;
+    EXPECT_NE(got.console.find("Input file:  " + r.input), std::string::npos)
+        << r.input;
+    EXPECT_NE(got.console.find("Output file:  " + r.output), std::string::npos)
+        << r.output;
+  }
+}
+
+TEST(ConversionRun, AnOutputThatIsTheInputIsRefused) {
+  struct row {
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const row rows[] = {
+      {{"stuff.ps", "stuff.ps"}, "stuff.ps"},
+      {{"stuff", ".ps"}, "stuff.ps"},
+      {{"stuff.out"}, "stuff.out"},
+      {{"stuff", "./stuff.ps"}, "stuff.ps"},
+      {{"stuff", "link"}, "stuff.ps"},  // link.out is a link to the input
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / r.input, "keep me\r\n");
+    symlink("stuff.ps", (dir / "link.out").c_str());
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, 1) << r.args[0];
+    EXPECT_EQ(got.console, screen{}.title() + same_name) << r.args[0];
+    EXPECT_EQ(read_file(dir / r.input), "keep me\r\n") << r.args[0];
+    if (r.input == "stuff.ps") {
+      EXPECT_FALSE(exists(dir / "stuff.out")) << r.args[0];
+    }
+  }
+}
+
+TEST(ConversionRun, FailuresOfASingleFileRun) {
+  screen s;
+  temp_dir dir;
+  // No such input.
+  run_result r = run_ruvek(dir.path, {"nothere"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, s.title() + unable("nothere.ps"));
+  // A directory is no input.
+  std::filesystem::create_directories(dir / "sub.ps");
+  r = run_ruvek(dir.path, {"sub"});
+  EXPECT_EQ(r.console, s.title() + unable("sub.ps"));
+  EXPECT_EQ(r.status, 1);
+  // An empty input, and one too short to tell what it is.
+  write_file(dir / "tiny.ps", "  a b\r\n");
+  r = run_ruvek(dir.path, {"tiny"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, s.title() + "\a\nInput file tiny.ps is empty!\n\n");
+  write_file(dir / "empty.ps", "");
+  r = run_ruvek(dir.path, {"empty"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, s.title() + "\a\nInput file empty.ps is empty!\n\n");
+  // An input of comments only is empty after its first fill.
+  write_file(dir / "notes.ps", "%!PS-Adobe-3.0\r\n");
+  r = run_ruvek(dir.path, {"notes"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "notes.out"), "\r\n\r\n");
+  // An output that cannot be opened.
+  write_file(dir / "in.ps", "some text\r\n");
+  r = run_ruvek(dir.path, {"in", "missing/out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, s.title() + unable("missing/out.out"));
+}
+
+TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
+  temp_dir dir;
+  const std::string solid(85, '#');
+  write_file(dir / "wide.ps", "ok\r\n" + solid + "\r\n");
+  run_result r = run_ruvek(dir.path, {"wide"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, 80) + "\n");
+  const std::string tail =
+      "\a\n\nError!\nUnable to break input line number 1 into pieces less than "
+      "80 bytes!\nOffending piece of text is\n" +
+      solid.substr(0, 80) + "\nCheck last line of output file for context.";
+  ASSERT_GE(r.console.size(), tail.size());
+  EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
+}
+
+TEST(ConversionRun, AFullDiskIsAFailedWrite) {
+  temp_dir dir;
+  write_file(dir / "small.ps", "a small file\r\n");
+  symlink("/dev/full", (dir / "small.out").c_str());
+  run_result r = run_ruvek(dir.path, {"small"});
+  EXPECT_EQ(r.status, 1);
+  const std::string tail =
+      screen{}.closing() + "\a\nError writing to small.out!  Disk full?\n";
+  ASSERT_GE(r.console.size(), tail.size());
+  EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
+}
+
+TEST(ConversionRun, DoneAfterMoreThanAHundredThousandCharacters) {
+  for (int extra : {0, 1}) {
+    temp_dir dir;
+    // Lines of 98 characters and CR LF, then a short last line.
+    std::string text;
+    const std::string line = std::string(48, 'a') + " " + std::string(49, 'b') + "\r\n";
+    while (text.size() + line.size() <= 100000) text += line;
+    text += std::string(100000 - text.size() + extra, 'c');
+    ASSERT_EQ(text.size(), 100000u + extra);
+    write_file(dir / "big.ps", text);
+    run_result r = run_ruvek(dir.path, {"big"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.console.find("Character: " + std::to_string(100000 + extra)),
+              std::string::npos);
+    EXPECT_EQ(r.console.size() >= done.size() &&
+                  r.console.substr(r.console.size() - done.size()) == done,
+              extra == 1);
+  }
+}
+
+TEST(ConversionRun, ReadingNoticesOfLaterFills) {
+  temp_dir dir;
+  std::string text = lines_of(12000);  // well over two fills
+  write_file(dir / "long.ps", text);
+  run_result r = run_ruvek(dir.path, {"long"});
+  EXPECT_EQ(r.status, 0);
+  std::size_t notices = 0;
+  for (std::size_t at = 0; (at = r.console.find(later_notice + later_wipe, at)) !=
+                           std::string::npos;
+       ++at)
+    ++notices;
+  // The first fill has a notice of its own; the fill that meets the end
+  // is the last one.
+  ASSERT_NE(text.size() % 54000, 0u);
+  EXPECT_EQ(notices, text.size() / 54000);
+  std::string expected = text + "\r\n";
+  EXPECT_TRUE(read_file(dir / "long.out") == expected);
+  EXPECT_EQ(r.console.substr(r.console.size() - done.size()), done);
+}
+
+TEST(ConversionRun, DirectoryListsConvertEveryEntry) {
+  screen s;
+  temp_dir dir;
+  write_file(dir / "list.dat", "directory\r\nalpha\r\nBeta\r\n");
+  write_file(dir / "alpha.ps", "A\r\n");
+  write_file(dir / "beta.ps", "B\r\n");
+  run_result r = run_ruvek(dir.path, {"list.dat"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "alpha.out"), "A\r\n\r\n");
+  EXPECT_EQ(read_file(dir / "beta.out"), "B\r\n\r\n");
+  EXPECT_EQ(r.console,
+            s.title() + s.file_box("alpha.ps", "alpha.out") + first_notice +
+                first_wipe + s.row(0, 0, 0) + s.row(2, 2, 3, false) + s.closing() +
+                s.file_box("beta.ps", "beta.out") + s.row(0, 0, 0) +
+                later_notice + later_wipe + s.row(2, 2, 3, false) + s.closing() +
+                done);
+}
+
+TEST(ConversionRun, DirectoryEntriesAndTheirNames) {
+  struct row {
+    const char* name;
+    std::string list;
+    std::vector<std::string> extensions;
+    std::vector<std::pair<std::string, std::string>> pairs;
+  };
+  const std::string unsorted =
+      " Volume in drive C is DISK1\r\n Directory of  C:\\CHARTS\r\n\r\n"
+      "CHART    PS      1234   3-04-91  10:22a\r\n"
+      "FLOW     PS      5678   3-04-91  10:23a\r\n"
+      "        2 File(s)   1234567 bytes free\r\n";
+  const std::string sorted =
+      "        2 File(s)   1234567 bytes free\r\n Directory of  C:\\CHARTS\r\n"
+      "CHART    PS      1234   3-04-91  10:22a\r\n"
+      "FLOW     PS      5678   3-04-91  10:23a\r\n"
+      " Volume in drive C is DISK1\r\n";
+  const row rows[] = {
+      {"extensions in a list", "DIRECTORY\r\ngamma.eps\r\ndelta.eps\r\n", {},
+       {{"gamma.ps", "gamma.out"}, {"delta.eps", "delta.out"}}},
+      {"unsorted listing", unsorted, {".EPS", ".FOO"},
+       {{"chart.EPS", "chart.FOO"}, {"flow.eps", "flow.FOO"}}},
+      {"sorted listing", sorted, {".foo"},
+       {{"chart.ps", "chart.foo"}, {"flow.ps", "flow.foo"}}},
+      {"names cut at a non-name character", "Directory\r\nmy-file\r\n", {},
+       {{"my.ps", "my.out"}}},
+      {"LF line ends", "directory\nalpha\nbeta\n", {},
+       {{"alpha.ps", "alpha.out"}, {"beta.ps", "beta.out"}}},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "list.dat", r.list);
+    for (const auto& [in, out] : r.pairs) write_file(dir / in, "text of " + in + "\r\n");
+    std::vector<std::string> args{"list.dat"};
+    args.insert(args.end(), r.extensions.begin(), r.extensions.end());
+    run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, 0) << r.name;
+    std::string boxes;
+    for (const auto& [in, out] : r.pairs) {
+      EXPECT_EQ(read_file(dir / out), "text of " + in + "\r\n\r\n") << r.name << " " << out;
+      boxes += screen{}.file_box(in, out);
+    }
+    std::string shown;  // the file boxes alone, in order
+    for (std::size_t at = screen{}.title().size();
+         (at = got.console.find("\n\xC9", at)) != std::string::npos;) {
+      std::size_t end = got.console.find("\xBB\n", got.console.find("\xCC", at));
+      shown += got.console.substr(at, end + 2 - at);
+      at = end;
+    }
+    EXPECT_EQ(shown, boxes) << r.name;
+  }
+}
+
+TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
+  screen s;
+  {
+    temp_dir dir;  // the first listed file is empty: status 1, no more files
+    write_file(dir / "list.dat", "DIRECTORY\r\nnone\r\nb\r\n");
+    write_file(dir / "none.ps", "");
+    write_file(dir / "b.ps", "b\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.console.find("\a\nfill_file_buff:  input file none.ps is empty!\n"),
+              std::string::npos);
+    EXPECT_FALSE(exists(dir / "b.out"));
+  }
+  {
+    temp_dir dir;  // an empty later file gives one empty record
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\nnone\r\n");
+    write_file(dir / "a.ps", "a\r\n");
+    write_file(dir / "none.ps", "");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "none.out"), "\r\n");
+    EXPECT_NE(r.console.find(s.row(1, 1, 0, false) + s.closing() + done),
+              std::string::npos);
+  }
+  {
+    temp_dir dir;  // a listed file that cannot be opened ends the run normally
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\ngone\r\nc\r\n");
+    write_file(dir / "a.ps", "a\r\n");
+    write_file(dir / "c.ps", "c\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps") + done), std::string::npos);
+    EXPECT_FALSE(exists(dir / "c.out"));
+  }
+  {
+    temp_dir dir;  // a list with no names
+    write_file(dir / "list.dat", "DIRECTORY\r\n\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, s.title() + "\a\nDirectory file list.dat is empty or "
+                                     "doesn't contain a valid input file name!\n\n");
+  }
+  {
+    temp_dir dir;  // the word alone, with no line end
+    write_file(dir / "list.dat", "DIRECTORY");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, s.title() + "\a\nInput file list.dat is empty!\n\n");
+  }
+  {
+    temp_dir dir;  // an unclosed string does not reach the next file
+    write_file(dir / "list.dat", "DIRECTORY\r\nopen\r\nnext\r\n");
+    write_file(dir / "open.ps", "(never closed\r\n");
+    write_file(dir / "next.ps", "a %gone\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "next.out"), "a \r\n\r\n");
+  }
+  {
+    temp_dir dir;  // an output over its own input is refused, the run ends
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\nb\r\n");
+    write_file(dir / "a.ps", "a\r\n");
+    write_file(dir / "b.ps", "b\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat", ".ps", ".ps"});
+    EXPECT_EQ(read_file(dir / "a.ps"), "a\r\n");
+    EXPECT_EQ(read_file(dir / "b.ps"), "b\r\n");
+    EXPECT_NE(r.console.find(same_name), std::string::npos);
+  }
+}

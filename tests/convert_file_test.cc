@@ -1,0 +1,237 @@
+#include "run/convert_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "support/console_capture.h"
+
+namespace {
+
+// An independent reading of the conversion rules, over the whole input at
+// once: strip the comments, split at CR LF, turn tabs and lone CRs into
+// blanks, then cut each line into records at the last blank-preceded cut.
+struct expected {
+  std::string output;
+  std::int64_t in_lines = 0, out_lines = 0;
+};
+
+expected convert_whole(const std::string& input) {
+  std::string text;
+  std::int64_t depth = 0;
+  int prev = -1;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    char c = input[i];
+    if ((c == '(' || c == ')') && prev != '\\') depth += c == '(' ? 1 : -1;
+    if (c == '%' && depth == 0) {
+      while (i < input.size() && input[i] != '\r' && input[i] != '\n') ++i;
+      if (i == input.size()) break;
+      c = input[i];
+    }
+    text += c;
+    prev = static_cast<unsigned char>(c);
+  }
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else {
+      lines.back() += (text[i] == '\t' || text[i] == '\r') ? ' ' : text[i];
+    }
+  }
+  expected e;
+  e.in_lines = static_cast<std::int64_t>(lines.size());
+  for (std::string line : lines) {
+    while (line.size() >= 80) {
+      std::size_t keep = 0;  // the last q in [2, 79] with a blank after it
+      for (std::size_t q = 2; q <= 79; ++q)
+        if (line[q - 1] != ' ' && line[q] == ' ') keep = q;
+      EXPECT_NE(keep, 0u) << "unbreakable text in a generated input";
+      if (keep == 0) return e;
+      e.output += line.substr(0, keep) + "\r\n";
+      ++e.out_lines;
+      line.erase(0, keep);
+    }
+    e.output += line + "\r\n";
+    ++e.out_lines;
+  }
+  return e;
+}
+
+struct converted {
+  std::string output, console;
+  run_counters counts;
+  int result;
+};
+
+converted convert(const std::string& input) {
+  std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+  conversion c;
+  c.file.data = file_data.data();
+  c.line.text = line_data.data();
+  const std::string in_path = temp_path("in"), out_path = temp_path("out");
+  write_file(in_path, input);
+  file_rec in{std::fopen(in_path.c_str(), "rb"), in_path};
+  file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
+  console_capture console;
+  start_file(c);
+  first_fill(c, in);
+  converted r;
+  r.result = convert_file(c, in, out);
+  r.counts = c.counts;
+  r.output = read_file(out_path);
+  r.console = console.text();
+  std::remove(in_path.c_str());
+  std::remove(out_path.c_str());
+  return r;
+}
+
+// Tokens, strings with % and parentheses, comments, tabs, lone CRs, CR LF
+// and LF line ends, and long lines with blanks.
+std::string generated_text(std::mt19937& rng, std::size_t size) {
+  static const char* const pieces[] = {
+      "moveto", "0 0", " ", " ", "  ", "\t", "\r\n", "\r\n", "\n", "\r",
+      "(a % b)", "(x \\) %y)", "(\\\\)", "% comment (", "%%Page: 1 1",
+      "%", ")", "(", "<0A1B>", "\xff\x80", std::string("\0", 1).c_str(),
+      "showpage"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::string s;
+  while (s.size() < size) {
+    std::size_t k = pick(rng);
+    if (k == 20)
+      s += '\0';
+    else
+      s += pieces[k];
+    // Keep every run of non-blanks well short of a record.
+    if (s.size() % 7 == 0) s += ' ';
+  }
+  return s;
+}
+
+std::string lines_text(std::size_t size) {
+  std::string s;
+  while (s.size() < size) s += "some words here\r\n";
+  return s.substr(0, size);
+}
+
+}  // namespace
+
+TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
+  std::mt19937 rng(20261222);
+  std::vector<std::string> inputs;
+  for (std::size_t size : {100u, 5000u, 60000u, 170000u})
+    inputs.push_back(generated_text(rng, size));
+  // A CR LF split by the end of the first fill.
+  {
+    std::string s;
+    while (s.size() < 53999) s += "word ";
+    inputs.push_back(s.substr(0, 53999) + "\r\nnext line\r\n");
+  }
+  // A comment straddling the first fill's end, and one nearly filling a
+  // whole fill on its own.
+  {
+    std::string s;
+    while (s.size() < 53990) s += "ab cd ";
+    s += "%(" + std::string(300, 'c') + "\r\nafter\r\n%" +
+         std::string(54500, 'k') + "\r\ntail";
+    inputs.push_back(s);
+  }
+  for (const std::string& input : inputs) {
+    expected e = convert_whole(input);
+    converted got = convert(input);
+    EXPECT_EQ(got.result, 1);
+    EXPECT_TRUE(got.output == e.output) << "input of " << input.size();
+    EXPECT_EQ(got.counts.in_lines, e.in_lines) << "input of " << input.size();
+    EXPECT_EQ(got.counts.out_lines, e.out_lines) << "input of " << input.size();
+    EXPECT_EQ(got.counts.char_count, static_cast<std::int64_t>(input.size()));
+  }
+}
+
+TEST(ConvertFile, ShowsTheProgressRowsAndTheClosingLine) {
+  // 10 characters and CR LF: two records, final row 2/2/12.
+  converted r = convert("0123456789\r\n");
+  EXPECT_EQ(r.output, "0123456789\r\n\r\n");
+  const std::string row0 =
+      "\r\xBA Input line: 0      Output line: 0      Character: 0       \xBA\r";
+  const std::string final_row =
+      "\r\xBA Input line: 2      Output line: 2      Character: 12      \xBA";
+  EXPECT_EQ(r.console,
+            "\r% % % % % reading input file % % % % %" + std::string(19, ' ') +
+                "\r\r" + std::string(39, ' ') + row0 + final_row + "\n\xC8" +
+                std::string(59, '\xCD') + "\xBC\n");
+
+  converted no_line_end = convert("0123456789");
+  EXPECT_EQ(no_line_end.output, "0123456789\r\n");
+  EXPECT_EQ(no_line_end.counts.in_lines, 1);
+  EXPECT_EQ(no_line_end.counts.out_lines, 1);
+  EXPECT_EQ(no_line_end.counts.char_count, 10);
+}
+
+TEST(ConvertFile, ProgressRowEveryFiftyRecords) {
+  auto rows_shown = [](const std::string& console) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = console.find("Input line:", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  };
+  std::string lines49, lines50;
+  for (int i = 0; i < 49; ++i) lines49 += "x\r\n";  // 49 + the empty record
+  lines50 = lines49 + "x\r\n";                       // 51 records
+  EXPECT_EQ(rows_shown(convert(lines49).console), 2u);  // before 1, final
+  converted r51 = convert(lines50);
+  EXPECT_EQ(r51.counts.out_lines, 51);
+  EXPECT_EQ(rows_shown(r51.console), 3u);  // before 1, before 51, final
+  EXPECT_NE(r51.console.find("Output line: 50     "), std::string::npos);
+}
+
+namespace {
+
+// A read stream that gives `good` bytes of text, then a read error.
+struct failing_source {
+  std::string text;
+  std::size_t at = 0;
+};
+
+ssize_t failing_read(void* cookie, char* buf, std::size_t size) {
+  auto* src = static_cast<failing_source*>(cookie);
+  if (src->at >= src->text.size()) {
+    errno = EIO;
+    return -1;
+  }
+  std::size_t n = std::min(size, src->text.size() - src->at);
+  std::memcpy(buf, src->text.data() + src->at, n);
+  src->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+TEST(ConvertFile, AReadErrorIsReportedAndEndsTheFile) {
+  for (std::size_t good : {std::size_t{10}, std::size_t{60000}}) {
+    failing_source src{lines_text(good)};
+    cookie_io_functions_t io{failing_read, nullptr, nullptr, nullptr};
+    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+    conversion c;
+    c.file.data = file_data.data();
+    c.line.text = line_data.data();
+    const std::string out_path = temp_path("out");
+    file_rec in{fopencookie(&src, "r", io), "bad.ps"};
+    file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
+    console_capture console;
+    start_file(c);
+    first_fill(c, in);
+    EXPECT_EQ(convert_file(c, in, out), 0) << good;
+    EXPECT_EQ(in.stream, nullptr);
+    EXPECT_EQ(out.stream, nullptr);
+    const std::string tail = "\a\nError reading from bad.ps!\n";
+    std::string shown = console.text();
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << good;
+    std::remove(out_path.c_str());
+  }
+}

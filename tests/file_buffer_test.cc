@@ -1,0 +1,231 @@
+#include "records/file_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "support/console_capture.h"
+
+namespace {
+
+struct fill_result {
+  std::string stored;
+  std::uint64_t taken;
+  std::int64_t comments;
+  int end_flag;
+  std::int64_t depth;
+};
+
+struct fixture_buffers {
+  std::vector<char> data = std::vector<char>(file_buff_size + 1);
+  file_buff buff{data.data(), 0, 0};
+};
+
+fill_result fill(const std::string& input, std::uint32_t maximum = file_buff_size,
+                 paren_state parens = {}) {
+  fixture_buffers b;
+  std::FILE* in = stream_of(input);
+  int end_flag = 7;
+  std::int64_t comments = -1;
+  std::uint64_t taken =
+      fill_file_buff(in, ftype_binary, maximum, b.buff, end_flag, comments, parens);
+  std::fclose(in);
+  EXPECT_EQ(b.data[b.buff.length], '\0');
+  return {std::string(b.data.data(), b.buff.length), taken, comments, end_flag,
+          parens.depth};
+}
+
+}  // namespace
+
+TEST(FillFileBuff, CommentsAndStringLiterals) {
+  struct row {
+    const char* name;
+    std::string input, stored;
+    std::uint64_t taken;
+    std::int64_t comments, depth;
+  };
+  const std::string nul_text("a\0b\0\r\n", 6);
+  const row rows[] = {
+      {"comment dropped, line end kept", "abcd%1234567\r\n", "abcd\r\n", 14, 8, 0},
+      {"comment ended by a lone LF", "x %y\nz", "x \nz", 6, 2, 0},
+      {"percent inside a string", "(a % b) %c\r\n", "(a % b) \r\n", 12, 2, 0},
+      {"escaped close keeps the string open", "(a\\) %b) %c", "(a\\) %b) ", 11, 2, 0},
+      {"escaped backslash still escapes", "(a\\\\) %b", "(a\\\\) %b", 8, 0, 1},
+      {"nested parentheses", "((x) %y) %z", "((x) %y) ", 11, 2, 0},
+      {"unmatched close: no comments until reopened",
+       ") %a\r\n( %b", ") %a\r\n( ", 10, 2, 0},
+      {"parentheses inside a comment are not looked at", "%(\r\n%c", "\r\n", 6, 4, 0},
+      {"comment to the end of the input", "ab%cd", "ab", 5, 3, 0},
+      {"NUL and 0xFF bytes are data", nul_text + "\xff%", nul_text + "\xff", 8, 1, 0},
+      {"empty input", "", "", 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    fill_result got = fill(r.input);
+    EXPECT_EQ(got.stored, r.stored) << r.name;
+    EXPECT_EQ(got.taken, r.taken) << r.name;
+    EXPECT_EQ(got.comments, r.comments) << r.name;
+    EXPECT_EQ(got.depth, r.depth) << r.name;
+    EXPECT_EQ(got.end_flag, 1) << r.name;
+  }
+}
+
+TEST(FillFileBuff, StopsAtTheMaximumButFinishesAComment) {
+  // Exactly the maximum: all stored, the end not yet met.
+  fill_result full = fill(std::string(54000, 'x'));
+  EXPECT_EQ(full.stored.size(), 54000u);
+  EXPECT_EQ(full.taken, 54000u);
+  EXPECT_EQ(full.end_flag, 0);
+
+  // A comment begun before the maximum is read to its end.
+  fill_result over = fill("ab%123456\rcd", 4);
+  EXPECT_EQ(over.stored, "ab\r");
+  EXPECT_EQ(over.taken, 10u);
+  EXPECT_EQ(over.comments, 7);
+  EXPECT_EQ(over.end_flag, 0);
+}
+
+TEST(FillFileBuff, EscapeLooksAtTheLastCharacterOfThePreviousFill) {
+  paren_state parens{1, '\\'};  // the last fill ended "(...\"
+  fill_result got = fill(") %x", file_buff_size, parens);
+  EXPECT_EQ(got.depth, 1);
+  EXPECT_EQ(got.stored, ") %x");
+  EXPECT_EQ(fill(") %x", file_buff_size, paren_state{1, 'a'}).stored, ") ");
+}
+
+TEST(FillFileBuff, BadFtypeIsRefusedWithoutReading) {
+  console_capture console;
+  fixture_buffers b;
+  b.buff.length = 3;
+  std::FILE* in = stream_of("abc");
+  int end_flag = 0;
+  std::int64_t comments = 42;
+  paren_state parens{2, 'q'};
+  EXPECT_EQ(fill_file_buff(in, 2, 100, b.buff, end_flag, comments, parens), 0u);
+  EXPECT_EQ(fill_file_buff_plain(in, -1, 100, b.buff, end_flag), 0u);
+  EXPECT_EQ(end_flag, 1);
+  EXPECT_EQ(comments, 42);
+  EXPECT_EQ(parens.depth, 2);
+  EXPECT_EQ(b.buff.length, 3u);
+  EXPECT_EQ(std::getc(in), 'a');
+  std::fclose(in);
+  EXPECT_EQ(console.text(), "\a\nfill_file_buff:  Invalid ftype!\n\n"
+                            "\a\nfill_file_buff:  Invalid ftype!\n\n");
+}
+
+TEST(FillFileBuffPlain, StoresEverythingAndCountsTextLineEndsTwice) {
+  fixture_buffers b;
+  int end_flag = 0;
+  std::FILE* in = stream_of("a%b\nc");
+  EXPECT_EQ(fill_file_buff_plain(in, ftype_binary, 100, b.buff, end_flag), 5u);
+  EXPECT_EQ(std::string(b.data.data(), b.buff.length), "a%b\nc");
+  EXPECT_EQ(end_flag, 1);
+  std::rewind(in);
+  EXPECT_EQ(fill_file_buff_plain(in, ftype_text, 4, b.buff, end_flag), 5u);
+  EXPECT_EQ(std::string(b.data.data(), b.buff.length), "a%b\n");
+  EXPECT_EQ(end_flag, 0);
+  std::fclose(in);
+}
+
+TEST(CopyN, CopiesAtMostNAndTerminates) {
+  char dest[8];
+  std::memset(dest, 'z', sizeof dest);
+  EXPECT_EQ(::copy_n("abcdef", 3, dest), 3u);
+  EXPECT_STREQ(dest, "abc");
+  EXPECT_EQ(::copy_n(std::string_view("a\0b", 3), 7, dest), 3u);
+  EXPECT_EQ(std::string(dest, 4), std::string("a\0b\0", 4));
+}
+
+namespace {
+
+struct top_up_fixture {
+  std::vector<char> file_data = std::vector<char>(file_buff_size + 1);
+  std::vector<char> line_data = std::vector<char>(line_buff_high + 1);
+  file_buff buff{file_data.data(), 0, 0};
+  line_buff line{line_data.data(), 0};
+  int end_flag = 0;
+  std::int64_t comments = -1;
+  paren_state parens;
+
+  std::string text() const { return std::string(line.text, line.length); }
+};
+
+const std::string later_notice =
+    "\r % % % % % Reading input file % % % % %" + std::string(20, ' ') + "\r";
+const std::string later_wipe = "\r" + std::string(59, ' ') + "\r";
+
+}  // namespace
+
+TEST(RefillLineBuff, CopiesFromTheCursorAndFillsWhenDry) {
+  console_capture console;
+  top_up_fixture f;
+  std::FILE* in = stream_of("12345%x\r\n6789");
+  // The first top-up finds the file buffer empty and fills it.
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 4, f.line, 1,
+                   f.end_flag, f.comments, f.parens);
+  EXPECT_EQ(f.text(), "1234");
+  EXPECT_EQ(f.comments, 2);
+  EXPECT_EQ(f.buff.cursor, 4u);
+  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  // The next one is a plain copy: no fill, no notice, no comments.
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 3, f.line, 1,
+                   f.end_flag, f.comments, f.parens);
+  EXPECT_EQ(f.text(), "12345\r\n");
+  EXPECT_EQ(f.comments, 0);
+  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  // Used up at the end of the input: the end flag, the line stays short.
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 0,
+                   f.end_flag, f.comments, f.parens);
+  EXPECT_EQ(f.text(), "12345\r\n6789");
+  EXPECT_EQ(f.end_flag, 1);
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
+                   f.end_flag, f.comments, f.parens);
+  EXPECT_EQ(f.end_flag, 1);
+  EXPECT_EQ(f.text(), "12345\r\n6789");
+  EXPECT_EQ(console.text(), later_notice + later_wipe);  // no notice at the end
+  std::fclose(in);
+}
+
+TEST(RefillLineBuff, FillsAgainWhenAFillIsNearlyAllComment) {
+  // One fill of 100 characters holds only a line end after a long comment;
+  // the top-up goes on filling instead of leaving a short line mid-token.
+  console_capture console;
+  top_up_fixture f;
+  std::string input = "%" + std::string(120, 'c') + "\nabcdefgh" + std::string(200, 'x');
+  std::FILE* in = stream_of(input);
+  refill_line_buff(in, ftype_binary, f.buff, 100, 6, f.line, 1, f.end_flag,
+                   f.comments, f.parens);
+  EXPECT_EQ(f.text(), "\nabcde");
+  EXPECT_EQ(f.comments, 121);
+  EXPECT_EQ(f.end_flag, 0);
+  EXPECT_EQ(console.text(), later_notice + later_wipe + later_notice + later_wipe);
+  std::fclose(in);
+}
+
+TEST(RefillLineBuffPlain, TopsUpWithoutStripping) {
+  top_up_fixture f;
+  std::FILE* in = stream_of("a%b");
+  refill_line_buff_plain(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 0,
+                         f.end_flag);
+  EXPECT_EQ(f.text(), "a%b");
+  EXPECT_EQ(f.end_flag, 1);
+  std::fclose(in);
+}
+
+TEST(RefillLineBuff, AnInputOfExactlyOneFillMeetsItsEndInALaterFill) {
+  console_capture console;
+  top_up_fixture f;
+  std::FILE* in = stream_of(std::string(54000, 'x'));
+  fill_file_buff(in, ftype_binary, file_buff_size, f.buff, f.end_flag, f.comments,
+                 f.parens);
+  ASSERT_EQ(f.end_flag, 0);
+  f.buff.cursor = 53990;
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
+                   f.end_flag, f.comments, f.parens);
+  // The last ten characters, then a fill that stores nothing and meets the end.
+  EXPECT_EQ(f.text(), std::string(10, 'x'));
+  EXPECT_EQ(f.end_flag, 1);
+  EXPECT_EQ(f.buff.length, 0u);
+  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  std::fclose(in);
+}

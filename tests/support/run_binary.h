@@ -1,0 +1,26 @@
+// Test helper: runs the built ruvek in a directory of its own and hands back
+// what it showed and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct run_result {
+  std::string console;  // standard output, byte for byte
+  int status = -1;      // exit status, or -1 when it did not exit normally
+};
+
+// Runs ruvek with args in dir, standard input from /dev/null, under the
+// given locale (LC_ALL); TERM is "dumb".
+run_result run_ruvek(const std::string& dir, const std::vector<std::string>& args,
+                     const std::string& locale = "C");
+
+// A fresh empty directory, removed with everything in it by the destructor.
+struct temp_dir {
+  std::string path;
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};

@@ -1,0 +1,24 @@
+// Test helper: the command line of a run handed to parse_command_line with
+// the run's own values, and what it left behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/run_names.h"
+#include "support/file_rec.h"
+
+struct parsed_run {
+  int result = -1;
+  int dir_mode = -1;
+  run_names names;
+  file_rec input, output, directory;
+  std::string console;  // everything shown while parsing
+};
+
+// Parses "ruvek" followed by args with required_args 1, ".ps", ".out" and
+// binary files, as the conversion run does.
+parsed_run parse_run(const std::vector<std::string>& args);
+
+// Closes whatever streams the run still holds (each once) and clears them.
+void close_run(parsed_run& run);
