@@ -102,6 +102,21 @@ TEST_F(LinePager, TheStarBlinksEveryHundredMillisecondsUntilAKeyComes) {
   EXPECT_EQ(con.cursor_shape, cursor_normal);
 }
 
+TEST(PagerPrompt, OnAShortScreenTheStarBlinksOnTheBottomRow) {
+  memory_console con(10, 40);
+  set_console(&con);
+  const std::string text = numbered_text(30);
+  con.press('k', 150);
+  con.press('k', 1000);
+  line_pager(text.c_str());
+  set_console(nullptr);
+  ASSERT_GE(con.at_delay.size(), 2u);
+  EXPECT_EQ(model_row_text(con.at_delay[0].screen, 10).substr(0, 3), "< >");
+  EXPECT_EQ(model_row_text(con.at_delay[1].screen, 10).substr(0, 3), "<*>");
+  // The page scrolled up under the prompt: its last lines are above it.
+  EXPECT_EQ(rstrip(model_row_text(con.at_delay[0].screen, 9)), "p23");
+}
+
 TEST_F(LinePager, AKeyAlreadyWaitingSkipsTheBlinking) {
   con.press('k');
   EXPECT_EQ(pager_prompt(prompt.c_str()), 'k');

@@ -1,5 +1,6 @@
 #include "help/line_pager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,16 +48,18 @@ char pager_prompt(const char* prompt) {
   con.write_text("\r");
   const char* star = std::strchr(prompt, '*');
   const int star_col = star ? static_cast<int>(star - prompt) + 1 : 0;
+  // A screen shorter than a page has scrolled the prompt onto its bottom row.
+  const int star_row = std::min(prompt_row, con.query_screen().rows);
   con.set_cursor_shape(cursor_hidden);
   // Without a keyboard no key will come: nothing to wait for.
   while (!con.key_waiting() && con.keys_possible()) {
     if (star_col) {
-      con.place_cursor(star_col, prompt_row);
+      con.place_cursor(star_col, star_row);
       con.write_text(" ");
     }
     con.delay(blink_ms);
     if (star_col) {
-      con.place_cursor(star_col, prompt_row);
+      con.place_cursor(star_col, star_row);
       con.write_text("*");
     }
     con.delay(blink_ms);

@@ -101,10 +101,14 @@ void terminal_console::send_cell(int col, int row, const screen_cell& cell) {
     sgr_attr_ = cell.attr;
   }
   const char c = cell.ch;
-  if (static_cast<unsigned char>(c) >= 0x80 && console_is_utf8())
-    pending_ += box_text(std::string_view(&c, 1));
-  else
+  if (static_cast<unsigned char>(c) >= 0x80 && console_is_utf8()) {
+    // A code page 437 byte on a UTF-8 terminal: the box characters have
+    // their own; any other would be malformed UTF-8.
+    const std::string u = box_text(std::string_view(&c, 1));
+    pending_ += u.size() > 1 ? u : std::string("?");
+  } else {
     pending_ += c;
+  }
   // Past the last column the terminal's cursor waits to wrap: not known.
   phys_col_ = col < model_.cols ? col + 1 : 0;
   phys_row_ = col < model_.cols ? row : 0;
