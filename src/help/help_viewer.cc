@@ -75,8 +75,8 @@ void line_on(viewer& v) {
   next_line(v.view_top);
 }
 
-void page_back(viewer& v) {
-  v.con.clear_window();
+// Moves view_top back by a window of lines, no further than the first.
+void back_one_window(viewer& v) {
   for (int i = 0; i < v.window_lines; ++i) prev_line(v.view_top, v.text_start);
   if (v.view_top <= v.text_start) {
     v.view_top = v.text_start;
@@ -84,6 +84,11 @@ void page_back(viewer& v) {
   } else {
     v.at_top = 0;
   }
+}
+
+void page_back(viewer& v) {
+  v.con.clear_window();
+  back_one_window(v);
   redraw(v);
   v.at_end = v.view_below >= v.text_end;
 }
@@ -113,13 +118,7 @@ void first_page(viewer& v) {
 void last_page(viewer& v) {
   v.con.clear_window();
   v.view_top = v.text_end;
-  for (int i = 0; i < v.window_lines; ++i) prev_line(v.view_top, v.text_start);
-  if (v.view_top <= v.text_start) {
-    v.view_top = v.text_start;
-    v.at_top = 1;
-  } else {
-    v.at_top = 0;
-  }
+  back_one_window(v);
   redraw(v);
   v.at_end = 1;
 }
