@@ -211,3 +211,21 @@ TEST(RefillLineBuffPlain, TopsUpWithoutStripping) {
   EXPECT_EQ(f.end_flag, 1);
   std::fclose(in);
 }
+
+TEST(RefillLineBuff, AnInputOfExactlyOneFillMeetsItsEndInALaterFill) {
+  console_capture console;
+  top_up_fixture f;
+  std::FILE* in = stream_of(std::string(54000, 'x'));
+  fill_file_buff(in, ftype_binary, file_buff_size, f.buff, f.end_flag, f.comments,
+                 f.parens);
+  ASSERT_EQ(f.end_flag, 0);
+  f.buff.cursor = 53990;
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
+                   f.end_flag, f.comments, f.parens);
+  // The last ten characters, then a fill that stores nothing and meets the end.
+  EXPECT_EQ(f.text(), std::string(10, 'x'));
+  EXPECT_EQ(f.end_flag, 1);
+  EXPECT_EQ(f.buff.length, 0u);
+  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  std::fclose(in);
+}

@@ -2,6 +2,9 @@
 // writes it to the file "help".
 #pragma once
 
+// The viewer's title for the help text (12 characters).
+extern const char help_title[];
+
 // Returns 1 when argument was "?" or "??" and the request has been answered
 // (also when the help file could not be opened), 0 having done nothing for
 // any other argument.

@@ -1,0 +1,20 @@
+// The terminal's input mode and the screen states the console changes, set
+// and undone only here, so that every way out of the program (return, exit,
+// Ctrl-C, hang-up, termination) gives the user's terminal back.
+#pragma once
+
+// Raw key input on in_fd (no line editing, no echo, Enter as CR, Ctrl-Z a
+// plain key; Ctrl-C still interrupts), with output to out_fd. Installs the
+// exit and signal handlers the first time. Returns 1 when the terminal is
+// taken, 0 when its mode cannot be read or set.
+int take_terminal(int in_fd, int out_fd);
+
+// The console tells what it has changed, so that giving back undoes it.
+void note_alternate_screen(int on);
+void note_cursor_hidden(int hidden);
+
+// Normal colours, visible cursor, main screen and the saved input mode.
+// Does nothing when the terminal is not taken; safe in a signal handler.
+void give_back_terminal();
+
+int terminal_taken();
