@@ -255,19 +255,21 @@ void write_out(file_rec& output, const char* p, std::size_t n) {
   if (n > 0 && std::fwrite(p, 1, n, output.stream) != n) write_failed(output);
 }
 
-// Short pieces are gathered in the output buffer; long ones, such as a
-// fill's worth of short lines, go to the stream as they are.
+// Everything goes through the output buffer and out in whole buffers, so
+// that the writes stay aligned to the file's pages, which costs the system
+// least.
 void put(fast_conversion& f, file_rec& output, const char* p, std::size_t n) {
-  if (n > out_size - f.out_used || n >= out_size / 4) {
-    write_out(output, f.out, f.out_used);
-    f.out_used = 0;
-    if (n >= out_size / 4) {
-      write_out(output, p, n);
-      return;
+  while (n > 0) {
+    std::size_t k = std::min(n, out_size - f.out_used);
+    std::memcpy(f.out + f.out_used, p, k);
+    f.out_used += k;
+    p += k;
+    n -= k;
+    if (f.out_used == out_size) {
+      write_out(output, f.out, out_size);
+      f.out_used = 0;
     }
   }
-  std::memcpy(f.out + f.out_used, p, n);
-  f.out_used += n;
 }
 
 // Puts out the records taken up to end, then CR LF when the last of them
