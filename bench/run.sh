@@ -46,13 +46,14 @@ ruvek="$build/ruvek"
 g++ -O2 -std=c++20 -o "$build/make_corpus" "$root/bench/make_corpus.cc"
 cd "$work"
 "$build/make_corpus" 100000000 corpus.ps
+sync  # the new corpus is not still being written back while timed
 size=$(stat -c %s corpus.ps)
 echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines, in $work"
 
 # Five rounds of five runs each, so that a change in the machine's load
 # falls on all three commands alike; each ratio is taken within a round.
 rounds=5
-for round in $(seq "$rounds"); do
+for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
   hyperfine --style none --warmup 1 --runs 5 --export-csv "times_$round.csv" \
     -n ruvek "'$ruvek' corpus.ps > /dev/null" \
     -n fold "fold -s -w 79 corpus.ps > fold.out" \
