@@ -62,7 +62,7 @@ int convert_file(conversion& c, file_rec& input, file_rec& output) {
     // end-of-file indicator, so the loop would not end on its own.
     if (std::ferror(input.stream)) return read_failed(input, output);
     emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream});
+                lookahead{&c.file, input.stream, &c.parens});
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (c.end_of_text && std::feof(input.stream)) break;
   }
