@@ -230,6 +230,7 @@ TEST(HostileInput, UnreadableInputsAndUnwritableDirectories) {
       {{"locked"}, unable("locked.ps"), 1},
       {{"locked.dat"}, unable("locked.dat"), 1},
       {{"ok", "ro/out"}, unable("ro/out.out"), 1},
+      {{"ok", "nodir/out"}, unable("nodir/out.out"), 1},
       {{"list.dat"}, unable("locked.ps") + done, 0},
   };
   for (const row& r : rows) {
