@@ -415,17 +415,30 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
       EXPECT_FALSE(exists(dir / name)) << r.label << " " << name;
   }
   {
-    // A later entry's input is an earlier pair's output: the earlier pair
-    // writes it whole, then the pair that would read and write that one
-    // file is refused.
+    // A later entry's input would be an earlier pair's output: that pair is
+    // refused before anything is written, and the listed file stays.
     temp_dir dir;
     write_file(dir / "list.dat", "DIRECTORY\r\nchart\r\nchart.out\r\n");
     write_file(dir / "chart.ps", "chart file\r\n");
     write_file(dir / "chart.out", "old\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(ends_with(r.console, same_name + done));
-    EXPECT_EQ(read_file(dir / "chart.out"), "chart file\r\n\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, same_name));
+    EXPECT_EQ(read_file(dir / "chart.out"), "old\r\n");
     EXPECT_EQ(read_file(dir / "chart.ps"), "chart file\r\n");
+  }
+  {
+    // The same for a later pair, whose output an entry listed earlier names.
+    temp_dir dir;
+    write_file(dir / "list.dat", "DIRECTORY\r\nfirst\r\nb\r\nb.out\r\nc\r\n");
+    write_file(dir / "first.ps", "first file\r\n");
+    write_file(dir / "b.out", "listed\r\n");
+    write_file(dir / "b.ps", "b file\r\n");
+    write_file(dir / "c.ps", "c file\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(ends_with(r.console, same_name + done)) << r.console;
+    EXPECT_EQ(read_file(dir / "b.out"), "listed\r\n");
+    EXPECT_FALSE(exists(dir / "c.out"));
   }
 }

@@ -30,7 +30,7 @@ int parse_command_line(int argc, char** argv, int required_args,
     // The first pair's output is checked against its input and the
     // directory file there.
     if (!first_dir_entry(directory, input, output, ftype, names.default_in_ext,
-                         names.out_ext, names.in_base))
+                         names.out_ext, names.in_base, names.listed))
       return 0;
   } else {
     single_output_name(argc, argv, names);
