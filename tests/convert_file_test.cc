@@ -141,6 +141,17 @@ TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
          std::string(54500, 'k') + "\r\ntail";
     inputs.push_back(s);
   }
+  // A CR that ends both the line buffer and the first fill, followed in the
+  // input by a comment that ends in an LF: after the comment is dropped the
+  // CR and that LF are a line end. Lines of 79 characters and CR LF take
+  // 81 characters a record, so the 54th-character first line puts a CR at
+  // the last place of the fill.
+  {
+    std::string s = std::string(53, 'p') + "\r\n";
+    for (int i = 0; i < 665; ++i) s += std::string(79, 'c') + "\r\n";
+    ASSERT_EQ(s.size() + 79, 53999u);
+    inputs.push_back(s + std::string(79, 'c') + "\r%note\nafter\r\n");
+  }
   for (const std::string& input : inputs) {
     expected e = convert_whole(input);
     converted got = convert(input);

@@ -238,7 +238,8 @@ TEST(DirFile, ListRuns) {
         console_capture capture;
         const int more = next_dir_entry(
             run.directory, run.input, run.output, ftype_binary,
-            run.names.default_in_ext, run.names.in_base, run.names.out_ext);
+            run.names.default_in_ext, run.names.in_base, run.names.out_ext,
+            run.names.listed);
         console += capture.text();
         if (!more) break;
       }

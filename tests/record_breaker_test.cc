@@ -123,6 +123,34 @@ TEST(EmitRecord, CrLfSplitAcrossTheEndOfTheLineBuffer) {
     EXPECT_EQ(b.end_of_text, 1);
     EXPECT_EQ(b.stream_left(), "%x");
   }
+  // With the fills' string state, a comment in the input is passed over as
+  // the next fill would drop it, and counted: the LF that ends it makes a
+  // line end of the CR. Inside a string a % is text; a comment that ends in
+  // a CR leaves that CR to the next fill.
+  {
+    struct row {
+      const char* name;
+      std::int64_t depth;
+      std::string stream, record, left;
+      std::int64_t chars, in_lines;
+    };
+    const row rows[] = {
+        {"comment ended by LF", 0, "%x\nnext", "ab", "next", 6, 1},
+        {"comment ended by CR", 0, "%x\rnext", "ab ", "\rnext", 5, 1},
+        {"comment to the end", 0, "%x", "ab ", "", 5, 1},
+        {"% in a string", 1, "%x\nnext", "ab ", "%x\nnext", 3, 1},
+    };
+    for (const row& r : rows) {
+      breaker b("ab\r", "", r.stream);
+      paren_state parens;
+      parens.depth = r.depth;
+      emit_record(b.line, b.output, b.counts, b.end_of_text, {&b.file, b.in, &parens});
+      EXPECT_EQ(b.written(), r.record + "\r\n") << r.name;
+      EXPECT_EQ(b.counts.char_count, r.chars) << r.name;
+      EXPECT_EQ(b.counts.in_lines, r.in_lines) << r.name;
+      EXPECT_EQ(b.stream_left(), r.left) << r.name;
+    }
+  }
   // A CR that is the last character of the input.
   {
     breaker b("ab\r");

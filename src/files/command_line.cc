@@ -3,44 +3,11 @@
 #include "files/dir_file.h"
 #include "files/file_names.h"
 #include "files/openfile.h"
+#include "files/output_names.h"
 #include "files/same_file.h"
 #include "help/help_request.h"
 #include "platform/console_out.h"
 #include "support/bell_message.h"
-
-namespace {
-
-// The output name of a single-file run from the second word, if any.
-void single_output_name(int argc, char** argv, run_names& names) {
-  names.out_base = names.in_base;
-  names.out_ext = names.default_out_ext;
-  if (argc < 3) return;
-  std::string base, ext;
-  split_name(argv[2], base, ext);
-  if (ext.empty()) {
-    names.out_base = base;
-  } else if (base.empty()) {  // an extension alone
-    names.out_ext = ext;
-  } else {
-    names.out_base = base;
-    names.out_ext = ext;
-  }
-}
-
-// The run's extensions in a directory run: a single extension after the
-// directory file is the output's; two are the input's and the output's.
-void directory_extensions(int argc, char** argv, run_names& names) {
-  names.out_ext = names.default_out_ext;
-  if (argc < 3 || !is_extension(argv[2])) return;
-  if (argc > 3 && is_extension(argv[3])) {
-    names.default_in_ext = argv[2];
-    names.out_ext = argv[3];
-  } else {
-    names.out_ext = argv[2];
-  }
-}
-
-}  // namespace
 
 int parse_command_line(int argc, char** argv, int required_args,
                        const char* usage_text, const char* help_text,
@@ -63,7 +30,7 @@ int parse_command_line(int argc, char** argv, int required_args,
     // The first pair's output is checked against its input and the
     // directory file there.
     if (!first_dir_entry(directory, input, output, ftype, names.default_in_ext,
-                         names.out_ext, names.in_base))
+                         names.out_ext, names.in_base, names.listed))
       return 0;
   } else {
     single_output_name(argc, argv, names);

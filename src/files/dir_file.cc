@@ -1,7 +1,10 @@
 #include "files/dir_file.h"
 
+#include "files/listed_inputs.h"
 #include "files/openfile.h"
 #include "files/same_file.h"
+#include "platform/console_out.h"
+#include "support/bell_message.h"
 #include "support/case_text.h"
 #include "support/skip_line.h"
 
@@ -45,6 +48,16 @@ int is_count_word(const std::string& word) {
   if (i == word.size() || is_line_end(word[i])) return 0;
   const std::string rest = word.substr(i + 1);
   return rest == "FILE(" || rest == "FILE(S" || rest == "FILE(S)";
+}
+
+// An output may be written neither over its own input or the directory
+// file nor over any other file the list names as an input.
+int pair_allowed(const std::string& out_name, const file_rec& input,
+                 const file_rec& directory, const listed_inputs& listed) {
+  if (!output_allowed(out_name, input, &directory)) return 0;
+  if (!is_listed_input(out_name, listed)) return 1;
+  bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+  return 0;
 }
 
 }  // namespace
@@ -120,7 +133,9 @@ int read_dir_entry(file_rec& directory, const std::string& ext,
 
 int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                     int ftype, const std::string& run_in_ext,
-                    const std::string& out_ext, std::string& in_base) {
+                    const std::string& out_ext, std::string& in_base,
+                    listed_inputs& listed) {
+  note_listed_inputs(directory, run_in_ext, listed);
   if (!read_dir_entry(directory, run_in_ext, input.name, in_base)) {
     report_message("\nDirectory file " + directory.name +
                    " is empty or doesn't contain a valid input "
@@ -132,7 +147,7 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
   input.name = in_base + run_in_ext;
   output.name = in_base + out_ext;
   if (!openfile(input, ftype, mode_read)) return 0;
-  if (!output_allowed(output.name, input, &directory)) {
+  if (!pair_allowed(output.name, input, directory, listed)) {
     close_rec(input);
     close_rec(directory);
     return 0;
@@ -142,14 +157,15 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
 
 int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                    int ftype, const std::string& default_in_ext,
-                   std::string& in_base, const std::string& out_ext) {
+                   std::string& in_base, const std::string& out_ext,
+                   const listed_inputs& listed) {
   if (!read_dir_entry(directory, default_in_ext, input.name, in_base)) {
     close_rec(directory);
     return 0;
   }
   if (!openfile(input, ftype, mode_read)) return 0;
   output.name = in_base + out_ext;
-  if (!output_allowed(output.name, input, &directory)) {
+  if (!pair_allowed(output.name, input, directory, listed)) {
     close_rec(input);
     close_rec(directory);
     return 0;

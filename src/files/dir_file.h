@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "files/listed_inputs.h"
 #include "support/file_rec.h"
 
 // Reads the start of the open input. A directory file: dir_mode 1, directory
@@ -25,21 +26,24 @@ int read_dir_entry(file_rec& directory, const std::string& ext,
 
 // Names the first pair: input in_base + run_in_ext (the entry's own
 // extension passed over), output in_base + out_ext, and opens the input.
+// Notes every input the list names in listed first.
 // Returns 1 with the input open and the output name set and allowed.
 // Returns 0 after a message: no entry (directory file closed); input not
-// opened (directory file left open); output that is the input or the
-// directory file (input and directory file closed). Closed records have
+// opened (directory file left open); output that is the input, the
+// directory file or another listed input (input and directory file closed). Closed records have
 // their stream field cleared.
 int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                     int ftype, const std::string& run_in_ext,
-                    const std::string& out_ext, std::string& in_base);
+                    const std::string& out_ext, std::string& in_base,
+                    listed_inputs& listed);
 
 // Names and opens the next pair: input as the entry was read, output
 // in_base + out_ext. Expects the last pair closed. Returns 1 with both open.
 // Returns 0: the list is exhausted (directory file closed, no message); an
-// open failed (its message; nothing closed); the output would be the input
-// or the directory file (its message; input and directory file closed,
-// their stream fields cleared, no output created).
+// open failed (its message; nothing closed); the output would be the input,
+// the directory file or a listed input (its message; input and directory
+// file closed, their stream fields cleared, no output created).
 int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                    int ftype, const std::string& default_in_ext,
-                   std::string& in_base, const std::string& out_ext);
+                   std::string& in_base, const std::string& out_ext,
+                   const listed_inputs& listed);

@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "files/listed_inputs.h"
+
 struct run_names {
   std::string default_in_ext;   // the run sets ".ps"; a directory run replaces it with the run's input extension
   std::string default_out_ext;  // the run sets ".out"
   std::string in_base, in_ext, out_base, out_ext;
+  listed_inputs listed;  // a directory run's inputs, kept from being written over
 };

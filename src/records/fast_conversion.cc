@@ -158,9 +158,23 @@ bool next_block(fast_input& in) {
 }
 
 // The CR LF look-ahead into the input itself: consumes the next byte when
-// it is an LF, leaves any other.
-bool take_lf_from_input(fast_input& in) {
+// it is an LF, leaves any other. A comment that begins there is read to its
+// line end and counted, as the next fill would drop it; the LF that ends it
+// is then the one that follows the CR.
+bool take_lf_from_input(fast_input& in, const paren_state& parens,
+                        std::int64_t& char_count) {
   if (in.pos == in.end && !next_block(in)) return false;
+  if (in.block[in.pos] == '%' && parens.depth == 0) {
+    ++in.pos;
+    ++char_count;
+    for (;;) {
+      if (in.pos == in.end && !next_block(in)) return false;
+      char c = in.block[in.pos];
+      if (c == '\r' || c == '\n') break;
+      ++in.pos;
+      ++char_count;
+    }
+  }
   if (in.block[in.pos] != '\n') return false;
   ++in.pos;
   return true;
@@ -339,7 +353,8 @@ namespace {
 // text, and the cut of 80 characters. Returns where the next record begins.
 std::size_t emit_other_record(fast_conversion& f, file_rec& output,
                               std::size_t a, run_counters& n,
-                              int& end_of_text, bool& looked_into_input) {
+                              const paren_state& parens, int& end_of_text,
+                              bool& looked_into_input) {
   char* const t = f.text;
   const std::size_t end = f.end;
   const std::size_t limit = a + std::min(end - a, record_width);
@@ -358,7 +373,7 @@ std::size_t emit_other_record(fast_conversion& f, file_rec& output,
       // The CR is the last character of the line buffer and the file
       // buffer is used up.
       looked_into_input = true;
-      line_end = lf_from_input = take_lf_from_input(f.in);
+      line_end = lf_from_input = take_lf_from_input(f.in, parens, n.char_count);
     }
     if (line_end) break;
     t[x++] = ' ';  // a lone CR
@@ -398,7 +413,8 @@ std::size_t emit_other_record(fast_conversion& f, file_rec& output,
 }  // namespace
 
 void fast_emit_records(fast_conversion& f, file_rec& output,
-                       run_counters& counts, int& end_of_text) {
+                       run_counters& counts, int& end_of_text,
+                       const paren_state& parens) {
   const char* const t = f.text;
   const std::size_t end = f.end;
   std::size_t a = f.start;
@@ -416,7 +432,8 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
       ++n.in_lines;
       a = x + 2;
     } else {
-      a = emit_other_record(f, output, a, n, end_of_text, looked_into_input);
+      a = emit_other_record(f, output, a, n, parens, end_of_text,
+                            looked_into_input);
     }
     ++n.out_lines;
     if (end_of_text || looked_into_input || end - a < record_width) {

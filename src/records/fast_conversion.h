@@ -61,12 +61,14 @@ void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
                  std::int64_t& comment_count, paren_state& parens);
 
 // Writes records as emit_record would, at least one: it stops after the
-// record that ends the text, after a read error met looking for an LF, when
+// record that ends the text, after a look into the input for an LF, when
 // out_lines reaches a multiple of 50, or before a record that needs a fill.
-// Does not return when the text cannot be broken or the output cannot be
+// parens is the fills' string-literal state, which that look needs. Does
+// not return when the text cannot be broken or the output cannot be
 // written.
 void fast_emit_records(fast_conversion& f, file_rec& output,
-                       run_counters& counts, int& end_of_text);
+                       run_counters& counts, int& end_of_text,
+                       const paren_state& parens);
 
 // Hands the records written so far to the output stream; a failed write
 // goes to write_failed.

@@ -12,8 +12,10 @@ namespace {
 // Consumes the LF that follows a CR standing last in the line buffer, if
 // there is one. It looks at the file cursor while the file buffer holds a
 // character, else reads one ahead from the input and puts back what is not
-// an LF. It makes no fill.
-bool take_following_lf(lookahead next) {
+// an LF. It makes no fill. A comment that begins there is read to its line
+// end and counted, as the next fill would drop it: the LF that ends it
+// follows the CR in the text.
+bool take_following_lf(lookahead next, std::int64_t& char_count) {
   if (next.buff && next.buff->cursor < next.buff->length) {
     if (next.buff->data[next.buff->cursor] != '\n') return false;
     ++next.buff->cursor;
@@ -21,6 +23,11 @@ bool take_following_lf(lookahead next) {
   }
   if (!next.in) return false;
   int c = std::getc(next.in);
+  if (c == '%' && next.parens && next.parens->depth == 0) {
+    ++char_count;
+    while ((c = std::getc(next.in)) != EOF && c != '\r' && c != '\n')
+      ++char_count;
+  }
   if (c == '\n') return true;
   if (c != EOF) std::ungetc(c, next.in);
   return false;
@@ -61,7 +68,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
     ++counts.char_count;
     if (c == '\r') {
       bool lf = pos < line.length ? line.text[pos] == '\n'
-                                  : take_following_lf(next);
+                                  : take_following_lf(next, counts.char_count);
       if (lf) {
         if (pos < line.length) ++pos;
         ++counts.char_count;

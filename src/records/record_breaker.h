@@ -10,10 +10,13 @@
 
 // Where the record breaker looks for the LF of a CR that is the last
 // character of the line buffer: the file buffer at its cursor, else the
-// input stream (null: no further input).
+// input stream (null: no further input). With parens, the string-literal
+// state of the fills, a comment that begins in the stream is passed over
+// as a fill would drop it.
 struct lookahead {
   file_buff* buff = nullptr;
   std::FILE* in = nullptr;
+  const paren_state* parens = nullptr;
 };
 
 // Cuts, writes and counts one record, and leaves the rest of the text at the

@@ -84,7 +84,8 @@ int conversion_run(int argc, char** argv) {
     }
     if (!dir_mode) break;
     if (!next_dir_entry(directory, input, output, ftype_binary,
-                        names.default_in_ext, names.in_base, names.out_ext))
+                        names.default_in_ext, names.in_base, names.out_ext,
+                        names.listed))
       break;
     // A later file's first fill is made by its first top-up.
     file_box(input.name, output.name, c.counts);

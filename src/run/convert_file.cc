@@ -91,7 +91,7 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
     // end-of-file indicator, so the loop would not end on its own.
     if (std::ferror(input.stream)) return read_failed(input, output);
     emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream});
+                lookahead{&c.file, input.stream, &c.parens});
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (c.end_of_text && std::feof(input.stream)) break;
   }
@@ -108,7 +108,7 @@ int convert_file(conversion& c, file_rec& input, file_rec& output) {
     fast_top_up(f, input.stream, 1, c.end_of_text, c.comment_count, c.parens);
     c.counts.char_count += c.comment_count;
     if (f.in.failed) break;
-    fast_emit_records(f, output, c.counts, c.end_of_text);
+    fast_emit_records(f, output, c.counts, c.end_of_text, c.parens);
     if (f.in.failed) break;
     if (c.end_of_text && f.in.at_end) break;
   }

@@ -1,19 +1,28 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-run_result run_ruvek(const std::string& dir, const std::vector<std::string>& args,
-                     const std::string& locale) {
+namespace {
+
+// as_user: -1 (or the current user) to run as the current user.
+run_result run_in(const std::string& binary, long as_user, gid_t gid,
+                  const std::string& dir, const std::vector<std::string>& args,
+                  const std::string& locale) {
   run_result r;
   int out[2];
   if (pipe(out) != 0) return r;
   pid_t pid = fork();
   if (pid == 0) {
+    if (as_user >= 0 && static_cast<uid_t>(as_user) != geteuid() &&
+        (setgroups(0, nullptr) != 0 || setgid(gid) != 0 ||
+         setuid(static_cast<uid_t>(as_user)) != 0))
+      _exit(cannot_switch_user);
     if (chdir(dir.c_str()) != 0) _exit(127);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
@@ -23,7 +32,7 @@ run_result run_ruvek(const std::string& dir, const std::vector<std::string>& arg
     setenv("LC_ALL", locale.c_str(), 1);
     setenv("TERM", "dumb", 1);
     std::vector<char*> argv;
-    std::string program = RUVEK_BINARY;
+    std::string program = binary;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
@@ -39,6 +48,19 @@ run_result run_ruvek(const std::string& dir, const std::vector<std::string>& arg
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   return r;
+}
+
+}  // namespace
+
+run_result run_ruvek(const std::string& dir, const std::vector<std::string>& args,
+                     const std::string& locale) {
+  return run_in(RUVEK_BINARY, -1, 0, dir, args, locale);
+}
+
+run_result run_ruvek_as(uid_t uid, gid_t gid, const std::string& binary,
+                        const std::string& dir,
+                        const std::vector<std::string>& args) {
+  return run_in(binary, static_cast<long>(uid), gid, dir, args, "C");
 }
 
 temp_dir::temp_dir() {

@@ -2,6 +2,8 @@
 // what it showed and how it ended.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,14 @@ struct run_result {
 // given locale (LC_ALL); TERM is "dumb".
 run_result run_ruvek(const std::string& dir, const std::vector<std::string>& args,
                      const std::string& locale = "C");
+
+// Runs the ruvek at binary as run_ruvek does, as the user uid (group gid,
+// no supplementary groups), so that permissions hold that root passes over.
+// The status is cannot_switch_user when the user could not be taken on.
+inline constexpr int cannot_switch_user = 126;
+run_result run_ruvek_as(uid_t uid, gid_t gid, const std::string& binary,
+                        const std::string& dir,
+                        const std::vector<std::string>& args);
 
 // A fresh empty directory, removed with everything in it by the destructor.
 struct temp_dir {

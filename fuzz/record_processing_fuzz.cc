@@ -1,0 +1,185 @@
+// Fuzz target: any bytes through the comment stripping and the record
+// breaker, in the run's own loop or in fills of any size. Every record holds
+// at most 79 characters and ends in CR LF, the counts add up, and output and
+// counts agree with the reference reading, the break error included.
+//
+// Input: the first byte is the fill size (0: the run's loop with its fills
+// of 54000 characters), the rest is the text to convert.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console_out.h"
+#include "records/file_buffer.h"
+#include "records/record_breaker.h"
+#include "run/convert_file.h"
+#include "support/file_rec.h"
+#include "support/reference_conversion.h"
+
+// The break error ends the process through exit(1). This target is linked
+// with --wrap=exit: while a conversion runs, that exit comes back here by a
+// long jump instead. The frames it leaves hold nothing to destroy.
+namespace {
+std::jmp_buf exit_point;
+volatile bool converting = false;
+volatile int exit_status = -1;
+}  // namespace
+
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+  if (converting) {
+    converting = false;
+    exit_status = status;
+    std::longjmp(exit_point, 1);
+  }
+  __real_exit(status);
+}
+
+namespace {
+
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "record processing: %s\n", what);
+  std::abort();
+}
+
+// State the long jump must find intact lives in static storage.
+std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+conversion c;
+file_rec input, output;
+
+// The run's loop over fills of maximum characters, checking the line
+// buffer's bound at every step and that every record takes input.
+void convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
+  fill_file_buff(input.stream, ftype_binary, maximum, c.file, c.end_of_text,
+                 c.comment_count, c.parens);
+  c.counts.char_count += c.comment_count;
+  for (;;) {
+    if (c.line.length < record_width) {
+      refill_line_buff(input.stream, ftype_binary, c.file, maximum,
+                       record_width - c.line.length, c.line, 1, c.end_of_text,
+                       c.comment_count, c.parens);
+      c.counts.char_count += c.comment_count;
+    }
+    require(c.line.length <= record_width, "line buffer past 80 characters");
+    require(c.file.cursor <= c.file.length && c.file.length <= maximum,
+            "file cursor or fill outside the file buffer");
+    emit_record(c.line, output, c.counts, c.end_of_text,
+                lookahead{&c.file, input.stream, &c.parens});
+    require(c.line.length < record_width, "80 characters left after a record");
+    require(static_cast<std::size_t>(c.counts.out_lines) <= input_size + 1,
+            "more records than input characters: the loop does not end");
+    if (c.end_of_text && std::feof(input.stream)) break;
+  }
+  std::fclose(input.stream);
+  std::fclose(output.stream);
+}
+
+// Records of at most 79 characters, each ended by CR LF and holding no CR;
+// after a break error a last piece of 80 characters and a bare LF.
+void check_records(const std::string& out, bool broken) {
+  std::size_t end = out.size();
+  if (broken) {
+    require(out.size() >= 81 && out.back() == '\n', "no offending text at the end");
+    end -= 81;
+  }
+  std::size_t start = 0;
+  while (start < end) {
+    std::size_t cr = out.find('\r', start);
+    require(cr != std::string::npos && cr + 1 < out.size() && out[cr + 1] == '\n',
+            "a record without CR LF");
+    require(cr - start <= 79, "a record of more than 79 characters");
+    start = cr + 2;
+  }
+  require(start == end, "records run into the offending text");
+}
+
+// For the report of a failing input: where the output leaves the reference.
+void show_difference(const std::string& got, const std::string& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  auto escaped = [&](const std::string& s) {
+    std::string e;
+    for (std::size_t i = from; i < s.size() && i < at + 40; ++i) {
+      char hex[8];
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c < 0x7f && c != '\\') e += static_cast<char>(c);
+      else { std::snprintf(hex, sizeof hex, "\\x%02x", c); e += hex; }
+    }
+    return e;
+  };
+  std::fprintf(stderr, "output differs at byte %zu of %zu (reference %zu)\n got: %s\nwant: %s\n",
+               at, got.size(), want.size(), escaped(got).c_str(), escaped(want).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return -1;
+  const std::uint32_t maximum = data[0];
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const reference_result want = reference_conversion(text);
+
+  char* console_data = nullptr;
+  std::size_t console_size = 0;
+  std::FILE* console = open_memstream(&console_data, &console_size);
+  set_console_out(console);
+  char* out_data = nullptr;
+  std::size_t out_size = 0;
+  input = file_rec{fmemopen(const_cast<char*>(text.data()), text.size(), "rb"), "in.ps"};
+  output = file_rec{open_memstream(&out_data, &out_size), "in.out"};
+  require(input.stream && output.stream && console, "no stream");
+  c = conversion{};
+  c.file.data = file_data.data();
+  c.line.text = line_data.data();
+  start_file(c);
+
+  exit_status = -1;
+  bool exited = false;
+  if (setjmp(exit_point) == 0) {
+    converting = true;
+    if (maximum == 0) {
+      first_fill(c, input);
+      require(convert_file(c, input, output) == 1, "a read error on memory");
+    } else {
+      convert_in_fills(maximum, text.size());
+    }
+    converting = false;
+  } else {
+    exited = true;
+    std::fclose(input.stream);  // the break error leaves the input open
+  }
+  set_console_out(nullptr);
+  std::fclose(console);
+  const std::string shown(console_data, console_size);
+  const std::string out(out_data, out_size);
+  std::free(console_data);
+  std::free(out_data);
+
+  require(exited == want.broken, exited ? "broke text the rules can cut"
+                                        : "cut text the rules cannot");
+  check_records(out, exited);
+  if (out != want.output) show_difference(out, want.output);
+  require(out == want.output, "output differs from the reference reading");
+  if (exited) {
+    require(exit_status == 1, "break error with a status other than 1");
+    const std::string tail =
+        "\a\n\nError!\nUnable to break input line number " +
+        std::to_string(want.break_line) +
+        " into pieces less than 80 bytes!\nOffending piece of text is\n" +
+        want.offending + "\nCheck last line of output file for context.";
+    require(shown.size() >= tail.size() &&
+                shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0,
+            "break error message");
+  } else {
+    require(c.counts.out_lines == want.out_lines, "out_lines");
+    require(c.counts.in_lines == want.in_lines, "in_lines");
+    require(c.counts.char_count == static_cast<std::int64_t>(text.size()),
+            "char_count is not the input's size");
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The files a directory list names as inputs, so that no pair's output is
+// written over a file the list still has to convert (or has converted).
+#pragma once
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "support/file_rec.h"
+
+struct listed_inputs {
+  std::set<std::pair<dev_t, ino_t>> files;  // device and inode of each
+};
+
+// Reads every entry from the directory stream's position on, notes the
+// files they name as the run would open them (the first with run_in_ext
+// after its base, the others as written), and puts the stream back where it
+// was. Entries that name no existing file are passed over. A stream that
+// cannot be put back (a pipe) is not read, and nothing is noted.
+void note_listed_inputs(file_rec& directory, const std::string& run_in_ext,
+                        listed_inputs& listed);
+
+// 1 when out_name is an existing file that the list names as an input.
+int is_listed_input(const std::string& out_name, const listed_inputs& listed);

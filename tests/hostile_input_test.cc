@@ -1,0 +1,444 @@
+// Runs of the built ruvek on hostile inputs, names and directory lists: each
+// ends with a clear message and its documented status, and leaves every file
+// it should not touch as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "support/console_capture.h"
+#include "support/reference_conversion.h"
+#include "support/run_binary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string closing =
+    "\n\xC8" + std::string(59, '\xCD') + "\xBC\n";  // code page 437
+const std::string done = "\a\n\nDone\n";
+const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
+
+std::string unable(const std::string& name) {
+  return "\a\n* * * openfile: Unable to open " + name + " * * * \n\n";
+}
+
+std::string break_tail(std::int64_t line, const std::string& piece) {
+  return "\a\n\nError!\nUnable to break input line number " +
+         std::to_string(line) +
+         " into pieces less than 80 bytes!\nOffending piece of text is\n" +
+         piece + "\nCheck last line of output file for context.";
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::size_t count_of(const std::string& text, const std::string& word) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(word, at)) != std::string::npos;
+       at += word.size())
+    ++n;
+  return n;
+}
+
+// A run of one input, checked against the reference reading: the records
+// and their counts, or the break error with the records before it.
+void expect_converted_as_read(const std::string& label, const std::string& input) {
+  temp_dir dir;
+  write_file(dir / "in.ps", input);
+  const reference_result want = reference_conversion(input);
+  run_result r = run_ruvek(dir.path, {"in"});
+  EXPECT_EQ(read_file(dir / "in.ps"), input) << label;
+  const std::string out = read_file(dir / "in.out");
+  EXPECT_TRUE(out == want.output) << label << ": output differs";
+  if (want.broken) {
+    EXPECT_EQ(r.status, 1) << label;
+    EXPECT_TRUE(ends_with(r.console, break_tail(want.break_line, want.offending)))
+        << label;
+  } else {
+    EXPECT_EQ(r.status, 0) << label;
+    char row[120];
+    std::snprintf(row, sizeof row, "Input line: %-5lld  Output line: %-5lld",
+                  static_cast<long long>(want.in_lines),
+                  static_cast<long long>(want.out_lines));
+    EXPECT_NE(r.console.find(row), std::string::npos) << label;
+  }
+}
+
+// Bytes from a fixed sequence, so every run sees the same input.
+std::string random_bytes(std::uint32_t seed, std::size_t size, int blank_percent) {
+  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  std::string s(size, '\0');
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<int>(x % 100) < blank_percent ? ' '
+                                                  : static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+// The user that permission tests run as: the current one when it is not
+// root (whose reads and writes pass over permissions), else nobody.
+struct unprivileged {
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  unprivileged() {
+    if (uid == 0) uid = gid = 65534;
+  }
+};
+
+}  // namespace
+
+TEST(HostileInput, RandomBinaryBytesEndAsTheRulesSay) {
+  struct row {
+    const char* label;
+    std::uint32_t seed;
+    std::size_t size;
+    int blank_percent;
+    bool breaks;
+  };
+  // Bare random bytes soon hold 80 characters with no blank; with many
+  // blanks mixed in, the whole input converts, across several fills.
+  const row rows[] = {
+      {"random bytes", 1, 200000, 0, true},
+      {"random bytes, other seed", 7, 5000, 0, true},
+      {"random bytes with blanks", 3, 200000, 25, false},
+      {"random bytes with blanks, other seed", 11, 130001, 30, false},
+  };
+  for (const row& r : rows) {
+    const std::string input = random_bytes(r.seed, r.size, r.blank_percent);
+    EXPECT_EQ(reference_conversion(input).broken, r.breaks) << r.label;
+    expect_converted_as_read(r.label, input);
+  }
+}
+
+TEST(HostileInput, ASingleTenMegabyteLine) {
+  const std::size_t size = 10u << 20;
+  {
+    // No blank: the first record cannot be broken.
+    temp_dir dir;
+    const std::string solid(size, 'x');
+    write_file(dir / "solid.ps", solid);
+    run_result r = run_ruvek(dir.path, {"solid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, break_tail(0, std::string(80, 'x'))));
+    EXPECT_EQ(read_file(dir / "solid.out"), std::string(80, 'x') + "\n");
+    EXPECT_EQ(fs::file_size(dir / "solid.ps"), size);
+  }
+  {
+    // Words but no line end: records all the way through.
+    std::string words;
+    while (words.size() < size) words += "word" + std::to_string(words.size() % 997) + " ";
+    expect_converted_as_read("ten megabytes of words", words);
+  }
+}
+
+TEST(HostileInput, NulAnd0xFFBytesAreOrdinaryCharacters) {
+  using namespace std::string_literals;
+  const std::pair<const char*, std::string> rows[] = {
+      {"0xFF only", std::string(12, '\xff')},
+      {"0xFF then a line end", "\xff\xff\xff\xff\xff\xff\xff\xff\xff\r\n\xff"s},
+      {"NULs among text", "a\0b\0c \xff\0\r\n\0\0\0 end\0"s},
+      {"NULs in a string and a comment", "(a\0%b) % c\0d\r\n(x\0) \0\0\0\0"s},
+      {"NUL only, short", std::string(30, '\0')},
+      {"NUL only, too long to break", std::string(200, '\0')},
+      {"0xFF only, too long to break", std::string(81, '\xff')},
+      {"0xFF and NUL that look like a list", "DIRECTOR\xff\r\n\0\0\r\n"s},
+  };
+  for (const auto& [label, input] : rows) expect_converted_as_read(label, input);
+}
+
+TEST(HostileInput, AnEndlessInputStopsAtItsFirstRecord) {
+  temp_dir dir;
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero.ps").c_str()), 0);
+  run_result r = run_ruvek(dir.path, {"zero"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.console, break_tail(0, std::string(80, '\0'))));
+  EXPECT_EQ(read_file(dir / "zero.out"), std::string(80, '\0') + "\n");
+}
+
+TEST(HostileInput, DirectoriesWhereFilesBelong) {
+  temp_dir dir;
+  fs::create_directories(dir / "sub.ps");
+  fs::create_directories(dir / "outdir.out");
+  fs::create_directories(dir / "list.dat");
+  write_file(dir / "a.ps", "alpha file\r\n");
+  write_file(dir / "later.dat", "DIRECTORY\r\na\r\nsub\r\nz\r\n");
+  write_file(dir / "first.dat", "DIRECTORY\r\nsub\r\na\r\n");
+  write_file(dir / "z.ps", "zulu file\r\n");
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+    int status;
+  };
+  const row rows[] = {
+      {{"sub"}, unable("sub.ps"), 1},
+      {{"list.dat"}, unable("list.dat"), 1},
+      {{"a", "outdir"}, unable("outdir.out"), 1},
+      {{"first.dat"}, unable("sub.ps"), 1},
+      // A later entry that cannot be opened ends the run normally.
+      {{"later.dat"}, unable("sub.ps") + done, 0},
+  };
+  for (const row& r : rows) {
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, r.status) << r.args[0];
+    EXPECT_TRUE(ends_with(got.console, r.message)) << r.args[0];
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "outdir.out"));
+  EXPECT_TRUE(fs::is_empty(dir / "sub.ps"));
+  EXPECT_FALSE(exists(dir / "z.out"));
+  EXPECT_EQ(read_file(dir / "a.out"), "alpha file\r\n\r\n");
+}
+
+TEST(HostileInput, UnreadableInputsAndUnwritableDirectories) {
+  const unprivileged user;
+  temp_dir dir;
+  // The binary is copied where the user can surely run it.
+  const std::string binary = dir / "ruvek";
+  fs::copy_file(RUVEK_BINARY, binary);
+  write_file(dir / "locked.ps", "locked file\r\n");
+  write_file(dir / "locked.dat", "DIRECTORY\r\nok\r\n");
+  write_file(dir / "ok.ps", "okay file\r\n");
+  write_file(dir / "list.dat", "DIRECTORY\r\nok\r\nlocked\r\nz\r\n");
+  write_file(dir / "z.ps", "zulu file\r\n");
+  fs::create_directories(dir / "ro");
+  for (const char* name : {"", "ruvek", "locked.ps", "locked.dat", "ok.ps",
+                           "list.dat", "z.ps", "ro"})
+    ASSERT_EQ(chown((dir / name).c_str(), user.uid, user.gid), 0) << name;
+  chmod((dir / "locked.ps").c_str(), 0);
+  chmod((dir / "locked.dat").c_str(), 0);
+  chmod((dir / "ro").c_str(), 0555);
+
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+    int status;
+  };
+  const row rows[] = {
+      {{"locked"}, unable("locked.ps"), 1},
+      {{"locked.dat"}, unable("locked.dat"), 1},
+      {{"ok", "ro/out"}, unable("ro/out.out"), 1},
+      {{"ok", "nodir/out"}, unable("nodir/out.out"), 1},
+      {{"list.dat"}, unable("locked.ps") + done, 0},
+  };
+  for (const row& r : rows) {
+    run_result got = run_ruvek_as(user.uid, user.gid, binary, dir.path, r.args);
+    if (got.status == cannot_switch_user)
+      GTEST_SKIP() << "cannot run ruvek as an unprivileged user (uid "
+                   << user.uid << ") here, so permissions cannot be tested";
+    EXPECT_EQ(got.status, r.status) << r.args[0];
+    EXPECT_TRUE(ends_with(got.console, r.message)) << r.args[0] << "\n" << got.console;
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "ro"));
+  EXPECT_FALSE(exists(dir / "z.out"));
+  EXPECT_FALSE(exists(dir / "locked.out"));
+  EXPECT_EQ(read_file(dir / "ok.out"), "okay file\r\n\r\n");
+  chmod((dir / "locked.ps").c_str(), 0600);
+  EXPECT_EQ(read_file(dir / "locked.ps"), "locked file\r\n");
+}
+
+TEST(HostileInput, AFullDeviceEndsTheRunWithItsName) {
+  // A large input fails at a record's write, not only at the final flush.
+  const std::string big = random_bytes(5, 300000, 25);
+  ASSERT_FALSE(reference_conversion(big).broken);
+  {
+    temp_dir dir;
+    write_file(dir / "big.ps", big);
+    ASSERT_EQ(symlink("/dev/full", (dir / "big.out").c_str()), 0);
+    run_result r = run_ruvek(dir.path, {"big"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, closing + "\a\nError writing to big.out!  Disk full?\n"));
+    EXPECT_EQ(read_file(dir / "big.ps"), big);
+  }
+  {
+    // In a directory run the files before are whole, those after untouched.
+    temp_dir dir;
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\nbig\r\nc\r\n");
+    write_file(dir / "a.ps", "alpha file\r\n");
+    write_file(dir / "big.ps", big);
+    write_file(dir / "c.ps", "charlie file\r\n");
+    ASSERT_EQ(symlink("/dev/full", (dir / "big.out").c_str()), 0);
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, closing + "\a\nError writing to big.out!  Disk full?\n"));
+    EXPECT_EQ(read_file(dir / "a.out"), "alpha file\r\n\r\n");
+    EXPECT_FALSE(exists(dir / "c.out"));
+    EXPECT_EQ(read_file(dir / "list.dat"), "DIRECTORY\r\na\r\nbig\r\nc\r\n");
+  }
+}
+
+TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
+  const std::string long_dir = std::string(100, 'd');
+  const std::string deep = long_dir + "/" + long_dir + "/" + long_dir + "/f";
+  const std::string base251(251, 'b'), base252(252, 'c');
+  struct row {
+    std::vector<std::string> args;
+    std::string input, output;  // output "": it cannot be opened
+  };
+  const row rows[] = {
+      {{"my file"}, "my file.ps", "my file.out"},
+      {{"in", "out put"}, "in.ps", "out put.out"},
+      {{"caf\xc3\xa9"}, "caf\xc3\xa9.ps", "caf\xc3\xa9.out"},
+      {{"\xff\xfe\x01\tx"}, "\xff\xfe\x01\tx.ps", "\xff\xfe\x01\tx.out"},
+      {{deep}, deep + ".ps", deep + ".out"},  // a path of more than 255
+      {{base251}, base251 + ".ps", base251 + ".out"},  // 255, the most
+      {{base252}, base252 + ".ps", ""},  // an output name of 256
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    fs::create_directories(dir / (long_dir + "/" + long_dir + "/" + long_dir));
+    write_file(dir / r.input, "named file\r\n");
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(read_file(dir / r.input), "named file\r\n") << r.input;
+    if (r.output.empty()) {
+      EXPECT_EQ(got.status, 1) << r.input;
+      const std::string name = r.args[0] + ".out";
+      EXPECT_TRUE(ends_with(got.console, unable(name))) << r.input;
+      continue;
+    }
+    EXPECT_EQ(got.status, 0) << r.input;
+    EXPECT_EQ(read_file(dir / r.output), "named file\r\n\r\n") << r.output;
+    EXPECT_NE(got.console.find("Input file:  " + r.input + " "), std::string::npos)
+        << r.input;
+    EXPECT_NE(got.console.find("Output file:  " + r.output + " "), std::string::npos)
+        << r.output;
+  }
+  {
+    // An input name longer than a file name may be.
+    temp_dir dir;
+    const std::string name(300, 'n');
+    run_result r = run_ruvek(dir.path, {name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, unable(name + ".ps")));
+  }
+  {
+    // In a list a name ends at its first blank or other non-name character,
+    // and a listed name too long to open ends the run there.
+    temp_dir dir;
+    const std::string too_long(300, 'l');
+    write_file(dir / "list.dat", "DIRECTORY\r\nmy file\r\ncaf\xc3\xa9\r\n" +
+                                     too_long + "\r\nz\r\n");
+    write_file(dir / "my.ps", "mike file\r\n");
+    write_file(dir / "caf.ps", "charlie file\r\n");
+    write_file(dir / "z.ps", "zulu file\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "my.out"), "mike file\r\n\r\n");
+    EXPECT_EQ(read_file(dir / "caf.out"), "charlie file\r\n\r\n");
+    EXPECT_TRUE(ends_with(r.console, unable(too_long + ".ps") + done));
+    EXPECT_FALSE(exists(dir / "z.out"));
+  }
+}
+
+TEST(HostileInput, ADirectoryListOfTenThousandEntries) {
+  temp_dir dir;
+  std::string list = "DIRECTORY\r\n";
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "e%05d", i);
+    return std::string(text);
+  };
+  const int entries = 10000;
+  for (int i = 0; i < entries; ++i) {
+    list += name(i) + "\r\n";
+    write_file(dir / (name(i) + ".ps"), "entry " + std::to_string(i) + "\r\n");
+  }
+  write_file(dir / "list.dat", list);
+  run_result r = run_ruvek(dir.path, {"list.dat"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(ends_with(r.console, closing + done));
+  EXPECT_EQ(count_of(r.console, "Output file:  "), static_cast<std::size_t>(entries));
+  int wrong = 0;
+  for (int i = 0; i < entries; ++i)
+    wrong += read_file(dir / (name(i) + ".out")) !=
+             "entry " + std::to_string(i) + "\r\n\r\n";
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
+  const std::string list_text = "DIRECTORY\r\na\r\nlist\r\n";
+  struct row {
+    const char* label;
+    std::string list;
+    std::vector<std::string> extensions;
+    int status;
+    std::string tail;                    // how the console ends
+    std::vector<std::string> converted;  // outputs written, by base
+    std::vector<std::string> absent;     // files never created
+  };
+  const row rows[] = {
+      // The list names itself: it is read a second time, as an input.
+      {"names itself", "DIRECTORY\r\na\r\nlist.dat\r\n", {}, 0, closing + done,
+       {"a", "list"}, {}},
+      // The outputs would be the list itself.
+      {"output is the list, first pair", "DIRECTORY\r\nlist\r\na\r\n",
+       {".ps", ".dat"}, 1, same_name, {}, {"a.dat"}},
+      {"output is the list, later pair", list_text, {".ps", ".dat"}, 0,
+       same_name + done, {"a"}, {}},
+      // The outputs would be the inputs themselves.
+      {"output extension is the input's", list_text, {".ps", ".ps"}, 1,
+       same_name, {}, {"a.out", "list.out"}},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "list.dat", r.list);
+    write_file(dir / "a.ps", "alpha file\r\n");
+    write_file(dir / "list.ps", "lima file\r\n");
+    std::vector<std::string> args{"list.dat"};
+    args.insert(args.end(), r.extensions.begin(), r.extensions.end());
+    run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, r.status) << r.label;
+    EXPECT_TRUE(ends_with(got.console, r.tail)) << r.label << "\n" << got.console;
+    EXPECT_EQ(read_file(dir / "list.dat"), r.list) << r.label;
+    EXPECT_EQ(read_file(dir / "a.ps"), "alpha file\r\n") << r.label;
+    EXPECT_EQ(read_file(dir / "list.ps"), "lima file\r\n") << r.label;
+    const std::string out_ext = r.extensions.empty() ? ".out" : r.extensions[1];
+    for (const std::string& base : r.converted) {
+      const std::string input = base == "list" ? r.list : "alpha file\r\n";
+      EXPECT_EQ(read_file(dir / (base + out_ext)),
+                reference_conversion(input).output)
+          << r.label << " " << base;
+    }
+    for (const std::string& name : r.absent)
+      EXPECT_FALSE(exists(dir / name)) << r.label << " " << name;
+  }
+  {
+    // A later entry's input would be an earlier pair's output: that pair is
+    // refused before anything is written, and the listed file stays.
+    temp_dir dir;
+    write_file(dir / "list.dat", "DIRECTORY\r\nchart\r\nchart.out\r\n");
+    write_file(dir / "chart.ps", "chart file\r\n");
+    write_file(dir / "chart.out", "old\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, same_name));
+    EXPECT_EQ(read_file(dir / "chart.out"), "old\r\n");
+    EXPECT_EQ(read_file(dir / "chart.ps"), "chart file\r\n");
+  }
+  {
+    // The same for a later pair, whose output an entry listed earlier names.
+    temp_dir dir;
+    write_file(dir / "list.dat", "DIRECTORY\r\nfirst\r\nb\r\nb.out\r\nc\r\n");
+    write_file(dir / "first.ps", "first file\r\n");
+    write_file(dir / "b.out", "listed\r\n");
+    write_file(dir / "b.ps", "b file\r\n");
+    write_file(dir / "c.ps", "c file\r\n");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(ends_with(r.console, same_name + done)) << r.console;
+    EXPECT_EQ(read_file(dir / "b.out"), "listed\r\n");
+    EXPECT_FALSE(exists(dir / "c.out"));
+  }
+}

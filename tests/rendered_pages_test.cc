@@ -1,0 +1,266 @@
+// Real PostScript made by the distribution's tools, converted and rendered
+// with Ghostscript before and after: every page must come out the same. And
+// the smallest inputs that show where a converted program does differ.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/console_capture.h"
+#include "support/run_binary.h"
+#include "support/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int gs_limit = 180;  // seconds for one rendering
+
+// LF line ends become CR LF; CR LF stays.
+std::string with_crlf(const std::string& text) {
+  std::string s;
+  s.reserve(text.size() + text.size() / 20);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) s += '\r';
+    s += text[i];
+  }
+  return s;
+}
+
+std::size_t longest_line(const std::string& text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = (c == '\r' || c == '\n') ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// The page images of one rendering, in page order.
+std::vector<std::string> render(const std::string& file, const std::string& dir,
+                                const std::string& stem, std::string& log) {
+  command_result r = run_command(
+      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72",
+       "-sOutputFile=" + dir + "/" + stem + "-%04d.png", file},
+      gs_limit);
+  log = r.timed_out ? "gs timed out\n" + r.output : r.output;
+  std::vector<std::string> pages;
+  for (int page = 1;; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "-%04d.png", page);
+    const std::string path = dir + "/" + stem + name;
+    if (!fs::exists(path)) break;
+    pages.push_back(read_file(path));
+  }
+  return pages;
+}
+
+// What gs -dNODISPLAY prints when it runs the file.
+std::string gs_prints(const std::string& file) {
+  return run_command({"gs", "-q", "-dNODISPLAY", "-dSAFER", "-dBATCH", file}, 60)
+      .output;
+}
+
+struct document {
+  std::string name;
+  std::string postscript;  // as the tool wrote it
+};
+
+// Manual pages through groff, the project's own among them.
+std::vector<document> groff_documents(const std::string& dir,
+                                      std::vector<std::string>& missing) {
+  std::vector<document> docs;
+  if (find_program("groff").empty()) {
+    missing.push_back("groff (all manual pages)");
+    return docs;
+  }
+  std::vector<std::pair<std::string, std::string>> pages = {
+      {"ruvek", std::string(RUVEK_SOURCE_DIR) + "/ruvek.1"}};
+  for (const char* page : {"ls", "tar", "bash", "groff", "gs"})
+    pages.push_back({page, std::string("/usr/share/man/man1/") + page + ".1.gz"});
+  for (const auto& [name, source] : pages) {
+    if (!fs::exists(source)) {
+      missing.push_back(source);
+      continue;
+    }
+    std::string roff = source;
+    if (source.ends_with(".gz")) {
+      roff = dir + "/" + name + ".1";
+      run_command({"gzip", "-dc", source}, 60, "", roff);
+    }
+    const std::string ps = dir + "/" + name + ".groff";
+    command_result r = run_command({"groff", "-man", "-Tps"}, 120, roff, ps);
+    if (r.status != 0 || fs::file_size(ps) == 0) {
+      ADD_FAILURE() << "groff could not typeset " << source << "\n" << r.output;
+      continue;
+    }
+    docs.push_back({"man " + name, read_file(ps)});
+  }
+  return docs;
+}
+
+// Ghostscript's own test pages.
+std::vector<document> ghostscript_documents(std::vector<std::string>& missing) {
+  std::vector<document> docs;
+  for (const char* name : {"image-qa.ps", "lines.ps", "zeroline.ps"}) {
+    std::string found;
+    if (fs::exists("/usr/share/ghostscript"))
+      for (const auto& version : fs::directory_iterator("/usr/share/ghostscript"))
+        if (fs::exists(version.path() / "lib" / name))
+          found = (version.path() / "lib" / name).string();
+    if (found.empty()) {
+      missing.push_back(std::string("ghostscript lib/") + name);
+      continue;
+    }
+    docs.push_back({std::string("gs ") + name, read_file(found)});
+  }
+  return docs;
+}
+
+std::string break_message_start() {
+  return "\a\n\nError!\nUnable to break input line number ";
+}
+
+}  // namespace
+
+TEST(RenderedPages, DistributedDocumentsRenderPixelForPixelTheSame) {
+  if (find_program("gs").empty())
+    GTEST_SKIP() << "Ghostscript (gs) is not installed: no pages were rendered";
+  temp_dir dir;
+  std::vector<std::string> missing;
+  std::vector<document> docs = groff_documents(dir.path, missing);
+  for (document& d : ghostscript_documents(missing)) docs.push_back(std::move(d));
+  for (const std::string& m : missing)
+    std::cout << "[ skipped  ] not on this machine: " << m << "\n";
+  ASSERT_FALSE(docs.empty()) << "no document could be made";
+
+  bool cuts = false;  // some document has lines that must be cut
+  for (const document& d : docs) {
+    const std::string input = with_crlf(d.postscript);
+    cuts |= longest_line(input) >= 80;
+    write_file(dir / "doc.ps", input);
+    run_result conv = run_ruvek(dir.path, {"doc.ps", "doc.conv"});
+    ASSERT_EQ(conv.status, 0) << d.name << "\n" << conv.console;
+    EXPECT_LE(longest_line(read_file(dir / "doc.conv")), 79u) << d.name;
+
+    std::string log_in, log_out;
+    const std::vector<std::string> before = render(dir / "doc.ps", dir.path, "in", log_in);
+    const std::vector<std::string> after = render(dir / "doc.conv", dir.path, "out", log_out);
+    ASSERT_FALSE(before.empty()) << d.name << ": gs rendered nothing\n" << log_in;
+    EXPECT_EQ(after.size(), before.size()) << d.name << "\n" << log_out;
+    std::vector<std::size_t> differ;
+    for (std::size_t p = 0; p < before.size() && p < after.size(); ++p)
+      if (before[p] != after[p]) differ.push_back(p + 1);
+    EXPECT_TRUE(differ.empty()) << d.name << ": " << differ.size() << " of "
+                                << before.size() << " pages differ, the first is page "
+                                << (differ.empty() ? 0 : differ[0]);
+    for (const auto& f : fs::directory_iterator(dir.path))
+      if (f.path().extension() == ".png") fs::remove(f.path());
+  }
+  EXPECT_TRUE(cuts) << "no document needed a record cut";
+}
+
+TEST(RenderedPages, DocumentsThatCannotBeConverted) {
+  if (find_program("gs").empty() || find_program("groff").empty())
+    GTEST_SKIP() << "Ghostscript (gs) or groff is not installed";
+  temp_dir dir;
+  const std::string page = std::string(RUVEK_SOURCE_DIR) + "/ruvek.1";
+  ASSERT_EQ(run_command({"groff", "-man", "-Tps"}, 120, page, dir / "man.ps").status, 0);
+  // An EPS file holds one page.
+  for (const std::string device : {"ps2write", "eps2write"})
+    ASSERT_EQ(run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                           "-sDEVICE=" + device,
+                           device == "eps2write" ? "-dLastPage=1" : "-dFirstPage=1",
+                           "-sOutputFile=" + (dir / device) + ".ps", dir / "man.ps"},
+                          gs_limit)
+                  .status,
+              0)
+        << device;
+  struct row {
+    const char* label;
+    std::string input;
+  };
+  const row rows[] = {
+      // Lines of 80 characters and more without a blank (font and
+      // text arrays) stop the run.
+      {"ps2write", with_crlf(read_file(dir / "ps2write.ps"))},
+      {"eps2write", with_crlf(read_file(dir / "eps2write.ps"))},
+      // LF is no line end: short lines without blanks join into one long
+      // token.
+      {"groff with LF line ends", read_file(dir / "man.ps")},
+  };
+  for (const row& r : rows) {
+    write_file(dir / "doc.ps", r.input);
+    run_result conv = run_ruvek(dir.path, {"doc.ps", "doc.conv"});
+    EXPECT_EQ(conv.status, 1) << r.label;
+    EXPECT_NE(conv.console.find(break_message_start()), std::string::npos) << r.label;
+    EXPECT_EQ(read_file(dir / "doc.ps"), r.input) << r.label;
+  }
+  // ps2write's streams are read by their byte counts, so even the change
+  // to CR LF line ends alone changes what its file draws.
+  std::string log;
+  const std::string lf = dir / "ps2write.ps", crlf = dir / "crlf.ps";
+  write_file(crlf, with_crlf(read_file(lf)));
+  EXPECT_NE(render(lf, dir.path, "lf", log), render(crlf, dir.path, "crlf", log));
+}
+
+TEST(RenderedPages, KnownLimitationsShowInGhostscript) {
+  if (find_program("gs").empty())
+    GTEST_SKIP() << "Ghostscript (gs) is not installed: nothing was run";
+  struct row {
+    const char* label;
+    std::string program;
+    std::string before;        // what gs prints for the input
+    std::string after_starts;  // how what it prints for the output begins
+  };
+  const std::string words = [] {
+    std::string s;
+    for (int i = 0; i < 18; ++i) s += "word ";
+    return s;
+  }();
+  const row rows[] = {
+      {"a data line that looks like a comment is removed",
+       "{ currentfile 80 string readline pop (%END) eq = } exec\r\n%END\r\n",
+       "true\n", "false\n"},
+      {"a cut inside a string puts a line end into it",
+       "(" + words + ") length =\r\n", "90\n", "91\n"},
+      {"data read by readstring loses its tabs",
+       "{ currentfile 3 string readstring pop == } exec\r\na\tb\r\n", "(a\\tb)\n",
+       "(a b)\n"},
+      {"a % in ASCII85 data starts a comment", "<~%!!!!~> length =\r\n", "4\n",
+       "Error: /syntaxerror"},
+      {"a string that ends in an escaped backslash seems to go on",
+       "(\\\\) = % ))\r\n(50%) =\r\n", "\\\n50%\n", "\\\nError: /syntaxerror"},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "demo.ps", r.program);
+    run_result conv = run_ruvek(dir.path, {"demo"});
+    ASSERT_EQ(conv.status, 0) << r.label << "\n" << conv.console;
+    EXPECT_EQ(gs_prints(dir / "demo.ps"), r.before) << r.label;
+    const std::string after = gs_prints(dir / "demo.out");
+    EXPECT_EQ(after.substr(0, r.after_starts.size()), r.after_starts)
+        << r.label << "\n" << after;
+  }
+}
+
+TEST(RenderedPages, InLineDataEndedByAPercentLineRunsOn) {
+  // Ghostscript's alignment page reads its text lines from the file up to a
+  // line "%END"; the converted page has no such line, and gs reads on past
+  // the text to the end of the file (where this page then loops forever).
+  std::string found;
+  if (fs::exists("/usr/share/ghostscript"))
+    for (const auto& version : fs::directory_iterator("/usr/share/ghostscript"))
+      if (fs::exists(version.path() / "lib/align.ps"))
+        found = (version.path() / "lib/align.ps").string();
+  if (found.empty()) GTEST_SKIP() << "Ghostscript's lib/align.ps is not installed";
+  temp_dir dir;
+  const std::string input = with_crlf(read_file(found));
+  write_file(dir / "align.ps", input);
+  run_result conv = run_ruvek(dir.path, {"align"});
+  ASSERT_EQ(conv.status, 0);
+  const std::string output = read_file(dir / "align.out");
+  EXPECT_NE(input.find("\r\n%END\r\n"), std::string::npos);
+  EXPECT_EQ(output.find("%END\r\n"), std::string::npos);
+  EXPECT_NE(output.find("(%END) eq"), std::string::npos);  // kept: in a string
+}

@@ -1,0 +1,60 @@
+#include "support/reference_conversion.h"
+
+#include <vector>
+
+std::string strip_comments(const std::string& input) {
+  std::string text;
+  std::int64_t depth = 0;
+  int prev = -1;  // the last character kept
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    char c = input[i];
+    if ((c == '(' || c == ')') && prev != '\\') depth += c == '(' ? 1 : -1;
+    if (c == '%' && depth == 0) {
+      while (i < input.size() && input[i] != '\r' && input[i] != '\n') ++i;
+      if (i == input.size()) break;
+      c = input[i];
+    }
+    text += c;
+    prev = static_cast<unsigned char>(c);
+  }
+  return text;
+}
+
+reference_result reference_conversion(const std::string& input) {
+  const std::string text = strip_comments(input);
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else {
+      lines.back() += (text[i] == '\t' || text[i] == '\r') ? ' ' : text[i];
+    }
+  }
+  reference_result r;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    std::size_t at = 0;  // the start of the next record in line
+    while (line.size() - at >= 80) {
+      std::size_t keep = 0;
+      for (std::size_t q = 2; q <= 79; ++q)
+        if (line[at + q - 1] != ' ' && line[at + q] == ' ') keep = q;
+      if (keep == 0) {
+        r.broken = true;
+        r.break_line = static_cast<std::int64_t>(n);
+        r.offending = line.substr(at, 80);
+        r.output += r.offending + "\n";
+        return r;
+      }
+      r.output.append(line, at, keep);
+      r.output += "\r\n";
+      ++r.out_lines;
+      at += keep;
+    }
+    r.output.append(line, at);
+    r.output += "\r\n";
+    ++r.out_lines;
+  }
+  r.in_lines = static_cast<std::int64_t>(lines.size());
+  return r;
+}

@@ -1,0 +1,24 @@
+// Test helper: an independent reading of the conversion rules over a whole
+// input at once, to compare the converter's output and counts against.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct reference_result {
+  std::string output;  // the output file's bytes
+  std::int64_t in_lines = 0, out_lines = 0;
+  bool broken = false;       // the run stops: text that cannot be broken
+  std::int64_t break_line = 0;  // input lines completed before that text
+  std::string offending;     // its 80 characters
+};
+
+// Strips the comments, splits the text at CR LF, turns tabs and lone CRs
+// into blanks, and cuts each line into records after the last non-blank at
+// position 2 to 79 that a blank follows. At the first 80 characters with no
+// such place the output ends with them and a bare LF, as the run's does.
+reference_result reference_conversion(const std::string& input);
+
+// The text a fill keeps of input: every % comment outside a string literal
+// dropped up to, not including, the CR or LF that ends it.
+std::string strip_comments(const std::string& input);
