@@ -31,8 +31,6 @@ fi
 
 echo "== Building ruvek (Release)"
 mkdir -p "$build"
-# g++ 12 gives false -Wrestrict warnings at -O3 in some test code, so they
-# do not stop this build.
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
        cmake --build "$build" -j"$(nproc)" --target ruvek ruvek_tests; } >"$build/build.log" 2>&1; then
   cat "$build/build.log"
