@@ -9,59 +9,9 @@
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/reference_conversion.h"
 
 namespace {
-
-// An independent reading of the conversion rules, over the whole input at
-// once: strip the comments, split at CR LF, turn tabs and lone CRs into
-// blanks, then cut each line into records at the last blank-preceded cut.
-struct expected {
-  std::string output;
-  std::int64_t in_lines = 0, out_lines = 0;
-};
-
-expected convert_whole(const std::string& input) {
-  std::string text;
-  std::int64_t depth = 0;
-  int prev = -1;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    char c = input[i];
-    if ((c == '(' || c == ')') && prev != '\\') depth += c == '(' ? 1 : -1;
-    if (c == '%' && depth == 0) {
-      while (i < input.size() && input[i] != '\r' && input[i] != '\n') ++i;
-      if (i == input.size()) break;
-      c = input[i];
-    }
-    text += c;
-    prev = static_cast<unsigned char>(c);
-  }
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      lines.emplace_back();
-      ++i;
-    } else {
-      lines.back() += (text[i] == '\t' || text[i] == '\r') ? ' ' : text[i];
-    }
-  }
-  expected e;
-  e.in_lines = static_cast<std::int64_t>(lines.size());
-  for (std::string line : lines) {
-    while (line.size() >= 80) {
-      std::size_t keep = 0;  // the last q in [2, 79] with a blank after it
-      for (std::size_t q = 2; q <= 79; ++q)
-        if (line[q - 1] != ' ' && line[q] == ' ') keep = q;
-      EXPECT_NE(keep, 0u) << "unbreakable text in a generated input";
-      if (keep == 0) return e;
-      e.output += line.substr(0, keep) + "\r\n";
-      ++e.out_lines;
-      line.erase(0, keep);
-    }
-    e.output += line + "\r\n";
-    ++e.out_lines;
-  }
-  return e;
-}
 
 struct converted {
   std::string output, console;
@@ -153,7 +103,8 @@ TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
     inputs.push_back(s + std::string(79, 'c') + "\r%note\nafter\r\n");
   }
   for (const std::string& input : inputs) {
-    expected e = convert_whole(input);
+    reference_result e = reference_conversion(input);
+    EXPECT_FALSE(e.broken) << "unbreakable text in a generated input";
     converted got = convert(input);
     EXPECT_EQ(got.result, 1);
     EXPECT_TRUE(got.output == e.output) << "input of " << input.size();
