@@ -302,6 +302,27 @@ TEST(FastConversion, AgreesAroundLineBufferEnds) {
   }
 }
 
+TEST(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
+  // Many lines of one length, so that their CRs fall at every offset of the
+  // blocks the fast path searches them in; then lone CRs among them, and
+  // records cut at 80 with lone CRs after the cut.
+  for (std::size_t len = 0; len <= 100; ++len) {
+    std::string line(len, 'q');
+    if (len > 4) line[len / 2] = ' ';
+    std::string crlf, lone;
+    for (int i = 0; i < 300; ++i) {
+      crlf += line + "\r\n";
+      lone += line + (i % 7 == 3 ? "\r" : "\r\n");
+    }
+    agree(crlf, "lines of " + std::to_string(len));
+    agree(lone, "lone CRs among lines of " + std::to_string(len));
+  }
+  std::string cut = "w " + std::string(78, 'x') + "\ry\rz\r\n";
+  std::string cuts;
+  for (int i = 0; i < 200; ++i) cuts += cut.substr(0, 40 + i % 45) + "\r\n" + cut;
+  agree(cuts, "lone CRs after cuts");
+}
+
 TEST(FastConversion, AgreesOnCommentsAcrossFills) {
   std::mt19937 rng(11);
   for (std::size_t at : {53990u, 53999u, 54000u, 54001u, 107995u}) {

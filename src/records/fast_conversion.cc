@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/console_out.h"
 #include "records/record_breaker.h"
@@ -43,6 +46,16 @@ inline bytes16 lanes_equal(bytes16 v, unsigned char c) { return (bytes16)(v == c
 inline bytes16 first_lanes(std::size_t n) {
   return (bytes16)(lane_index < static_cast<unsigned char>(n));
 }
+#if defined(__SSE2__)
+// Bit k set when lane k is not 0 (lanes are 0 or 0xFF).
+inline unsigned lane_bits(bytes16 m) {
+  return static_cast<unsigned>(_mm_movemask_epi8((__m128i)m));
+}
+inline std::size_t first_set_lane(bytes16 m) {
+  return static_cast<std::size_t>(std::countr_zero(lane_bits(m) | 1u << lanes));
+}
+inline bool any_lane(bytes16 m) { return lane_bits(m) != 0; }
+#else
 // The first lane that is not 0, or 16.
 inline std::size_t first_set_lane(bytes16 m) {
   std::uint64_t w[2];
@@ -56,18 +69,33 @@ inline bool any_lane(bytes16 m) {
   std::memcpy(w, &m, sizeof w);
   return (w[0] | w[1]) != 0;
 }
+#endif
 // The sum of the sixteen lanes, each at most 31.
 inline std::int64_t small_lane_total(bytes16 v) {
   std::uint64_t w[2];
   std::memcpy(w, &v, sizeof w);
   return static_cast<std::int64_t>(((w[0] * ones) >> 56) + ((w[1] * ones) >> 56));
 }
+#if defined(__SSE2__)
+#define RUVEK_CR_BITS 1
+// Bit k set when s[k] is c, for the 64 bytes from s.
+inline std::uint64_t byte_bits(const char* s, unsigned char c) {
+  std::uint64_t bits = 0;
+  for (int j = 0; j < 4; ++j) {
+    bits |= std::uint64_t{lane_bits(lanes_equal(load16(s + 16 * j), c))}
+            << (16 * j);
+  }
+  return bits;
+}
+inline std::uint64_t cr_bits(const char* s) { return byte_bits(s, '\r'); }
+#endif
 #endif
 
-// Stores s[0, n) at d up to the first %, and returns how many it stored (n
-// when there is no %). Tabs are stored as blanks, and depth follows each
-// parenthesis whose predecessor (prev for s[0]) is not a backslash. s must
-// be readable from s[-1] to 16 bytes past n, d writable to 16 bytes past n.
+// Stores s[0, n) at d up to the first % outside a string literal (depth 0
+// there), and returns how many it stored (n when there is none). Tabs are
+// stored as blanks, and depth follows each parenthesis whose predecessor
+// (prev for s[0]) is not a backslash. s must be readable from s[-1] to 16
+// bytes past n, d writable to 16 bytes past n.
 std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
                                 std::int64_t& depth) {
 #if RUVEK_BYTE_VECTORS
@@ -89,7 +117,17 @@ std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
       store16(d + i, v ^ (lanes_equal(v, '\t') & ('\t' ^ ' ')));
     };
     int rounds = 0;
-    bytes16 v;
+    bytes16 v, w;
+    // Two vectors a step while there is room, so that one test covers 32.
+    while (rounds <= 28 && n - i >= 2 * lanes &&
+           !any_lane(lanes_equal(v = load16(s + i), '%') |
+                     lanes_equal(w = load16(s + i + lanes), '%'))) {
+      tally(v, ~bytes16{});
+      i += lanes;
+      tally(w, ~bytes16{});
+      i += lanes;
+      rounds += 2;
+    }
     while (rounds < 30 && n - i >= lanes &&
            !any_lane(lanes_equal(v = load16(s + i), '%'))) {
       tally(v, ~bytes16{});
@@ -97,20 +135,26 @@ std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
       ++rounds;
     }
     const bool last = rounds < 30;
+    bool percent = false;
     if (last && i < n) {
       // The last few characters, or a % among the next sixteen.
       v = load16(s + i);
-      std::size_t take = std::min(n - i, first_set_lane(lanes_equal(v, '%')));
+      std::size_t k = first_set_lane(lanes_equal(v, '%'));
+      percent = k < n - i;
+      std::size_t take = std::min(n - i, k);
       tally(v, first_lanes(take));
       i += take;
     }
     depth += small_lane_total(opens) - small_lane_total(closes);
-    if (last) return i;
+    if (!last) continue;
+    if (!percent || depth == 0) return i;
+    // Inside a string literal a % is an ordinary character.
+    d[i++] = '%';
   }
 #else
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '%') return i;
+    if (c == '%' && depth == 0) return i;
     depth += paren_step(c, i > 0 ? static_cast<unsigned char>(s[i - 1])
                                   : static_cast<unsigned char>(prev));
     d[i] = static_cast<char>(c == '\t' ? ' ' : c);
@@ -226,14 +270,6 @@ std::uint64_t fill(fast_input& in, char* dest, std::size_t& stored,
     if (run > 0) prev = static_cast<unsigned char>(s[run - 1]);
     if (run == room) continue;
 
-    if (parens.depth != 0) {
-      // Inside a string literal a % is an ordinary character.
-      ++in.pos;
-      ++count;
-      dest[pos++] = '%';
-      prev = '%';
-      continue;
-    }
     // A comment: dropped up to its CR or LF, which is stored.
     ++in.pos;
     ++count;
@@ -422,11 +458,60 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
   std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
   bool looked_into_input = false;
   end_of_text = 0;
+#if RUVEK_CR_BITS
+  // The CRs of t[scan, scan + 64), found 64 bytes at a time rather than
+  // with a search per line; bytes read past end are never taken.
+  std::size_t scan = a;
+  std::uint64_t crs = cr_bits(t + scan);
+#endif
   for (;;) {
+#if RUVEK_CR_BITS
+    // All the lines that end in this window at once, when each ends in
+    // CR LF, the first is shorter than a record, and neither a progress row
+    // nor the last 80 characters of the text fall among them.
+    const std::size_t from = a > scan ? a - scan : 0;
+    if (from < 64 && end - scan >= 64 + 2 + record_width) {
+      const std::uint64_t m = crs & (~std::uint64_t{0} << from);
+      if (m != 0 && (m & ~byte_bits(t + scan + 1, '\n')) == 0) {
+        const int k = std::popcount(m);
+        const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
+        const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
+        if (k < before_row && first - a < record_width) {
+          n.char_count += static_cast<std::int64_t>(last + 2 - a);
+          n.in_lines += k;
+          n.out_lines += k;
+          before_row -= k;
+          a = last + 2;
+          scan += 64;
+          crs = cr_bits(t + scan);
+          continue;
+        }
+      }
+    }
+#endif
     // Most records are lines of fewer than 80 characters, CR LF included,
     // and are written as the text holds them.
-    const void* cr = std::memchr(t + a, '\r', std::min(end - a, record_width));
-    std::size_t x = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - t) : end;
+    const std::size_t limit = a + std::min(end - a, record_width);
+    std::size_t x = end;
+#if RUVEK_CR_BITS
+    for (;;) {
+      // a lies before scan + 66: the line before ended in this window.
+      std::uint64_t m = a <= scan        ? crs
+                        : a - scan < 64 ? crs & (~std::uint64_t{0} << (a - scan))
+                                        : 0;
+      if (m) {
+        std::size_t k = scan + static_cast<std::size_t>(std::countr_zero(m));
+        if (k < limit) x = k;
+        break;
+      }
+      if (scan + 64 >= limit) break;
+      scan += 64;
+      crs = cr_bits(t + scan);
+    }
+#else
+    const void* cr = std::memchr(t + a, '\r', limit - a);
+    if (cr) x = static_cast<std::size_t>(static_cast<const char*>(cr) - t);
+#endif
     if (x + 1 < end && t[x + 1] == '\n') {
       n.char_count += static_cast<std::int64_t>(x - a) + 2;
       ++n.in_lines;
@@ -434,6 +519,11 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
     } else {
       a = emit_other_record(f, output, a, n, parens, end_of_text,
                             looked_into_input);
+#if RUVEK_CR_BITS
+      // It may have turned lone CRs into blanks.
+      scan = a;
+      crs = cr_bits(t + scan);
+#endif
     }
     ++n.out_lines;
     if (end_of_text || looked_into_input || end - a < record_width) {
