@@ -48,16 +48,17 @@ sync  # the new corpus is not still being written back while timed
 size=$(stat -c %s corpus.ps)
 echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines, in $work"
 
-# Five rounds of five runs each, so that a change in the machine's load
-# falls on all three commands alike; each ratio is taken within a round.
-rounds=5
+# Many short rounds, each timing the three commands one after the other,
+# so that a change in the machine's load falls on all three alike; each
+# ratio is taken within a round, and the median of the rounds is reported.
+rounds=11
 for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
-  hyperfine --style none --warmup 1 --runs 5 --export-csv "times_$round.csv" \
+  hyperfine --style none --runs 2 --export-csv "times_$round.csv" \
     -n ruvek "'$ruvek' corpus.ps > /dev/null" \
     -n fold "fold -s -w 79 corpus.ps > fold.out" \
-    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null"
+    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
 done
-# The median of the five values read from the round files for a column.
+# The median over the rounds of a column of the round files.
 round_median() {
   for round in $(seq "$rounds"); do
     awk -F, -v n="$1" '$1 == n { print $4 }' "times_$round.csv"
@@ -87,10 +88,10 @@ rss_large=$(peak_kib mem_large.ps)
 rm -f mem_large.ps mem_large.out
 
 awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
-    -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" \
+    -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
     -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
-  printf "\n== Results (%d cores, load average %s; medians of 5 rounds of 5 runs)\n", cores, load
+  printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, load, rounds
   printf "| command                   | median s | MB/s   |\n"
   printf "|---------------------------|----------|--------|\n"
   printf "| ruvek corpus.ps           | %8.3f | %6.0f |\n", r, s / r / 1e6

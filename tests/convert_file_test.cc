@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "support/console_capture.h"
@@ -44,19 +45,15 @@ converted convert(const std::string& input) {
 // Tokens, strings with % and parentheses, comments, tabs, lone CRs, CR LF
 // and LF line ends, and long lines with blanks.
 std::string generated_text(std::mt19937& rng, std::size_t size) {
-  static const char* const pieces[] = {
+  static const std::string_view pieces[] = {
       "moveto", "0 0", " ", " ", "  ", "\t", "\r\n", "\r\n", "\n", "\r",
       "(a % b)", "(x \\) %y)", "(\\\\)", "% comment (", "%%Page: 1 1",
-      "%", ")", "(", "<0A1B>", "\xff\x80", std::string("\0", 1).c_str(),
+      "%", ")", "(", "<0A1B>", "\xff\x80", std::string_view("\0", 1),
       "showpage"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::string s;
   while (s.size() < size) {
-    std::size_t k = pick(rng);
-    if (k == 20)
-      s += '\0';
-    else
-      s += pieces[k];
+    s += pieces[pick(rng)];
     // Keep every run of non-blanks well short of a record.
     if (s.size() % 7 == 0) s += ' ';
   }

@@ -71,7 +71,7 @@ std::FILE* open_source(const source& s, const std::string& path) {
 // does: the first file's first fill is made on its own, a later file's by
 // its first top-up. In a child process, so that fatal errors can be seen.
 outcome convert_in_child(const std::vector<source>& files, bool plain,
-                         bool first_fill_apart = true) {
+                         bool first_fill_apart = true, bool wide = true) {
   const std::string console_path = temp_path("diff_console");
   const std::string counts_path = temp_path("diff_counts");
   std::vector<std::string> out_paths, in_paths;
@@ -84,6 +84,7 @@ outcome convert_in_child(const std::vector<source>& files, bool plain,
     std::FILE* console = std::fopen(console_path.c_str(), "wb");
     std::FILE* counts = std::fopen(counts_path.c_str(), "wb");
     set_console_out(console);
+    fast_allow_wide_vectors(wide);
     std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
     conversion c;
     c.file.data = file_data.data();
@@ -143,17 +144,25 @@ std::string first_difference(const std::string& a, const std::string& b) {
 bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true) {
   outcome plain = convert_in_child(files, true, first_fill_apart);
-  outcome fast = convert_in_child(files, false, first_fill_apart);
-  EXPECT_EQ(plain.status, fast.status) << name;
-  EXPECT_EQ(plain.counts, fast.counts) << name;
-  EXPECT_TRUE(plain.console == fast.console)
-      << name << ": console differs " << first_difference(plain.console, fast.console);
-  for (std::size_t i = 0; i < files.size(); ++i)
-    EXPECT_TRUE(plain.outputs[i] == fast.outputs[i])
-        << name << ": output " << i << " differs "
-        << first_difference(plain.outputs[i], fast.outputs[i]);
-  return plain.status == fast.status && plain.counts == fast.counts &&
-         plain.console == fast.console && plain.outputs == fast.outputs;
+  bool agreed = true;
+  // The fill's narrow vectors, and its wide ones where this processor has
+  // them.
+  for (bool wide : {false, true}) {
+    if (wide && !fast_allow_wide_vectors(1)) break;
+    const std::string what = name + (wide ? " (wide vectors)" : "");
+    outcome fast = convert_in_child(files, false, first_fill_apart, wide);
+    EXPECT_EQ(plain.status, fast.status) << what;
+    EXPECT_EQ(plain.counts, fast.counts) << what;
+    EXPECT_TRUE(plain.console == fast.console)
+        << what << ": console differs " << first_difference(plain.console, fast.console);
+    for (std::size_t i = 0; i < files.size(); ++i)
+      EXPECT_TRUE(plain.outputs[i] == fast.outputs[i])
+          << what << ": output " << i << " differs "
+          << first_difference(plain.outputs[i], fast.outputs[i]);
+    agreed = agreed && plain.status == fast.status && plain.counts == fast.counts &&
+             plain.console == fast.console && plain.outputs == fast.outputs;
+  }
+  return agreed;
 }
 
 bool agree(const std::string& input, const std::string& name) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t slack = 16;      // room for a vector read past an end
+constexpr std::size_t slack = 32;      // room for a vector read past an end
 constexpr std::size_t head_room = 128;  // room for the carried line buffer
 constexpr std::size_t text_size = head_room + file_buff_size + slack;
 constexpr std::size_t block_size = 1 << 16;
@@ -25,80 +25,118 @@ inline int paren_step(unsigned char c, unsigned char prev) {
 }
 
 // Sixteen bytes at a time where the compiler offers vector types (GCC and
-// Clang, on every target), one byte at a time elsewhere or when built with
+// Clang, on every target), and the fill thirty-two at a time on x86-64
+// processors with AVX2; one byte at a time elsewhere or when built with
 // RUVEK_NO_BYTE_VECTORS defined.
 #if defined(__GNUC__) && !defined(RUVEK_NO_BYTE_VECTORS)
 #define RUVEK_BYTE_VECTORS 1
+// The helpers are inlined into each width's own code, and so compiled for
+// the instructions that code may use.
+#define RUVEK_VECTOR_INLINE inline __attribute__((always_inline))
+// No vector crosses a call, so how one would be passed does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
 constexpr std::uint64_t ones = 0x0101010101010101u;
 using bytes16 = unsigned char __attribute__((vector_size(16)));
+using bytes32 = unsigned char __attribute__((vector_size(32)));
 constexpr std::size_t lanes = 16;
-constexpr bytes16 lane_index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr char lane_numbers[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                   22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-inline bytes16 load16(const char* p) {
-  bytes16 v;
+template <class V>
+RUVEK_VECTOR_INLINE V load(const char* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline void store16(char* p, bytes16 v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+RUVEK_VECTOR_INLINE void store(char* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+RUVEK_VECTOR_INLINE bytes16 load16(const char* p) { return load<bytes16>(p); }
 // 0xFF in each lane that holds c, 0 elsewhere.
-inline bytes16 lanes_equal(bytes16 v, unsigned char c) { return (bytes16)(v == c); }
+template <class V>
+RUVEK_VECTOR_INLINE V lanes_equal(V v, unsigned char c) {
+  return (V)(v == c);
+}
 // 0xFF in the first n lanes.
-inline bytes16 first_lanes(std::size_t n) {
-  return (bytes16)(lane_index < static_cast<unsigned char>(n));
+template <class V>
+RUVEK_VECTOR_INLINE V first_lanes(std::size_t n) {
+  return (V)(load<V>(lane_numbers) < static_cast<unsigned char>(n));
+}
+RUVEK_VECTOR_INLINE bytes16 low_half(bytes32 v) {
+  return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                 13, 14, 15);
+}
+RUVEK_VECTOR_INLINE bytes16 high_half(bytes32 v) {
+  return __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                                 26, 27, 28, 29, 30, 31);
 }
 #if defined(__SSE2__)
 // Bit k set when lane k is not 0 (lanes are 0 or 0xFF).
-inline unsigned lane_bits(bytes16 m) {
+RUVEK_VECTOR_INLINE std::uint64_t lane_bits(bytes16 m) {
   return static_cast<unsigned>(_mm_movemask_epi8((__m128i)m));
 }
-inline std::size_t first_set_lane(bytes16 m) {
-  return static_cast<std::size_t>(std::countr_zero(lane_bits(m) | 1u << lanes));
-}
-inline bool any_lane(bytes16 m) { return lane_bits(m) != 0; }
 #else
-// The first lane that is not 0, or 16.
-inline std::size_t first_set_lane(bytes16 m) {
-  std::uint64_t w[2];
-  std::memcpy(w, &m, sizeof w);
-  if (w[0]) return static_cast<std::size_t>(std::countr_zero(w[0])) / 8;
-  if (w[1]) return 8 + static_cast<std::size_t>(std::countr_zero(w[1])) / 8;
-  return lanes;
+RUVEK_VECTOR_INLINE std::uint64_t lane_bits(bytes16 m) {
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < lanes; ++k) bits |= std::uint64_t{m[k] != 0} << k;
+  return bits;
 }
-inline bool any_lane(bytes16 m) {
+#endif
+RUVEK_VECTOR_INLINE std::uint64_t lane_bits(bytes32 m) {
+  return lane_bits(low_half(m)) | lane_bits(high_half(m)) << 16;
+}
+// The first lane that is not 0, or the number of lanes.
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t first_set_lane(V m) {
+  return static_cast<std::size_t>(
+      std::countr_zero(lane_bits(m) | std::uint64_t{1} << sizeof(V)));
+}
+RUVEK_VECTOR_INLINE bool any_lane(bytes16 m) {
+#if defined(__SSE2__)
+  return lane_bits(m) != 0;
+#else
   std::uint64_t w[2];
   std::memcpy(w, &m, sizeof w);
   return (w[0] | w[1]) != 0;
-}
 #endif
-// The sum of the sixteen lanes, each at most 31.
-inline std::int64_t small_lane_total(bytes16 v) {
-  std::uint64_t w[2];
+}
+RUVEK_VECTOR_INLINE bool any_lane(bytes32 m) {
+  return any_lane(low_half(m) | high_half(m));
+}
+// The sum of the lanes, each at most 31.
+template <class V>
+RUVEK_VECTOR_INLINE std::int64_t small_lane_total(V v) {
+  std::uint64_t w[sizeof(V) / 8];
   std::memcpy(w, &v, sizeof w);
-  return static_cast<std::int64_t>(((w[0] * ones) >> 56) + ((w[1] * ones) >> 56));
+  std::uint64_t total = 0;
+  for (std::uint64_t x : w) total += (x * ones) >> 56;
+  return static_cast<std::int64_t>(total);
 }
 #if defined(__SSE2__)
 #define RUVEK_CR_BITS 1
 // Bit k set when s[k] is c, for the 64 bytes from s.
 inline std::uint64_t byte_bits(const char* s, unsigned char c) {
   std::uint64_t bits = 0;
-  for (int j = 0; j < 4; ++j) {
-    bits |= std::uint64_t{lane_bits(lanes_equal(load16(s + 16 * j), c))}
-            << (16 * j);
-  }
+  for (int j = 0; j < 4; ++j)
+    bits |= lane_bits(lanes_equal(load16(s + 16 * j), c)) << (16 * j);
   return bits;
 }
 inline std::uint64_t cr_bits(const char* s) { return byte_bits(s, '\r'); }
-#endif
 #endif
 
 // Stores s[0, n) at d up to the first % outside a string literal (depth 0
 // there), and returns how many it stored (n when there is none). Tabs are
 // stored as blanks, and depth follows each parenthesis whose predecessor
-// (prev for s[0]) is not a backslash. s must be readable from s[-1] to 16
-// bytes past n, d writable to 16 bytes past n.
-std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
-                                std::int64_t& depth) {
-#if RUVEK_BYTE_VECTORS
+// (prev for s[0]) is not a backslash. s must be readable from s[-1] to
+// slack bytes past n, d writable to slack bytes past n.
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t store_until_percent_in(const char* s,
+                                                       std::size_t n, char* d,
+                                                       int prev,
+                                                       std::int64_t& depth) {
+  constexpr std::size_t width = sizeof(V);
   if (n == 0) return 0;
   // The vectors take s[-1] as the character ahead of s[0]; it is prev.
   unsigned char first = static_cast<unsigned char>(s[0]);
@@ -107,42 +145,42 @@ std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
   std::size_t i = 0;
   for (;;) {
     // Lane counts of at most 31, so that eight of them add up in a byte.
-    bytes16 opens = {}, closes = {};
+    V opens = {}, closes = {};
     // Stores the lanes of v that keep has at d[i], and counts their
     // parentheses.
-    auto tally = [&](bytes16 v, bytes16 keep) {
-      bytes16 live = ~lanes_equal(load16(s + i - 1), '\\') & keep;
+    auto tally = [&](V v, V keep) {
+      V live = ~lanes_equal(load<V>(s + i - 1), '\\') & keep;
       opens -= lanes_equal(v, '(') & live;
       closes -= lanes_equal(v, ')') & live;
-      store16(d + i, v ^ (lanes_equal(v, '\t') & ('\t' ^ ' ')));
+      store(d + i, v ^ (lanes_equal(v, '\t') & ('\t' ^ ' ')));
     };
     int rounds = 0;
-    bytes16 v, w;
-    // Two vectors a step while there is room, so that one test covers 32.
-    while (rounds <= 28 && n - i >= 2 * lanes &&
-           !any_lane(lanes_equal(v = load16(s + i), '%') |
-                     lanes_equal(w = load16(s + i + lanes), '%'))) {
-      tally(v, ~bytes16{});
-      i += lanes;
-      tally(w, ~bytes16{});
-      i += lanes;
+    V v, w;
+    // Two vectors a step while there is room, so that one test covers both.
+    while (rounds <= 28 && n - i >= 2 * width &&
+           !any_lane(lanes_equal(v = load<V>(s + i), '%') |
+                     lanes_equal(w = load<V>(s + i + width), '%'))) {
+      tally(v, ~V{});
+      i += width;
+      tally(w, ~V{});
+      i += width;
       rounds += 2;
     }
-    while (rounds < 30 && n - i >= lanes &&
-           !any_lane(lanes_equal(v = load16(s + i), '%'))) {
-      tally(v, ~bytes16{});
-      i += lanes;
+    while (rounds < 30 && n - i >= width &&
+           !any_lane(lanes_equal(v = load<V>(s + i), '%'))) {
+      tally(v, ~V{});
+      i += width;
       ++rounds;
     }
     const bool last = rounds < 30;
     bool percent = false;
     if (last && i < n) {
-      // The last few characters, or a % among the next sixteen.
-      v = load16(s + i);
+      // The last few characters, or a % among the next lanes.
+      v = load<V>(s + i);
       std::size_t k = first_set_lane(lanes_equal(v, '%'));
       percent = k < n - i;
       std::size_t take = std::min(n - i, k);
-      tally(v, first_lanes(take));
+      tally(v, first_lanes<V>(take));
       i += take;
     }
     depth += small_lane_total(opens) - small_lane_total(closes);
@@ -151,7 +189,36 @@ std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
     // Inside a string literal a % is an ordinary character.
     d[i++] = '%';
   }
+}
+
+using store_routine = std::size_t (*)(const char*, std::size_t, char*, int,
+                                      std::int64_t&);
+
+std::size_t store_until_percent_16(const char* s, std::size_t n, char* d,
+                                   int prev, std::int64_t& depth) {
+  return store_until_percent_in<bytes16>(s, n, d, prev, depth);
+}
+#if defined(__x86_64__)
+#define RUVEK_WIDE_VECTORS 1
+__attribute__((target("avx2"))) std::size_t store_until_percent_32(
+    const char* s, std::size_t n, char* d, int prev, std::int64_t& depth) {
+  return store_until_percent_in<bytes32>(s, n, d, prev, depth);
+}
+#endif
+
+store_routine pick_store(int wide) {
+#if RUVEK_WIDE_VECTORS
+  if (wide && __builtin_cpu_supports("avx2")) return store_until_percent_32;
 #else
+  (void)wide;
+#endif
+  return store_until_percent_16;
+}
+store_routine store_until_percent = pick_store(1);
+#else
+// One byte at a time: as the vector forms above.
+std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
+                                std::int64_t& depth) {
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c == '%' && depth == 0) return i;
@@ -160,8 +227,8 @@ std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
     d[i] = static_cast<char>(c == '\t' ? ' ' : c);
   }
   return n;
-#endif
 }
+#endif
 
 // Index of the first CR or LF in s[0, n), or n; s must be readable to 16
 // bytes past n.
@@ -332,6 +399,17 @@ void put_records(fast_conversion& f, file_rec& output, std::size_t end,
 }
 
 }  // namespace
+
+int fast_allow_wide_vectors(int allow) {
+#if RUVEK_BYTE_VECTORS
+  store_until_percent = pick_store(allow);
+#if RUVEK_WIDE_VECTORS
+  return store_until_percent == store_until_percent_32;
+#endif
+#endif
+  (void)allow;
+  return 0;
+}
 
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
