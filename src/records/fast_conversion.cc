@@ -33,7 +33,9 @@ inline int paren_step(unsigned char c, unsigned char prev) {
 // The helpers are inlined into each width's own code, and so compiled for
 // the instructions that code may use.
 #define RUVEK_VECTOR_INLINE inline __attribute__((always_inline))
-// No vector crosses a call, so how one would be passed does not matter.
+#define RUVEK_VECTOR_LAMBDA __attribute__((always_inline))
+// No vector is passed by value to a function that is not inlined, so how
+// one would be passed does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
 constexpr std::uint64_t ones = 0x0101010101010101u;
 using bytes16 = unsigned char __attribute__((vector_size(16)));
@@ -124,6 +126,14 @@ inline std::uint64_t byte_bits(const char* s, unsigned char c) {
   return bits;
 }
 inline std::uint64_t cr_bits(const char* s) { return byte_bits(s, '\r'); }
+// The number of bits set, inline: without a popcount instruction in the
+// baseline, std::popcount would be a library call.
+inline int bits_set(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * ones) >> 56);
+}
 #endif
 
 // Stores s[0, n) at d up to the first % outside a string literal (depth 0
@@ -148,7 +158,7 @@ RUVEK_VECTOR_INLINE std::size_t store_until_percent_in(const char* s,
     V opens = {}, closes = {};
     // Stores the lanes of v that keep has at d[i], and counts their
     // parentheses.
-    auto tally = [&](V v, V keep) {
+    auto tally = [&](const V& v, const V& keep) RUVEK_VECTOR_LAMBDA {
       V live = ~lanes_equal(load<V>(s + i - 1), '\\') & keep;
       opens -= lanes_equal(v, '(') & live;
       closes -= lanes_equal(v, ')') & live;
@@ -544,27 +554,32 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
 #endif
   for (;;) {
 #if RUVEK_CR_BITS
-    // All the lines that end in this window at once, when each ends in
-    // CR LF, the first is shorter than a record, and neither a progress row
-    // nor the last 80 characters of the text fall among them.
-    const std::size_t from = a > scan ? a - scan : 0;
-    if (from < 64 && end - scan >= 64 + 2 + record_width) {
+    // Whole windows at once: all the lines that end in one, when each ends
+    // in CR LF and is shorter than a record, and neither a progress row nor
+    // the last 80 characters of the text fall among them. A window where no
+    // line ends is passed over while the line running through it can still
+    // end within a record. No CR lies in [a, scan) before or after.
+    while (end - scan >= 64 + 2 + record_width) {
+      const std::size_t from = a > scan ? a - scan : 0;
+      if (from >= 64) break;
       const std::uint64_t m = crs & (~std::uint64_t{0} << from);
-      if (m != 0 && (m & ~byte_bits(t + scan + 1, '\n')) == 0) {
-        const int k = std::popcount(m);
+      if (m == 0) {
+        if (scan + 64 - a >= record_width) break;
+      } else {
+        const int k = bits_set(m);
         const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
         const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
-        if (k < before_row && first - a < record_width) {
-          n.char_count += static_cast<std::int64_t>(last + 2 - a);
-          n.in_lines += k;
-          n.out_lines += k;
-          before_row -= k;
-          a = last + 2;
-          scan += 64;
-          crs = cr_bits(t + scan);
-          continue;
-        }
+        if (k >= before_row || first - a >= record_width ||
+            (m & ~byte_bits(t + scan + 1, '\n')) != 0)
+          break;
+        n.char_count += static_cast<std::int64_t>(last + 2 - a);
+        n.in_lines += k;
+        n.out_lines += k;
+        before_row -= k;
+        a = last + 2;
       }
+      scan += 64;
+      crs = cr_bits(t + scan);
     }
 #endif
     // Most records are lines of fewer than 80 characters, CR LF included,
