@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/console_out.h"
+#include "records/file_buffer.h"
 #include "records/record_breaker.h"
 
 namespace {
@@ -456,15 +456,10 @@ void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
       end_flag = 1;
       return;
     }
-    std::FILE* console = console_out();
-    if (notice)
-      std::fputs("\r % % % % % Reading input file % % % % %"
-                 "                    \r", console);
+    if (notice) show_reading_notice();
     std::int64_t dropped = 0;
     std::uint64_t taken = fill_after_rest(f, in, end_flag, dropped, parens);
-    if (notice)
-      std::fputs("\r                                                           \r",
-                 console);
+    if (notice) clear_reading_notice();
     comment_count += dropped;
     if (end_flag || taken == 0) return;
   }

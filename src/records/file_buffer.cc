@@ -41,14 +41,9 @@ void top_up(std::FILE* in, file_buff& buff, std::size_t need, line_buff& line,
       end_flag = 1;
       return;
     }
-    std::FILE* console = console_out();
-    if (notice)
-      std::fputs("\r % % % % % Reading input file % % % % %"
-                 "                    \r", console);
+    if (notice) show_reading_notice();
     std::uint64_t taken = fill();
-    if (notice)
-      std::fputs("\r                                                           \r",
-                 console);
+    if (notice) clear_reading_notice();
     got += take(need - got);
     // One fill is not always enough: a fill that is nearly all comment
     // stores less than the top-up needs, and stopping short would end a
@@ -155,4 +150,14 @@ std::size_t copy_n(std::string_view source, std::size_t n, char* destination) {
   std::memcpy(destination, source.data(), count);
   destination[count] = '\0';
   return count;
+}
+
+void show_reading_notice() {
+  std::fputs("\r % % % % % Reading input file % % % % %"
+             "                    \r", console_out());
+}
+
+void clear_reading_notice() {
+  std::fputs("\r                                                           \r",
+             console_out());
 }

@@ -25,6 +25,11 @@ std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
                                    std::uint32_t maximum, file_buff& buff,
                                    int& end_flag);
 
+// The notice on the console while a top-up reads the input, and the blanks
+// that take it away again.
+void show_reading_notice();
+void clear_reading_notice();
+
 // Tops the line buffer up by need characters from the file cursor, refilling
 // the file buffer from the input when it runs dry (with the reading notices
 // on the console when notice is nonzero). comment_count receives the
