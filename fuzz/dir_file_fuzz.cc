@@ -7,17 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "files/dir_file.h"
 #include "platform/console_out.h"
 #include "support/file_rec.h"
 
-namespace {
+const char fuzz_target_name[] = "directory file";
 
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "directory file: %s\n", what);
-  std::abort();
-}
+namespace {
 
 bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -46,15 +43,10 @@ void check_entry(const std::string& name, const std::string& base) {
     require(is_name_char(name[i]), "an entry with a character that ends names");
 }
 
-std::FILE* console() {
-  static std::FILE* null = std::fopen("/dev/null", "w");
-  return null;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  set_console_out(console());
+  set_console_out(null_console());
   std::string bytes(reinterpret_cast<const char*>(data), size);
   // fmemopen needs a buffer of at least one byte.
   std::FILE* in = size ? fmemopen(bytes.data(), size, "rb") : std::fopen("/dev/null", "rb");

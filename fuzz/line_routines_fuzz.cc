@@ -11,17 +11,10 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz_check.h"
 #include "help/help_viewer.h"
 
-namespace {
-
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "line routines: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+const char fuzz_target_name[] = "line routines";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return -1;

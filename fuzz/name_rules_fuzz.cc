@@ -10,19 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "files/file_names.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
 #include "platform/console_out.h"
 #include "support/case_text.h"
 
-namespace {
+const char fuzz_target_name[] = "name rules";
 
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "name rules: %s\n", what);
-  std::abort();
-}
+namespace {
 
 // The last path component: everything after the last "/".
 std::string last_component(const std::string& name) {
@@ -117,15 +114,10 @@ void check_directory_extensions(const std::vector<std::string>& words) {
           "directory run extensions");
 }
 
-std::FILE* console() {
-  static std::FILE* null = std::fopen("/dev/null", "w");
-  return null;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  set_console_out(console());
+  set_console_out(null_console());
   std::vector<std::string> words(1);
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] != 0) {

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
 #include "run/convert_file.h"
 #include "support/file_rec.h"
 #include "support/reference_conversion.h"
+
+const char fuzz_target_name[] = "record processing";
 
 // The break error ends the process through exit(1). This target is linked
 // with --wrap=exit: while a conversion runs, that exit comes back here by a
@@ -39,12 +42,6 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
 }
 
 namespace {
-
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "record processing: %s\n", what);
-  std::abort();
-}
 
 // State the long jump must find intact lives in static storage.
 std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);

@@ -16,18 +16,9 @@
 #include "help/help_viewer.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
+#include "support/text_lines.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos;
-       start = lf + 1)
-    lines.push_back(text.substr(start, lf - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 std::string rstrip(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);

@@ -413,12 +413,11 @@ void put_records(fast_conversion& f, file_rec& output, std::size_t end,
 int fast_allow_wide_vectors(int allow) {
 #if RUVEK_BYTE_VECTORS
   store_until_percent = pick_store(allow);
-#if RUVEK_WIDE_VECTORS
-  return store_until_percent == store_until_percent_32;
-#endif
-#endif
+  return store_until_percent != store_until_percent_16;
+#else
   (void)allow;
   return 0;
+#endif
 }
 
 int fast_prepare(fast_conversion& f) {
