@@ -118,6 +118,34 @@ TEST(ScreenModel, SavedRectanglesComeBackCellForCell) {
   EXPECT_EQ(model_save_rect(m, 1, 1, 7, 1, buffer.data()), 0);
 }
 
+TEST(ScreenModel, AResizeKeepsTheCellsThatFitAndTheWholeScreenAsWindow) {
+  screen_model m = lettered();
+  model_set_window(m, 2, 2, 5, 3);
+  model_place_cursor(m, 4, 2);  // column 5, row 3
+  model_resize(m, 3, 4);
+  EXPECT_EQ(rows_of(m), (rows{"abcd", "ghij", "mnop"}));
+  EXPECT_EQ(m.cur_col, 4);
+  EXPECT_EQ(m.cur_row, 3);
+  // The window is all of the screen: the bottom right cell can be written.
+  model_place_cursor(m, 4, 3);
+  model_put_char(m, '#');
+  model_resize(m, 4, 7);
+  EXPECT_EQ(rows_of(m), (rows{"abcd   ", "ghij   ", "mno#   ", "       "}));
+}
+
+TEST(ScreenModel, ASavedRectangleComesBackOnASmallerScreenAsFarAsItFits) {
+  screen_model m = lettered();
+  std::vector<char> buffer(6 * 4 * 2);
+  ASSERT_EQ(model_save_rect(m, 1, 1, 6, 4, buffer.data()), 1);
+  model_resize(m, 2, 3);
+  model_clear_window(m);
+  ASSERT_EQ(model_restore_rect(m, 1, 1, 6, 4, buffer.data()), 1);
+  EXPECT_EQ(rows_of(m), (rows{"abc", "ghi"}));
+  // Nothing of it on the screen.
+  EXPECT_EQ(model_restore_rect(m, 4, 1, 6, 4, buffer.data()), 0);
+  EXPECT_EQ(rows_of(m), (rows{"abc", "ghi"}));
+}
+
 TEST(ScreenModel, ReportsTheRowsThatChanged) {
   screen_model m = lettered();
   int top, bottom;

@@ -57,6 +57,17 @@ void model_reset(screen_model& m, int rows, int cols) {
   mark_changed(m, 1, rows);
 }
 
+void model_resize(screen_model& m, int rows, int cols) {
+  screen_model old = m;
+  model_reset(m, rows, cols);
+  for (int r = 1; r <= std::min(rows, old.rows); ++r)
+    for (int c = 1; c <= std::min(cols, old.cols); ++c)
+      model_cell(m, c, r) = model_cell(old, c, r);
+  m.cur_col = std::clamp(old.cur_col, 1, cols);
+  m.cur_row = std::clamp(old.cur_row, 1, rows);
+  m.attr = old.attr;
+}
+
 screen_cell& model_cell(screen_model& m, int col, int row) {
   return m.cells[static_cast<std::size_t>(row - 1) * m.cols + (col - 1)];
 }
@@ -185,14 +196,17 @@ int model_save_rect(const screen_model& m, int left, int top, int right,
 
 int model_restore_rect(screen_model& m, int left, int top, int right,
                        int bottom, const char* buffer) {
-  if (!rect_on_screen(m, left, top, right, bottom)) return 0;
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) {
+  if (!rect_on_screen(m, left, top, std::min(right, m.cols),
+                      std::min(bottom, m.rows)))
+    return 0;
+  for (int r = top; r <= std::min(bottom, m.rows); ++r)
+    for (int c = left; c <= right; ++c, buffer += 2) {
+      if (c > m.cols) continue;
       screen_cell& cell = model_cell(m, c, r);
-      cell.ch = *buffer++;
-      cell.attr = static_cast<unsigned char>(*buffer++);
+      cell.ch = buffer[0];
+      cell.attr = static_cast<unsigned char>(buffer[1]);
     }
-  mark_changed(m, top, bottom);
+  mark_changed(m, top, std::min(bottom, m.rows));
   return 1;
 }
 

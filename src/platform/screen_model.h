@@ -35,6 +35,10 @@ struct screen_model {
 
 // A blank screen of the given size, window over all of it, cursor home.
 void model_reset(screen_model& m, int rows, int cols);
+// A new size, as a terminal window takes one: the cells that fit stay, the
+// new ones are blank; the window is the whole screen again and the cursor
+// is kept on it.
+void model_resize(screen_model& m, int rows, int cols);
 
 screen_cell& model_cell(screen_model& m, int col, int row);
 const screen_cell& model_cell(const screen_model& m, int col, int row);
@@ -70,7 +74,8 @@ void model_stream_char(screen_model& m, char c);
 
 // Copy a screen rectangle (screen coordinates) into buffer, two bytes a
 // cell (character, attribute), row by row, and back. 0 for a rectangle that
-// is not on the screen.
+// is not on the screen. Restoring on a screen that has become smaller since
+// skips the cells that are off it; 0 when none is on it.
 int model_save_rect(const screen_model& m, int left, int top, int right,
                     int bottom, char* buffer);
 int model_restore_rect(screen_model& m, int left, int top, int right,
