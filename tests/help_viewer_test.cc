@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "help/help_texts.h"
 #include "platform/memory_console.h"
 
 namespace {
 
-constexpr int scan_home = 71, scan_up = 72, scan_pgup = 73, scan_end = 79,
-              scan_down = 80, scan_pgdn = 81;
+constexpr int scan_home = 71, scan_up = 72, scan_pgup = 73, scan_left = 75,
+              scan_right = 77, scan_end = 79, scan_down = 80, scan_pgdn = 81;
 
 // 113 lines; every seventh is empty and line 5 is wider than the window.
 std::vector<std::string> sample_lines() {
@@ -187,12 +188,11 @@ TEST_F(HelpViewer, FitsItsLayoutToTheScreenSize) {
   small.press_extended(scan_end);
   small.press('Q');
   ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
-  // Title centred at column (20 - 12) / 2 + 1 = 5; the legend, wider than
-  // the screen, starts at column 1 and is cut.
+  // Title centred at column (20 - 12) / 2 + 1 = 5; the legend shortened
+  // to the screen's width.
   EXPECT_EQ(model_row_text(small.at_read[0].screen, 1),
             "    *   Help   *    ");
-  EXPECT_EQ(model_row_text(small.at_read[0].screen, 6),
-            std::string(key_legend).substr(0, 20));
+  EXPECT_EQ(model_row_text(small.at_read[0].screen, 6), "Quit:Q Up:Up Down:Dn");
   EXPECT_EQ(window_rows(small.at_read[0].screen), expected_rows(lines, 0, 4, 18));
   EXPECT_EQ(window_rows(small.at_read[2].screen), expected_rows(lines, 109, 4, 18));
 }
@@ -222,6 +222,186 @@ TEST_F(HelpViewer, AScreenThatCannotBeSavedIsLeftUntouched) {
     EXPECT_EQ(m->cursor_shape, cursor_normal);
   }
   EXPECT_EQ(con.screen.cur_col, 3);
+}
+
+// A step of a scenario: a key, or a new window size (rows and cols set).
+struct viewer_step {
+  bool extended;
+  int code;
+  int rows = 0;
+  int cols = 0;
+};
+
+// Scripts the steps and a final Q; returns the index of the read after
+// each step.
+std::vector<std::size_t> script(memory_console& con,
+                                const std::vector<viewer_step>& steps) {
+  std::vector<std::size_t> read_after;
+  std::size_t reads = 0;
+  for (const viewer_step& s : steps) {
+    if (s.rows) {
+      con.resize(s.rows, s.cols);
+      reads += 1;
+    } else if (s.extended) {
+      con.press_extended(s.code);
+      reads += 2;
+    } else {
+      con.press(s.code);
+      reads += 1;
+    }
+    read_after.push_back(reads);
+  }
+  con.press('Q');
+  return read_after;
+}
+
+TEST_F(HelpViewer, ANewWindowSizeRedrawsAllKeepingTheTopLineWhereItCanStay) {
+  const std::vector<std::string> lines = sample_lines();
+  const std::string text = joined(lines);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) model_cell(con.screen, c, r).ch = 'a' + (r + c) % 26;
+  const screen_model before = con.screen;
+  struct step {
+    viewer_step input;
+    int top_after;  // -1: the screen is too small to show text
+  };
+  const std::vector<step> steps = {
+      {{true, scan_pgdn}, 23},
+      {{false, key_redraw, 20, 60}, 23},
+      {{true, scan_down}, 24},
+      {{true, scan_end}, 95},
+      // 28 rows from line 95 would show 10 empty ones: the last 28 lines.
+      {{false, key_redraw, 30, 100}, 85},
+      {{true, scan_down}, 85},
+      {{true, scan_up}, 84},
+      {{false, key_redraw, 2, 80}, -1},
+      {{true, scan_down}, -1},
+      {{false, key_redraw, 25, 80}, 84},
+      {{true, scan_pgdn}, 90},
+      {{false, key_redraw, 6, 20}, 90},
+      {{true, scan_home}, 0},
+  };
+  std::vector<viewer_step> inputs;
+  for (const step& s : steps) inputs.push_back(s.input);
+  const std::vector<std::size_t> read_after = script(con, inputs);
+  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].top_after < 0) continue;
+    SCOPED_TRACE("after step " + std::to_string(i));
+    const screen_model& s = con.at_read[read_after[i]].screen;
+    const int n = s.rows - 2;
+    EXPECT_EQ(window_rows(s), expected_rows(lines, steps[i].top_after, n, s.cols - 2));
+    // Title, legend and edges are drawn for the size.
+    const std::string title = "*   Help   *";
+    const std::string legend = viewer_legend(s.cols, 1);
+    EXPECT_EQ(rstrip(model_row_text(s, 1)),
+              std::string((s.cols - 12) / 2, ' ') + title);
+    EXPECT_EQ(rstrip(model_row_text(s, s.rows)),
+              std::string((s.cols - static_cast<int>(legend.size())) / 2, ' ') + legend);
+    for (int r = 1; r <= s.rows; ++r)
+      for (int c = 1; c <= s.cols; ++c) {
+        const bool frame = r == 1 || r == s.rows || c == 1 || c == s.cols;
+        ASSERT_EQ(model_cell(s, c, r).attr, frame ? 0x4F : 0x70) << c << "," << r;
+      }
+  }
+  // Quitting gives back the screen as far as it fits the window now.
+  ASSERT_EQ(con.screen.rows, 6);
+  for (int r = 1; r <= 6; ++r)
+    EXPECT_EQ(model_row_text(con.screen, r), model_row_text(before, r).substr(0, 20));
+  EXPECT_EQ(con.cursor_shape, cursor_normal);
+}
+
+TEST_F(HelpViewer, LeftAndRightMoveCutLinesSidewaysByHalfTheWindow) {
+  memory_console narrow{10, 40};  // 38 columns of text, half a window 19
+  set_console(&narrow);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30; ++i) {
+    std::string line;
+    for (int k = 0; k < 100; ++k) line += static_cast<char>('a' + (i + k) % 26);
+    lines.push_back(i % 5 == 2 ? line.substr(0, 30) : line);
+  }
+  const std::string text = joined(lines);
+  struct step {
+    viewer_step input;
+    int top_after;
+    int shift_after;
+  };
+  const std::vector<step> steps = {
+      {{true, scan_left}, 0, 0},   {{true, scan_right}, 0, 19},
+      {{true, scan_right}, 0, 38}, {{true, scan_down}, 1, 38},
+      {{true, scan_pgdn}, 9, 38},  {{true, scan_right}, 9, 57},
+      // Up to the longest line's end: 100 - 38.
+      {{true, scan_right}, 9, 62}, {{true, scan_right}, 9, 62},
+      {{true, scan_up}, 8, 62},    {{true, scan_left}, 8, 43},
+      // Wider: the end of the longest line moves the shift back.
+      {{false, key_redraw, 10, 70}, 8, 32},
+      {{true, scan_left}, 8, 0},   {{true, scan_left}, 8, 0},
+  };
+  std::vector<viewer_step> inputs;
+  for (const step& s : steps) inputs.push_back(s.input);
+  const std::vector<std::size_t> read_after = script(narrow, inputs);
+  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("after step " + std::to_string(i));
+    const screen_model& s = narrow.at_read[read_after[i]].screen;
+    std::vector<std::string> shifted;
+    for (const std::string& l : lines)
+      shifted.push_back(l.substr(std::min<std::size_t>(l.size(), steps[i].shift_after)));
+    EXPECT_EQ(window_rows(s), expected_rows(shifted, steps[i].top_after, 8, s.cols - 2));
+  }
+}
+
+TEST_F(HelpViewer, WhereTheHelpFitsLeftAndRightChangeNothing) {
+  con.press_extended(scan_right);
+  con.press_extended(scan_left);
+  con.press('q');
+  ASSERT_EQ(help_viewer(help_text, "*   Help   *"), 1);
+  ASSERT_EQ(con.at_read.size(), 5u);
+  EXPECT_EQ(model_row_text(con.at_read[0].screen, 25), " " + std::string(key_legend) + " ");
+  EXPECT_TRUE(con.at_read[2].screen.cells == con.at_read[0].screen.cells);
+  EXPECT_TRUE(con.at_read[4].screen.cells == con.at_read[0].screen.cells);
+}
+
+TEST_F(HelpViewer, CtrlLHasTheConsoleDrawEverythingAgain) {
+  const std::string text = joined(sample_lines());
+  con.press(12);
+  con.press_extended(scan_down);
+  con.press(12);
+  con.press('q');
+  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  EXPECT_EQ(con.repaints, 2);
+  ASSERT_EQ(con.at_read.size(), 5u);
+  EXPECT_TRUE(con.at_read[1].screen.cells == con.at_read[0].screen.cells);
+}
+
+TEST(ViewerLegend, ShortensToTheWidthNamingEveryGroupWhole) {
+  const struct {
+    int cols;
+    int lines_cut;
+    const char* legend;
+  } cases[] = {
+      {120, 1, key_legend},
+      {80, 0, key_legend},
+      {78, 1, key_legend},
+      {77, 1, "Quit:Q Esc Up:Enter Up PgUp Home Down:Space Dn PgDn End Side:Left Right"},
+      {77, 0, "* Quit: Q Esc * Up: Enter Up PgUp Home * Down: Space Dn PgDn End *"},
+      {60, 0, "Quit: Q Esc  Up: Enter Up PgUp Home  Down: Space Dn PgDn End"},
+      {60, 1, "Quit: Q Esc  Up: Up PgUp  Down: Dn PgDn  Side: Left Right"},
+      {40, 0, "Quit: Q Esc  Up: Up PgUp  Down: Dn PgDn"},
+      {40, 1, "Quit: Q  Up: Up  Down: Dn  Side: Lt Rt"},
+      {20, 1, "Quit:Q Up:Up Down:Dn"},
+      {19, 0, "Quit: Q  Up: Up"},
+      {6, 1, "Quit:Q"},
+      {3, 0, "Quit:Q"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(viewer_legend(c.cols, c.lines_cut), c.legend) << c.cols << " " << c.lines_cut;
+  for (int cols = 6; cols <= 100; ++cols)
+    for (int cut : {0, 1}) {
+      const std::string legend = viewer_legend(cols, cut);
+      EXPECT_LE(static_cast<int>(legend.size()), cols) << cols;
+      EXPECT_EQ(legend.find("Quit"), legend.find_first_not_of("* ")) << legend;
+    }
 }
 
 TEST(LineRoutines, NextLineAndPrevLineWalkLineStarts) {

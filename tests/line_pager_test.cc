@@ -102,19 +102,57 @@ TEST_F(LinePager, TheStarBlinksEveryHundredMillisecondsUntilAKeyComes) {
   EXPECT_EQ(con.cursor_shape, cursor_normal);
 }
 
-TEST(PagerPrompt, OnAShortScreenTheStarBlinksOnTheBottomRow) {
-  memory_console con(10, 40);
-  set_console(&con);
+TEST(PagerPrompt, APageIsTheScreenLessThePromptRow) {
+  struct scenario {
+    int rows;
+    int page;  // lines a page
+  };
+  for (const scenario& s : {scenario{10, 9}, scenario{40, 39}, scenario{2, 1}}) {
+    SCOPED_TRACE(s.rows);
+    memory_console con(s.rows, 40);
+    set_console(&con);
+    // The first lines of the screen were there before: they scroll away.
+    con.write_text("before\r\n");
+    const std::string text = numbered_text(50);
+    con.press('k', 150);
+    con.press('q', 1000);
+    line_pager(text.c_str());
+    set_console(nullptr);
+    ASSERT_GE(con.at_delay.size(), 2u);
+    const screen_model& first = con.at_delay[0].screen;
+    EXPECT_EQ(model_row_text(first, s.rows).substr(0, 3), "< >");
+    EXPECT_EQ(model_row_text(con.at_delay[1].screen, s.rows).substr(0, 3), "<*>");
+    for (int r = 1; r < s.rows; ++r)
+      EXPECT_EQ(rstrip(model_row_text(first, r)), "p" + std::to_string(r - 1));
+    // After the key the next page stands in the same rows, filled up with
+    // empty ones when it is the last.
+    ASSERT_EQ(con.at_read.size(), 2u);
+    for (int r = 1; r < s.rows; ++r) {
+      const int line = s.page + r - 1;
+      EXPECT_EQ(rstrip(model_row_text(con.at_read[1].screen, r)),
+                line < 50 ? "p" + std::to_string(line) : "");
+    }
+    EXPECT_EQ(count_of(con.stream_log, prompt), 2);
+  }
+}
+
+TEST_F(LinePager, ARedrawWhileThePromptWaitsWritesItAgainForTheNewSize) {
   const std::string text = numbered_text(30);
-  con.press('k', 150);
-  con.press('k', 1000);
+  con.resize(20, 60, 250);
+  con.press('x', 1000);
+  con.press('q', 2000);
   line_pager(text.c_str());
-  set_console(nullptr);
-  ASSERT_GE(con.at_delay.size(), 2u);
-  EXPECT_EQ(model_row_text(con.at_delay[0].screen, 10).substr(0, 3), "< >");
-  EXPECT_EQ(model_row_text(con.at_delay[1].screen, 10).substr(0, 3), "<*>");
-  // The page scrolled up under the prompt: its last lines are above it.
-  EXPECT_EQ(rstrip(model_row_text(con.at_delay[0].screen, 9)), "p23");
+  // The first prompt twice; the next page is the new screen's 19 lines.
+  EXPECT_EQ(count_of(con.stream_log, prompt), 3);
+  ASSERT_EQ(con.at_read.size(), 3u);
+  EXPECT_EQ(rstrip(model_row_text(con.at_read[2].screen, 1)), "p24");
+  EXPECT_EQ(rstrip(model_row_text(con.at_read[2].screen, 6)), "p29");
+  EXPECT_EQ(rstrip(model_row_text(con.at_read[2].screen, 19)), "");
+  bool rewritten = false;
+  for (const console_snapshot& t : con.at_test)
+    rewritten |= t.clock_ms > 250 && t.clock_ms < 1000 &&
+                 rstrip(model_row_text(t.screen, t.screen.rows)) == prompt;
+  EXPECT_TRUE(rewritten);
 }
 
 TEST_F(LinePager, AKeyAlreadyWaitingSkipsTheBlinking) {
@@ -130,16 +168,17 @@ struct typed_key {
   long at_ms;
 };
 
-TEST(PagerPrompt, TakesOneKeyAndThrowsAwayWhatWasTypedAhead) {
+TEST(PagerPrompt, TakesOneKeyAndLeavesWhatWasTypedAheadForTheNext) {
   struct scenario {
     const char* name;
     std::vector<typed_key> keys;
     std::vector<int> results;
   };
   const std::vector<scenario> scenarios = {
-      {"type-ahead", {{'a', 0}, {'b', 0}, {'c', 0}, {'d', 500}}, {'a', 'd'}},
-      {"extended", {{0, 0}, {72, 0}, {'x', 500}}, {0, 'x'}},
-      {"keys at once then later", {{'1', 100}, {'2', 100}, {'3', 900}}, {'1', '3'}},
+      {"type-ahead", {{'a', 0}, {'b', 0}, {'c', 0}, {'d', 500}}, {'a', 'b', 'c', 'd'}},
+      // The scan code goes with its 0.
+      {"extended", {{0, 0}, {72, 0}, {'x', 0}, {0, 500}, {81, 500}}, {0, 'x', 0}},
+      {"keys at once then later", {{'1', 100}, {'2', 100}, {'3', 900}}, {'1', '2', '3'}},
   };
   for (const scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -155,18 +194,22 @@ TEST(PagerPrompt, TakesOneKeyAndThrowsAwayWhatWasTypedAhead) {
   }
 }
 
-TEST_F(LinePager, SeveralKeysDuringAPageAdvanceItByOnePage) {
+TEST_F(LinePager, KeysTypedAheadEachGoOnByOnePage) {
   const std::string text = numbered_text(113);
   con.press('a', 0);
-  con.press('b', 0);
   con.press_extended(72, 0);
-  con.press('c', 3000);
-  con.press('q', 6000);
+  con.press('q', 3000);
   line_pager(text.c_str());
   EXPECT_EQ(count_of(con.stream_log, prompt), 3);
-  ASSERT_EQ(con.at_read.size(), 6u);  // a, b, 0, 72 at the first prompt
-  EXPECT_EQ(top_rows(con.at_read[4].screen), page_rows(1, 113));
-  EXPECT_EQ(top_rows(con.at_read[5].screen), page_rows(2, 113));
+  ASSERT_EQ(con.at_read.size(), 4u);  // a; 0 and 72; q
+  EXPECT_EQ(top_rows(con.at_read[0].screen), page_rows(0, 113));
+  EXPECT_EQ(top_rows(con.at_read[1].screen), page_rows(1, 113));
+  EXPECT_EQ(top_rows(con.at_read[3].screen), page_rows(2, 113));
+  // The prompts with a key waiting were written and erased at once: the
+  // pager waited only on the third page.
+  ASSERT_FALSE(con.at_delay.empty());
+  for (const console_snapshot& d : con.at_delay)
+    EXPECT_EQ(top_rows(d.screen), page_rows(2, 113));
   EXPECT_EQ(con.stream_log.find("p72\r\n"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "help/line_pager.h"
 #include "platform/console_out.h"
 #include "platform/terminal_mode.h"
 
@@ -169,6 +170,162 @@ TEST_F(TerminalConsole, ASignalGivesTheTerminalBackBeforeTheProgramEnds) {
   }
 }
 
+TEST_F(TerminalConsole, OnTheMainScreenTextGoesOutAsItStands) {
+  terminal_console t(slave_);
+  t.write_text("one\r\ntwo\x1b\n");
+  t.set_cursor_shape(cursor_hidden);
+  t.set_cursor_shape(cursor_normal);
+  t.release();
+  // The terminal turns LF into CR LF; a control byte shows as '?'.
+  EXPECT_EQ(sent(), "one\r\r\ntwo?\r\n\x1b[?25l\x1b[?25h");
+}
+
+TEST_F(TerminalConsole, ANewWindowSizeIsReadAsARedraw) {
+  terminal_console t(slave_);
+  std::vector<char> saved(30 * 100 * 2);
+  ASSERT_EQ(t.save_rect(1, 1, 100, 30, saved.data()), 1);
+  t.place_cursor(1, 1);
+  t.put_char('A');
+  type("k");
+  EXPECT_EQ(t.read_key(), 'k');
+  sent();
+  struct winsize ws = {};
+  ws.ws_row = 20;
+  ws.ws_col = 60;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  // The terminal is not this process's own: the signal does not come by
+  // itself.
+  raise(SIGWINCH);
+  EXPECT_EQ(t.read_key(), key_redraw);
+  type("\x1b[4;5R");
+  const screen_query q = t.query_screen();
+  EXPECT_EQ(q.rows, 20);
+  EXPECT_EQ(q.cols, 60);
+  // What the terminal shows is not known after the change: a cell drawn
+  // as it was before is sent again.
+  t.set_window(1, 1, 60, 20);
+  t.place_cursor(1, 1);
+  t.put_char('A');
+  t.key_waiting();
+  EXPECT_NE(sent().find("\x1b[1;1H\x1b[0mA"), std::string::npos);
+  // Leaving restores the screen saved on entry, at whatever size.
+  ASSERT_EQ(t.restore_rect(1, 1, 100, 30, saved.data()), 1);
+  t.release();
+  EXPECT_NE(sent().find("\x1b[2J\x1b[?1049l"), std::string::npos);
+}
+
+TEST_F(TerminalConsole, RepaintSendsEveryCellAgain) {
+  terminal_console t(slave_);
+  std::vector<char> saved(30 * 100 * 2);
+  ASSERT_EQ(t.save_rect(1, 1, 100, 30, saved.data()), 1);
+  t.set_cursor_shape(cursor_hidden);
+  t.place_cursor(50, 30);
+  t.put_char('Z');
+  t.key_waiting();
+  sent();
+  t.repaint();
+  t.key_waiting();
+  const std::string again = sent();
+  EXPECT_NE(again.find("\x1b[?25l"), std::string::npos);
+  EXPECT_NE(again.find("\x1b[1;1H\x1b[0m "), std::string::npos);
+  EXPECT_NE(again.find("Z"), std::string::npos);
+  // Every cell, each a byte of its own.
+  EXPECT_GE(again.size(), 3000u);
+  t.release();
+}
+
+TEST_F(TerminalConsole, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+  struct sigaction current;
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) GTEST_SKIP() << "SIGTSTP is ignored here";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A process group of its own, with its parent outside it, may stop.
+    setpgid(0, 0);
+    terminal_console t(slave_);
+    std::vector<char> saved(30 * 100 * 2);
+    t.save_rect(1, 1, 100, 30, saved.data());
+    t.set_cursor_shape(cursor_hidden);
+    t.key_waiting();
+    raise(SIGTSTP);
+    // Going on: the screen has to be drawn again, in raw mode.
+    int bits = t.read_key() == key_redraw;
+    struct termios mode;
+    tcgetattr(slave_, &mode);
+    bits |= ((mode.c_lflag & ICANON) == 0) << 1;
+    t.restore_rect(1, 1, 100, 30, saved.data());
+    t.release();
+    _exit(bits);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  struct termios stopped;
+  ASSERT_EQ(tcgetattr(slave_, &stopped), 0);
+  EXPECT_TRUE(same_mode(stopped, before_));
+  const std::string given_back = sent();
+  const std::size_t left = given_back.find("\x1b[?1049l");
+  EXPECT_NE(left, std::string::npos);
+  EXPECT_NE(given_back.find("\x1b[?25h", left), std::string::npos);
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::string back = sent();
+  const std::size_t entered = back.find("\x1b[?1049h");
+  EXPECT_NE(entered, std::string::npos);
+  EXPECT_NE(back.find("\x1b[?25l", entered), std::string::npos);
+  struct termios after;
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(same_mode(after, before_));
+}
+
+TEST_F(TerminalConsole, OnADumbTerminalThePagerSendsNoControlSequence) {
+  // Keys typed before the pager takes the terminal, not echoed: each shows
+  // a page.
+  struct termios quiet = before_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &quiet), 0);
+  type("  q");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int tty = open(ptsname(master_), O_RDWR);
+    set_console_out(fdopen(tty, "w"));
+    setenv("TERM", "dumb", 1);
+    terminal_console t(tty);
+    set_console(&t);
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\n";
+    line_pager(text.c_str());
+    std::fflush(console_out());
+    _exit(0);
+  }
+  std::string out;
+  int status = 0;
+  // Read while the child writes, so that the terminal's buffer never fills.
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    out += sent();
+    usleep(1000);
+  }
+  out += sent();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  // 29 lines a page on 30 rows, each ended by CR LF (the terminal adds a
+  // CR to the LF); q at the third prompt.
+  EXPECT_EQ(out.find("line 0\r\r\nline 1\r\r\n"), 0u) << out.substr(0, 100);
+  const std::string prompt = "<*>Press any key (q to quit)";
+  const std::string erase = "\r" + std::string(prompt.size(), ' ') + "\r";
+  EXPECT_NE(out.find("line 28\r\r\n" + prompt + "\r" + erase + "line 29\r"),
+            std::string::npos);
+  EXPECT_NE(out.find("line 86\r\r\n" + prompt + "\r" + erase + "\r\n\r\n"),
+            std::string::npos);
+  EXPECT_EQ(out.find("line 87"), std::string::npos);
+}
+
 TEST_F(TerminalConsole, OnlyAForegroundTerminalOnBothSidesIsInteractive) {
   // Not this process's controlling terminal: as if run in the background.
   terminal_console background(slave_);
@@ -185,24 +342,27 @@ TEST_F(TerminalConsole, OnlyAForegroundTerminalOnBothSidesIsInteractive) {
     set_console_out(tty_out);
     terminal_console t(tty);
     int bits = 0;
+    // Any terminal interacts; only one that TERM names places the cursor.
     setenv("TERM", "xterm", 1);
-    bits |= t.interactive() << 0;
+    bits |= (t.interactive() && t.addressable()) << 0;
     setenv("TERM", "dumb", 1);
-    bits |= t.interactive() << 1;
+    bits |= (t.interactive() && !t.addressable()) << 1;
     unsetenv("TERM");
-    bits |= t.interactive() << 2;
+    bits |= (t.interactive() && !t.addressable()) << 2;
+    setenv("TERM", "", 1);
+    bits |= (t.interactive() && !t.addressable()) << 3;
     setenv("TERM", "xterm", 1);
     set_console_out(std::tmpfile());
-    bits |= t.interactive() << 3;
+    bits |= !t.interactive() << 4;
     set_console_out(tty_out);
     terminal_console from_file(open("/dev/null", O_RDONLY));
-    bits |= from_file.interactive() << 4;
+    bits |= !from_file.interactive() << 5;
     _exit(bits);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 63);
 }
 
 }  // namespace

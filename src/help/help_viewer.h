@@ -3,13 +3,22 @@
 // screen is given back exactly as it was.
 #pragma once
 
+#include <string>
+
 // The key legend of the bottom row (78 characters).
 extern const char key_legend[];
 
+// The legend for a screen cols wide: key_legend where it fits, otherwise a
+// shorter one whose every key group fits, naming Left and Right too when
+// lines_cut (the window is narrower than the text).
+std::string viewer_legend(int cols, int lines_cut);
+
 // Shows text (NUL-terminated lines, each ended by a line feed) under title
-// and returns 1 once the user has quit. Returns 0 having changed nothing on
-// the screen when the screen cannot be saved: no interactive console, a
-// screen smaller than 3 x 3, or no memory for the save buffer.
+// and returns 1 once the user has quit; a new window size redraws it at
+// once for that size, Ctrl-L draws it again. Returns 0 having changed
+// nothing on the screen when the screen cannot be saved: no interactive
+// console, one that cannot place the cursor, a screen smaller than 3 x 3,
+// or no memory for the save buffer.
 int help_viewer(const char* text, const char* title);
 
 // Line routines over positions that are line starts (or the text end).

@@ -1,5 +1,6 @@
-// The line pager: a text shown 24 lines at a time on the console, with a
-// blinking prompt between pages; q or Q ends it early.
+// The line pager: a text shown a screen at a time on the console (24 lines
+// on 25 rows), with a blinking prompt between pages; q or Q ends it early.
+// It needs no cursor addressing, so it works on any terminal.
 #pragma once
 
 // The prompt between pages (28 characters); its first '*' blinks.
@@ -16,7 +17,8 @@ void line_pager(const char* text);
 // flag nonzero adds CR and LF after a line that had a line feed.
 int pager_print_line(int flag, const char*& position);
 
-// Shows prompt on the bottom row, blinks its first '*' until a key comes,
-// erases it and returns the key (0 for an extended key); keys typed ahead
-// are thrown away.
+// Shows prompt at the cursor, blinks its first '*' until a key comes,
+// erases it and returns the key (0 for an extended key, whose scan code it
+// takes too); a key typed ahead stays for the next prompt, which is then
+// written and erased at once.
 char pager_prompt(const char* prompt);

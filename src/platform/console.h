@@ -16,6 +16,11 @@ struct screen_query {
 
 enum : int { cursor_hidden = 0, cursor_normal = 1 };
 
+// What read_key hands back besides key codes: no key can be read any more;
+// or the screen has to be drawn again, since its size changed (query_screen
+// tells the new one) or the terminal came back after the program's stop.
+enum : int { key_none = -1, key_redraw = -2 };
+
 // The DOS colour numbers the help screens use.
 enum : int { colour_black = 0, colour_red = 4, colour_light_grey = 7,
              colour_white = 15 };
@@ -26,13 +31,20 @@ enum : int { colour_black = 0, colour_red = 4, colour_light_grey = 7,
 struct console {
   virtual ~console() = default;
 
-  // 1 when the console can show a screen of its own and read keys from the
-  // user; otherwise nothing but plain text may be written.
+  // 1 when the console shows what is written and reads keys from the user
+  // (a terminal at both ends, this program in its foreground); otherwise
+  // nothing but plain text may be written.
   virtual int interactive() = 0;
+  // 1 when the cursor can be placed anywhere on the screen, so that the
+  // console can draw a screen of its own; otherwise only the console stream
+  // works, with CR, LF and blanks.
+  virtual int addressable() = 0;
   // 1 while keys can still arrive (input not closed).
   virtual int keys_possible() = 0;
 
   virtual screen_query query_screen() = 0;
+  // The screen's height, learnt without asking the terminal anything.
+  virtual int screen_rows() = 0;
   virtual void set_window(int left, int top, int right, int bottom) = 0;
   // DOS colour numbers, 0 to 15.
   virtual void set_text_colour(int colour) = 0;
@@ -53,12 +65,17 @@ struct console {
   // past the window's right edge are cut off.
   virtual void put_char(char c) = 0;
   // Text sent through the console output stream: it lands at the cursor,
-  // in the normal colours; LF starts the next row.
+  // in the normal colours; LF starts the next row, and at the bottom row
+  // scrolls the screen, so that a terminal keeps the row that goes.
   virtual void write_text(std::string_view text) = 0;
-  // 1 when a key can be read at once.
+  // Draws everything again, for a terminal that may show other than what
+  // was drawn (another program wrote on it).
+  virtual void repaint() = 0;
+  // 1 when read_key would return at once.
   virtual int key_waiting() = 0;
   // One key without echo: its character code, 0 then the scan code for an
-  // extended key; -1 when no key can be read any more.
+  // extended key; key_redraw when the screen has to be drawn again;
+  // key_none when no key can be read any more.
   virtual int read_key() = 0;
   virtual void delay(int ms) = 0;
   // Hands the console back as it was found: input mode, cursor shape and

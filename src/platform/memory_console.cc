@@ -11,13 +11,21 @@ void memory_console::press_extended(int scan_code, long at_ms) {
   keys.push_back({scan_code, at_ms});
 }
 
+void memory_console::resize(int rows, int cols, long at_ms) {
+  keys.push_back({key_redraw, at_ms, rows, cols});
+}
+
 int memory_console::interactive() { return can_interact; }
+
+int memory_console::addressable() { return can_address; }
 
 int memory_console::keys_possible() { return !keys.empty(); }
 
 screen_query memory_console::query_screen() {
   return {screen.rows, screen.cols, screen.cur_col, screen.cur_row};
 }
+
+int memory_console::screen_rows() { return screen.rows; }
 
 void memory_console::set_window(int left, int top, int right, int bottom) {
   model_set_window(screen, left, top, right, bottom);
@@ -64,6 +72,8 @@ void memory_console::write_text(std::string_view text) {
   for (char c : text) model_stream_char(screen, c);
 }
 
+void memory_console::repaint() { ++repaints; }
+
 int memory_console::key_waiting() {
   at_test.push_back({screen, cursor_shape, clock_ms});
   return !keys.empty() && keys.front().at_ms <= clock_ms;
@@ -74,9 +84,10 @@ int memory_console::read_key() {
   if (keys.empty()) return -1;
   // Reading waits for the key to arrive.
   if (keys.front().at_ms > clock_ms) clock_ms = keys.front().at_ms;
-  const int code = keys.front().code;
+  const scripted_key key = keys.front();
   keys.pop_front();
-  return code;
+  if (key.code == key_redraw) model_resize(screen, key.rows, key.cols);
+  return key.code;
 }
 
 void memory_console::delay(int ms) {

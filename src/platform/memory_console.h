@@ -11,8 +11,12 @@
 #include "platform/screen_model.h"
 
 struct scripted_key {
-  int code;       // one byte as read_key hands it out (0 starts an extended key)
+  int code;       // one byte as read_key hands it out (0 starts an extended
+                  // key), or key_redraw
   long at_ms = 0; // clock time at which it arrives
+  // For key_redraw: the screen's new size, taken on when it is read.
+  int rows = 0;
+  int cols = 0;
 };
 
 // The console as it stood at one moment.
@@ -28,6 +32,8 @@ struct memory_console : console {
   screen_model screen;
   int cursor_shape = cursor_normal;
   int can_interact = 1;
+  int can_address = 1;
+  int repaints = 0;
   std::deque<scripted_key> keys;
   long clock_ms = 0;
   int releases = 0;
@@ -41,10 +47,15 @@ struct memory_console : console {
   // Queues a plain key and an extended key (0, then its scan code).
   void press(int code, long at_ms = 0);
   void press_extended(int scan_code, long at_ms = 0);
+  // The window takes a new size (as a terminal's does, keeping the cells
+  // that fit), told by key_redraw.
+  void resize(int rows, int cols, long at_ms = 0);
 
   int interactive() override;
+  int addressable() override;
   int keys_possible() override;
   screen_query query_screen() override;
+  int screen_rows() override;
   void set_window(int left, int top, int right, int bottom) override;
   void set_text_colour(int colour) override;
   void set_back_colour(int colour) override;
@@ -60,6 +71,7 @@ struct memory_console : console {
                    const char* buffer) override;
   void put_char(char c) override;
   void write_text(std::string_view text) override;
+  void repaint() override;
   int key_waiting() override;
   int read_key() override;
   void delay(int ms) override;

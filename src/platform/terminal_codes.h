@@ -16,5 +16,9 @@ inline constexpr const char* show_cursor = "\x1b[?25h";
 // Saves the cursor and changes to the alternate screen, cleared; and back.
 inline constexpr const char* enter_alternate_screen = "\x1b[?1049h";
 inline constexpr const char* leave_alternate_screen = "\x1b[?1049l";
+// Blanks the whole screen. Done to the alternate screen before leaving it:
+// tmux otherwise mixes rows drawn wider than the window was on entry into
+// the main screen it gives back.
+inline constexpr const char* clear_screen = "\x1b[2J";
 // Asks for the cursor position; the answer is "CSI row ; col R".
 inline constexpr const char* ask_cursor_position = "\x1b[6n";

@@ -12,6 +12,7 @@
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
 #include "platform/terminal_codes.h"
+#include "platform/terminal_events.h"
 #include "platform/terminal_mode.h"
 #include "support/box_text.h"
 
@@ -56,16 +57,30 @@ screen_cell as_sent(const screen_cell& cell) {
   return {shown_char(cell.ch), cell.attr};
 }
 
+void append_char(std::string& out, char c) {
+  if (static_cast<unsigned char>(c) >= 0x80 && console_is_utf8()) {
+    // A code page 437 byte on a UTF-8 terminal: the box characters have
+    // their own; any other would be malformed UTF-8.
+    const std::string u = box_text(std::string_view(&c, 1));
+    out += u.size() > 1 ? u : std::string("?");
+  } else {
+    out += c;
+  }
+}
+
 }  // namespace
 
 int terminal_console::interactive() {
   const int out_fd = fileno(console_out());
   if (out_fd < 0 || !isatty(out_fd) || !isatty(in_fd_)) return 0;
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return 0;
   // A job in the background may neither set the terminal nor read it.
   if (tcgetpgrp(in_fd_) != getpgrp()) return 0;
   return 1;
+}
+
+int terminal_console::addressable() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 int terminal_console::keys_possible() {
@@ -76,16 +91,16 @@ void terminal_console::begin() {
   if (started_) return;
   std::fflush(console_out());
   out_fd_ = fileno(console_out());
+  watch_terminal_events();
+  int resized, continued;
+  take_terminal_events(resized, continued);
   input_closed_ = !take_terminal(in_fd_, out_fd_);
   int rows, cols;
   screen_size(out_fd_, rows, cols);
   model_reset(model_, rows, cols);
-  shown_ = model_;
-  for (screen_cell& cell : shown_.cells) cell = unknown_cell;
+  forget_shown();
   int top, bottom;
   model_take_changes(model_, top, bottom);
-  phys_col_ = phys_row_ = 0;
-  sgr_attr_ = -1;
   hold_cursor_ = true;
   on_alternate_ = false;
   shape_ = cursor_normal;
@@ -99,16 +114,9 @@ void terminal_console::send_cell(int col, int row, const screen_cell& cell) {
   if (sgr_attr_ != cell.attr) {
     pending_ += colours_of(cell.attr);
     sgr_attr_ = cell.attr;
+    note_colours_set(cell.attr != normal_attr);
   }
-  const char c = cell.ch;
-  if (static_cast<unsigned char>(c) >= 0x80 && console_is_utf8()) {
-    // A code page 437 byte on a UTF-8 terminal: the box characters have
-    // their own; any other would be malformed UTF-8.
-    const std::string u = box_text(std::string_view(&c, 1));
-    pending_ += u.size() > 1 ? u : std::string("?");
-  } else {
-    pending_ += c;
-  }
+  append_char(pending_, cell.ch);
   // Past the last column the terminal's cursor waits to wrap: not known.
   phys_col_ = col < model_.cols ? col + 1 : 0;
   phys_row_ = col < model_.cols ? row : 0;
@@ -143,6 +151,13 @@ void terminal_console::flush_output() {
   pending_.clear();
 }
 
+void terminal_console::forget_shown() {
+  model_reset(shown_, model_.rows, model_.cols);
+  for (screen_cell& cell : shown_.cells) cell = unknown_cell;
+  phys_col_ = phys_row_ = 0;
+  sgr_attr_ = -1;
+}
+
 bool terminal_console::whole_screen(int left, int top, int right,
                                     int bottom) const {
   return left == 1 && top == 1 && right == model_.cols &&
@@ -155,7 +170,7 @@ screen_query terminal_console::query_screen() {
   q.rows = model_.rows;
   q.cols = model_.cols;
   flush_output();
-  if (input_closed_) return q;
+  if (input_closed_ || !addressable()) return q;
   decoder_.report_row = decoder_.report_col = 0;
   pending_ += ask_cursor_position;
   flush_output();
@@ -173,6 +188,11 @@ screen_query terminal_console::query_screen() {
     q.cursor_row = decoder_.report_row;
   }
   return q;
+}
+
+int terminal_console::screen_rows() {
+  begin();
+  return model_.rows;
 }
 
 void terminal_console::set_window(int left, int top, int right, int bottom) {
@@ -213,6 +233,7 @@ void terminal_console::set_cursor_shape(int shape) {
   begin();
   if (shape == shape_) return;
   shape_ = shape;
+  if (!addressable()) return;
   pending_ += shape == cursor_hidden ? hide_cursor : show_cursor;
   note_cursor_hidden(shape == cursor_hidden);
 }
@@ -239,6 +260,8 @@ int terminal_console::save_rect(int left, int top, int right, int bottom,
     pending_ += enter_alternate_screen;
     note_alternate_screen(1);
     on_alternate_ = true;
+    saved_cols_ = right;
+    saved_rows_ = bottom;
     for (screen_cell& cell : model_.cells) cell = screen_cell{};
     shown_.cells = model_.cells;
     int t, b;
@@ -253,10 +276,13 @@ int terminal_console::restore_rect(int left, int top, int right, int bottom,
                                    const char* buffer) {
   begin();
   if (!model_restore_rect(model_, left, top, right, bottom, buffer)) return 0;
-  if (whole_screen(left, top, right, bottom) && on_alternate_) {
+  if (on_alternate_ && left == 1 && top == 1 && right == saved_cols_ &&
+      bottom == saved_rows_) {
     pending_ += normal_colours;
+    pending_ += clear_screen;
     pending_ += leave_alternate_screen;
     note_alternate_screen(0);
+    note_colours_set(0);
     on_alternate_ = false;
     // The terminal shows the screen it kept, which may hold more than
     // what was drawn on it.
@@ -281,18 +307,72 @@ void terminal_console::put_char(char c) {
 
 void terminal_console::write_text(std::string_view text) {
   begin();
-  for (char c : text)
-    model_stream_char(model_, c == '\r' || c == '\n' ? c : shown_char(c));
-  hold_cursor_ = false;
+  if (on_alternate_) {
+    for (char c : text)
+      model_stream_char(model_, c == '\r' || c == '\n' ? c : shown_char(c));
+    hold_cursor_ = false;
+    sync();
+    return;
+  }
+  // On the main screen the text goes out as it stands, so that the rows
+  // it scrolls off stay in the terminal's history; what the terminal shows
+  // then is no longer the model's.
+  if (sgr_attr_ != normal_attr && sgr_attr_ != -1) pending_ += normal_colours;
+  for (char c : text) {
+    const char shown = c == '\r' || c == '\n' ? c : shown_char(c);
+    model_stream_char(model_, shown);
+    append_char(pending_, shown);
+  }
+  int top, bottom;
+  model_take_changes(model_, top, bottom);
+  forget_shown();
+  hold_cursor_ = true;
+}
+
+void terminal_console::repaint() {
+  begin();
+  // The main screen is the terminal's own; only a drawn screen is redrawn.
+  if (!on_alternate_) return;
+  forget_shown();
+  if (shape_ == cursor_hidden) pending_ += hide_cursor;
+  model_.changed_top = 1;
+  model_.changed_bottom = model_.rows;
   sync();
 }
 
+void terminal_console::take_events() {
+  int resized, continued;
+  take_terminal_events(resized, continued);
+  if (!started_ || (!resized && !continued)) return;
+  if (continued) {
+    // The stop gave the terminal back: take it again as it was.
+    input_closed_ = !take_terminal(in_fd_, out_fd_);
+    if (on_alternate_) {
+      pending_ += enter_alternate_screen;
+      note_alternate_screen(1);
+    }
+    if (shape_ == cursor_hidden && addressable()) {
+      pending_ += hide_cursor;
+      note_cursor_hidden(1);
+    }
+  }
+  int rows, cols;
+  screen_size(out_fd_, rows, cols);
+  if (!continued && rows == model_.rows && cols == model_.cols) return;
+  model_resize(model_, rows, cols);
+  int top, bottom;
+  model_take_changes(model_, top, bottom);
+  forget_shown();
+  keys_.push_back(key_redraw);
+}
+
 void terminal_console::read_input(int timeout_ms) {
-  struct pollfd p = {in_fd_, POLLIN, 0};
+  struct pollfd p[2] = {{in_fd_, POLLIN, 0}, {terminal_events_fd(), POLLIN, 0}};
   unsigned char bytes[256];
-  int ready = poll(&p, 1, timeout_ms);
+  int ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0 && errno != EINTR) input_closed_ = true;
-  if (ready <= 0) return;
+  take_events();
+  if (ready <= 0 || p[0].revents == 0) return;
   for (;;) {
     const ssize_t n = read(in_fd_, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
@@ -304,7 +384,7 @@ void terminal_console::read_input(int timeout_ms) {
     for (ssize_t i = 0; i < n; ++i) decode_key_byte(decoder_, bytes[i], keys_);
     if (!decoding_sequence(decoder_)) return;
     // The rest of an escape sequence follows at once, or it was the Esc key.
-    do ready = poll(&p, 1, escape_wait_ms);
+    do ready = poll(p, 1, escape_wait_ms);
     while (ready < 0 && errno == EINTR);
     if (ready <= 0) {
       decode_key_timeout(decoder_, keys_);

@@ -1,7 +1,8 @@
 // The console on the user's terminal: keys read raw from standard input,
 // the screen drawn with ECMA-48 sequences on the console output stream from
 // a model of the cells, so that what the terminal shows is always exactly
-// what was drawn.
+// what was drawn; the console stream's text goes to the terminal as it is.
+// A new window size and a stop of the program come as key_redraw.
 #pragma once
 
 #include <string>
@@ -17,8 +18,10 @@ struct terminal_console : console {
   explicit terminal_console(int in_fd = 0) : in_fd_(in_fd) {}
 
   int interactive() override;
+  int addressable() override;
   int keys_possible() override;
   screen_query query_screen() override;
+  int screen_rows() override;
   void set_window(int left, int top, int right, int bottom) override;
   void set_text_colour(int colour) override;
   void set_back_colour(int colour) override;
@@ -34,6 +37,7 @@ struct terminal_console : console {
                    const char* buffer) override;
   void put_char(char c) override;
   void write_text(std::string_view text) override;
+  void repaint() override;
   int key_waiting() override;
   int read_key() override;
   void delay(int ms) override;
@@ -45,6 +49,8 @@ struct terminal_console : console {
   void send_cell(int col, int row, const screen_cell& cell);
   void flush_output();
   void read_input(int timeout_ms);
+  void take_events();
+  void forget_shown();
   bool whole_screen(int left, int top, int right, int bottom) const;
 
   bool started_ = false;
@@ -59,6 +65,10 @@ struct terminal_console : console {
   // left; the model's cursor does not move it until it is placed again.
   bool hold_cursor_ = false;
   bool on_alternate_ = false;
+  // The screen saved when the alternate screen was entered; restoring it
+  // leaves that screen, even when the window's size has changed meanwhile.
+  int saved_cols_ = 0;
+  int saved_rows_ = 0;
   int shape_ = cursor_normal;
   std::string pending_;
   key_decoder decoder_;

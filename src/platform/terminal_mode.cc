@@ -12,6 +12,7 @@ namespace {
 volatile std::sig_atomic_t taken = 0;
 volatile std::sig_atomic_t alternate_screen = 0;
 volatile std::sig_atomic_t cursor_hidden = 0;
+volatile std::sig_atomic_t colours_set = 0;
 int input_fd = -1;
 int output_fd = -1;
 struct termios saved_mode;
@@ -67,7 +68,6 @@ int take_terminal(int in_fd, int out_fd) {
   mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   // Taken before the mode is set, so that a signal in between undoes it.
   taken = 1;
   if (tcsetattr(in_fd, TCSANOW, &mode) != 0) {
@@ -81,13 +81,17 @@ void note_alternate_screen(int on) { alternate_screen = on; }
 
 void note_cursor_hidden(int hidden) { cursor_hidden = hidden; }
 
+void note_colours_set(int set) { colours_set = set; }
+
 void give_back_terminal() {
   if (!taken) return;
-  write_all("\x1b[0m");
-  if (alternate_screen) write_all("\x1b[?1049l");
+  if (colours_set || alternate_screen) write_all("\x1b[0m");
+  // The alternate screen blanked first, as the console leaves it.
+  if (alternate_screen) write_all("\x1b[2J\x1b[?1049l");
   if (cursor_hidden) write_all("\x1b[?25h");
   alternate_screen = 0;
   cursor_hidden = 0;
+  colours_set = 0;
   tcsetattr(input_fd, TCSANOW, &saved_mode);
   taken = 0;
 }
