@@ -136,6 +136,42 @@ TEST(PagerPrompt, APageIsTheScreenLessThePromptRow) {
   }
 }
 
+TEST(PagerPrompt, LinesWiderThanTheScreenCountTheRowsTheyTake) {
+  memory_console con(10, 20);  // pages of 9 rows
+  set_console(&con);
+  const std::string text = std::string(5, 'a') + "\n" + std::string(45, 'b') + "\n" +
+                           std::string(20, 'c') + "\n" + std::string(21, 'd') + "\n" +
+                           std::string(40, 'e') + "\n" + std::string(60, 'f') + "\n" +
+                           std::string(200, 'g') + "\n";
+  for (int k = 1; k <= 3; ++k) con.press(' ', 1000L * k);
+  line_pager(text.c_str());
+  set_console(nullptr);
+  ASSERT_EQ(con.at_read.size(), 3u);
+  auto rows_at = [&](int read) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 10; ++r)
+      rows.push_back(rstrip(model_row_text(con.at_read[read].screen, r)));
+    return rows;
+  };
+  const std::string b20(20, 'b'), d20(20, 'd'), e20(20, 'e'), f20(20, 'f'), g20(20, 'g');
+  // The first page fills its nine rows exactly.
+  EXPECT_EQ(rows_at(0), (std::vector<std::string>{"aaaaa", b20, b20, "bbbbb",
+                                                  std::string(20, 'c'), d20, "d",
+                                                  e20, e20, ""}));
+  // The next line would not fit below the f's: they make a page filled up
+  // with empty rows, as the last page is.
+  EXPECT_EQ(rows_at(1), (std::vector<std::string>{f20, f20, f20, "", "", "", "", "",
+                                                  "", ""}));
+  // A line taller than a page stands alone; its top scrolls off.
+  std::vector<std::string> tall(9, g20);
+  tall.push_back("");
+  EXPECT_EQ(rows_at(2), tall);
+  // The prompt, cut short of the last column, stays on the bottom row.
+  ASSERT_FALSE(con.at_test.empty());
+  for (const console_snapshot& t : con.at_test)
+    EXPECT_EQ(rstrip(model_row_text(t.screen, 10)), "<*>Press any key (q");
+}
+
 TEST_F(LinePager, ARedrawWhileThePromptWaitsWritesItAgainForTheNewSize) {
   const std::string text = numbered_text(30);
   con.resize(20, 60, 250);

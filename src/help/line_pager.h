@@ -17,8 +17,9 @@ void line_pager(const char* text);
 // flag nonzero adds CR and LF after a line that had a line feed.
 int pager_print_line(int flag, const char*& position);
 
-// Shows prompt at the cursor, blinks its first '*' until a key comes,
-// erases it and returns the key (0 for an extended key, whose scan code it
-// takes too); a key typed ahead stays for the next prompt, which is then
-// written and erased at once.
+// Shows prompt at the cursor (cut short of the last column on a narrower
+// screen), blinks its first '*' until a key comes, erases it and returns
+// the key (0 for an extended key, whose scan code it takes too); a key
+// typed ahead stays for the next prompt, which is then written and erased
+// at once.
 char pager_prompt(const char* prompt);

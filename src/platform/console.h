@@ -43,8 +43,9 @@ struct console {
   virtual int keys_possible() = 0;
 
   virtual screen_query query_screen() = 0;
-  // The screen's height, learnt without asking the terminal anything.
-  virtual int screen_rows() = 0;
+  // The screen's height and width, learnt without asking the terminal
+  // anything: the cursor position is not known (0 and 0).
+  virtual screen_query screen_size() = 0;
   virtual void set_window(int left, int top, int right, int bottom) = 0;
   // DOS colour numbers, 0 to 15.
   virtual void set_text_colour(int colour) = 0;

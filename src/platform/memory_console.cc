@@ -25,7 +25,9 @@ screen_query memory_console::query_screen() {
   return {screen.rows, screen.cols, screen.cur_col, screen.cur_row};
 }
 
-int memory_console::screen_rows() { return screen.rows; }
+screen_query memory_console::screen_size() {
+  return {screen.rows, screen.cols, 0, 0};
+}
 
 void memory_console::set_window(int left, int top, int right, int bottom) {
   model_set_window(screen, left, top, right, bottom);

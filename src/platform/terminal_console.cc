@@ -29,7 +29,7 @@ int env_number(const char* name) {
   return text ? std::atoi(text) : 0;
 }
 
-void screen_size(int fd, int& rows, int& cols) {
+void terminal_size(int fd, int& rows, int& cols) {
   struct winsize ws;
   std::memset(&ws, 0, sizeof ws);
   rows = cols = 0;
@@ -96,7 +96,7 @@ void terminal_console::begin() {
   take_terminal_events(resized, continued);
   input_closed_ = !take_terminal(in_fd_, out_fd_);
   int rows, cols;
-  screen_size(out_fd_, rows, cols);
+  terminal_size(out_fd_, rows, cols);
   model_reset(model_, rows, cols);
   forget_shown();
   int top, bottom;
@@ -190,9 +190,9 @@ screen_query terminal_console::query_screen() {
   return q;
 }
 
-int terminal_console::screen_rows() {
+screen_query terminal_console::screen_size() {
   begin();
-  return model_.rows;
+  return {model_.rows, model_.cols, 0, 0};
 }
 
 void terminal_console::set_window(int left, int top, int right, int bottom) {
@@ -357,7 +357,7 @@ void terminal_console::take_events() {
     }
   }
   int rows, cols;
-  screen_size(out_fd_, rows, cols);
+  terminal_size(out_fd_, rows, cols);
   if (!continued && rows == model_.rows && cols == model_.cols) return;
   model_resize(model_, rows, cols);
   int top, bottom;

@@ -21,7 +21,7 @@ struct terminal_console : console {
   int addressable() override;
   int keys_possible() override;
   screen_query query_screen() override;
-  int screen_rows() override;
+  screen_query screen_size() override;
   void set_window(int left, int top, int right, int bottom) override;
   void set_text_colour(int colour) override;
   void set_back_colour(int colour) override;
