@@ -372,12 +372,14 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
               std::string::npos);
   }
   {
-    temp_dir dir;  // a listed file that cannot be opened ends the run normally
+    // A listed file that cannot be opened ends the run before its list is
+    // done: "Done" as after every directory run, but status 1.
+    temp_dir dir;
     write_file(dir / "list.dat", "DIRECTORY\r\na\r\ngone\r\nc\r\n");
     write_file(dir / "a.ps", "a\r\n");
     write_file(dir / "c.ps", "c\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.console.find(s.closing() + unable("gone.ps") + done), std::string::npos);
     EXPECT_FALSE(exists(dir / "c.out"));
   }
@@ -414,5 +416,6 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     EXPECT_EQ(read_file(dir / "a.ps"), "a\r\n");
     EXPECT_EQ(read_file(dir / "b.ps"), "b\r\n");
     EXPECT_NE(r.console.find(same_name), std::string::npos);
+    EXPECT_EQ(r.status, 1);
   }
 }
