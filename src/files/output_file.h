@@ -10,7 +10,8 @@
 // openfile(output, ftype, mode_write) would accept or refuse it, with the
 // same message, before anything is written. An existing regular file (a
 // symlink is followed to its target), or a name not yet taken, is written
-// through a new file in the same directory: with the existing file's mode
+// through a new file in the same directory (named ".ruvek-" and six
+// letters or digits): with the existing file's mode
 // and owner, or the mode any new file gets (0666 less the umask). A device,
 // a FIFO or anything else that is not a regular file is written directly,
 // as is a file whose directory takes no new file. Returns 1 when open.
