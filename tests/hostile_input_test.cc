@@ -455,3 +455,39 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
     EXPECT_FALSE(exists(dir / "c.out"));
   }
 }
+
+TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
+  // A name and a line that would set the terminal's title, clear it and
+  // reset it; the line is too long to break, so the break error shows it.
+  const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x1b" "c";
+  const std::string shown = "^[]0;PWNED^G^[[2J^[c";
+  const std::string name = "evil" + evil + "x";
+  const std::string line = std::string(60, 'x') + evil + std::string(30, 'y') + "\r\n";
+  for (const std::string locale : {"C", "C.UTF-8"}) {
+    temp_dir dir;
+    write_file(dir / (name + ".ps"), line);
+    const run_result r = run_ruvek(dir.path, {name}, locale);
+    EXPECT_EQ(r.status, 1) << locale;
+    EXPECT_EQ(r.console.find('\x1b'), std::string::npos) << locale;
+    EXPECT_NE(r.console.find("Input file:  evil" + shown + "x.ps "), std::string::npos)
+        << locale;
+    EXPECT_NE(r.console.find("Output file:  evil" + shown + "x.out "), std::string::npos)
+        << locale;
+    // The offending text as shown; the output keeps its bytes.
+    const std::size_t ys = 80 - 60 - evil.size();
+    const std::string piece = std::string(60, 'x') + shown + std::string(ys, 'y');
+    EXPECT_NE(r.console.find("Offending piece of text is\n" + piece + "\n"),
+              std::string::npos)
+        << locale;
+    EXPECT_EQ(read_file(dir / (name + ".out")),
+              std::string(60, 'x') + evil + std::string(ys, 'y') + "\n");
+  }
+  {
+    // A name that cannot be opened, and C1 bytes on a console that is not
+    // UTF-8: shown in hexadecimal there.
+    temp_dir dir;
+    const run_result r = run_ruvek(dir.path, {"gone\x9b" "2J\x1b[H"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, unable("gone\\x9B2J^[[H.ps")));
+  }
+}
