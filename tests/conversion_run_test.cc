@@ -458,11 +458,16 @@ TEST(ConversionRun, AnInputThatCannotBeRewoundConvertsWhole) {
       if (through_stdin) {
         // Opening /dev/stdin opens the FIFO anew, which waits for a writer:
         // the feed is written once the run has its input open.
-        const std::string input_fd = "/proc/" + std::to_string(p.pid) + "/fd/3";
-        std::error_code ec;
-        for (int i = 0; i < 1000 && std::filesystem::read_symlink(input_fd, ec) != fifo;
-             ++i)
-          usleep(10000);
+        const std::string fds = "/proc/" + std::to_string(p.pid) + "/fd";
+        auto input_open = [&] {
+          std::error_code ec;
+          for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
+            if (fd.path().filename() != "0" &&
+                std::filesystem::read_symlink(fd.path(), ec) == fifo)
+              return true;
+          return false;
+        };
+        for (int i = 0; i < 1000 && !input_open(); ++i) usleep(10000);
       }
       std::size_t done = 0;
       for (ssize_t n; done < input.size() &&

@@ -4,6 +4,7 @@
 // and leaves no output that stands for a conversion that did not finish.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,20 @@ ended run_with_fault(const std::string& dir, const std::vector<std::string>& arg
   spawn_options o;
   o.dir = dir;
   o.args = args;
+  // LeakSanitizer cannot work under a tracer; AddressSanitizer still does.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
   o.wrapper = {strace_path(), "-qq", "-o", "/dev/null"};
   if (!path.empty()) o.wrapper.insert(o.wrapper.end(), {"-P", path});
   o.wrapper.insert(o.wrapper.end(),
                    {"-e", "trace=" + syscall, "-e",
                     "inject=" + syscall + ":error=" + error + ":when=" + when});
-  return run_ruvek_with(o);
+  ended e = run_ruvek_with(o);
+  if (asan)
+    setenv("ASAN_OPTIONS", asan, 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  return e;
 }
 
 std::string entry(int i) {

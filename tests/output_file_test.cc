@@ -139,6 +139,31 @@ TEST(OutputFile, AFileSizeLimitLeavesTheEarlierOutputAsItWas) {
   }
 }
 
+TEST(OutputFile, NoMemoryForTheBuffersLeavesTheEarlierOutputAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a heap limit";
+#endif
+  // The heap limit where the run starts but its buffers cannot be had
+  // depends on the C library: the limits are tried in turn.
+  temp_dir dir;
+  write_file(dir / "in.ps", "72 720 moveto\r\n");
+  int short_of_memory = 0;
+  for (long kib = 150; kib <= 1500; kib += 25) {
+    write_file(dir / "in.out", "earlier output\r\n");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"in"};
+    o.data_limit = kib * 1024;
+    const ended e = run_ruvek_with(o);
+    if (!contains(e.console, "\nNot enough memory for ")) continue;
+    ++short_of_memory;
+    EXPECT_EQ(e.status, 1) << kib;
+    EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << kib;
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << kib;
+  }
+  EXPECT_GT(short_of_memory, 0);
+}
+
 TEST(OutputFile, TwoRunsWritingOneOutputLeaveOneWholeOutput) {
   signal(SIGPIPE, SIG_IGN);
   temp_dir dir;

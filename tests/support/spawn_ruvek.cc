@@ -21,16 +21,11 @@ spawned spawn_ruvek(const spawn_options& o) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(o.dir.c_str()) != 0) _exit(127);
-    if (o.stdin_path.empty()) {
-      close(0);
-    } else {
-      const int in = open(o.stdin_path.c_str(), O_RDONLY);
-      if (in < 0) _exit(127);
-      if (in != 0) {
-        dup2(in, 0);
-        close(in);
-      }
-    }
+    // Opened straight onto descriptor 0: a FIFO as standard input shows
+    // under no other descriptor of the process.
+    close(0);
+    if (!o.stdin_path.empty() && open(o.stdin_path.c_str(), O_RDONLY) != 0)
+      _exit(127);
     if (o.console_gone) {
       int gone[2];
       if (pipe(gone) != 0) _exit(127);
@@ -48,6 +43,11 @@ spawned spawn_ruvek(const spawn_options& o) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(o.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (o.data_limit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(o.data_limit);
+      setrlimit(RLIMIT_DATA, &limit);
     }
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
