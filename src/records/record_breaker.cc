@@ -44,8 +44,11 @@ void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
                " into pieces less than %i bytes!\nOffending piece of text "
                "is\n",
                in_lines, static_cast<int>(record_width));
-  const std::string shown = visible_text(std::string_view(record, record_width));
-  std::fwrite(shown.data(), 1, shown.size(), console);
+  {
+    // Gone before the exit, which need not unwind this frame.
+    const std::string shown = visible_text(std::string_view(record, record_width));
+    std::fwrite(shown.data(), 1, shown.size(), console);
+  }
   std::fputs("\nCheck last line of output file for context.", console);
   // The offending text ends the output, with a bare LF, for context.
   std::fwrite(record, 1, record_width, output.stream);
