@@ -263,7 +263,7 @@ TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
   }
 }
 
-TEST(OutputFile, AnOutputThatCannotBeWrittenIsRefusedUntouched) {
+TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
   // Permissions that root passes over: run as an unprivileged user.
   const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
   const gid_t gid = geteuid() == 0 ? 65534 : getegid();
@@ -272,9 +272,13 @@ TEST(OutputFile, AnOutputThatCannotBeWrittenIsRefusedUntouched) {
   fs::copy_file(RUVEK_BINARY, binary);
   write_file(dir / "in.ps", "1 2 add pop\r\n");
   write_file(dir / "locked.out", "old");
-  for (const char* name : {"", "ruvek", "in.ps", "locked.out"})
+  fs::create_directories(dir / "closed");
+  write_file(dir / "closed/open.out", "old");
+  for (const char* name : {"", "ruvek", "in.ps", "locked.out", "closed", "closed/open.out"})
     ASSERT_EQ(chown((dir / name).c_str(), uid, gid), 0) << name;
   ASSERT_EQ(chmod((dir / "locked.out").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0555), 0);
+  // A file that may not be written is refused before anything is written.
   const run_result r = run_ruvek_as(uid, gid, binary, dir.path, {"in", "locked"});
   if (r.status == cannot_switch_user)
     GTEST_SKIP() << "cannot run ruvek as an unprivileged user here";
@@ -282,6 +286,11 @@ TEST(OutputFile, AnOutputThatCannotBeWrittenIsRefusedUntouched) {
   EXPECT_TRUE(contains(r.console, "\a\n* * * openfile: Unable to open locked.out * * * \n\n"));
   EXPECT_EQ(read_file(dir / "locked.out"), "old");
   EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  // A writable file in a folder that takes no new file is written in place.
+  const run_result in_place =
+      run_ruvek_as(uid, gid, binary, dir.path, {"in", "closed/open"});
+  EXPECT_EQ(in_place.status, 0);
+  EXPECT_EQ(read_file(dir / "closed/open.out"), converted("1 2 add pop\r\n"));
 }
 
 TEST(OutputFile, APairWhoseOutputTheRunWroteIsRefused) {

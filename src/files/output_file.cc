@@ -111,7 +111,15 @@ int open_output(file_rec& output, int ftype) {
     return openfile(output, ftype, mode_write);
   install_cleanup();
   const int fd = create_new_file(directory_of(target), path);
-  if (fd < 0) return openfile(output, ftype, mode_write);
+  if (fd < 0) {
+    // A folder the user may not add to is written in place, as the open
+    // writes it (or refuses it). Any other failure (no room for a new file)
+    // would leave the existing output emptied: it is refused.
+    if (!exists || errno == EACCES || errno == EPERM)
+      return openfile(output, ftype, mode_write);
+    report_open_failure(output.name);
+    return 0;
+  }
   std::memcpy(pending_path, path.c_str(), path.size() + 1);
   pending = 1;
   if (exists) {
