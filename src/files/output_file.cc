@@ -66,7 +66,8 @@ std::string link_target(const std::string& name) {
   return path;
 }
 
-// A new file of the mode given (less the umask) in dir; its name in path.
+// A new file in dir, of mode 0666 less the umask, opened for writing; its
+// name in path. -1 when none can be made (errno tells why).
 int create_new_file(const std::string& dir, std::string& path) {
   static unsigned long counter = 0;
   static const char letters[] =
