@@ -89,9 +89,9 @@ rm -f mem_large.ps mem_large.out
 
 awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
-    -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+    -v loadavg="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
-  printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, load, rounds
+  printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, loadavg, rounds
   printf "| command                   | median s | MB/s   |\n"
   printf "|---------------------------|----------|--------|\n"
   printf "| ruvek corpus.ps           | %8.3f | %6.0f |\n", r, s / r / 1e6

@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(in != nullptr, "no stream");
   file_rec input{in, "list.dat"}, directory;
   int dir_mode = -1;
+  std::string ahead;
 
-  if (!detect_dir_file(input, directory, dir_mode)) {
+  if (!detect_dir_file(input, directory, dir_mode, ahead)) {
     require(input.stream == nullptr && directory.stream == nullptr,
             "an empty input left open");
     return 0;

@@ -19,6 +19,7 @@
 #include "run/convert_file.h"
 #include "support/file_rec.h"
 #include "support/reference_conversion.h"
+#include "support/visible_text.h"
 
 const char fuzz_target_name[] = "record processing";
 
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "\a\n\nError!\nUnable to break input line number " +
         std::to_string(want.break_line) +
         " into pieces less than 80 bytes!\nOffending piece of text is\n" +
-        want.offending + "\nCheck last line of output file for context.";
+        visible_text(want.offending) + "\nCheck last line of output file for context.";
     require(shown.size() >= tail.size() &&
                 shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0,
             "break error message");

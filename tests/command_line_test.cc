@@ -68,9 +68,10 @@ TEST(CommandLine, SingleFileNames) {
     EXPECT_EQ(run.names.out_ext, r.out_ext) << what;
     EXPECT_EQ(run.input.name, r.in_base + r.in_ext) << what;
     EXPECT_EQ(run.output.name, out_name) << what;
-    // The input is back at its start; the output is open and truncated.
+    // The input is back at its start; the output is open, and the old file
+    // stays as it was until the new one is complete.
     EXPECT_EQ(std::getc(run.input.stream), '%') << what;
-    EXPECT_EQ(read_file(out_name), "") << what;
+    EXPECT_EQ(read_file(out_name), "old") << what;
     EXPECT_NE(std::fputc('x', run.output.stream), EOF) << what;
     close_run(run);
     EXPECT_EQ(read_file(out_name), "x") << what;

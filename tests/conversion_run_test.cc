@@ -2,6 +2,8 @@
 // status, byte for byte.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "help/help_texts.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
+#include "support/spawn_ruvek.h"
 
 namespace {
 
@@ -372,12 +375,14 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
               std::string::npos);
   }
   {
-    temp_dir dir;  // a listed file that cannot be opened ends the run normally
+    // A listed file that cannot be opened ends the run before its list is
+    // done: "Done" as after every directory run, but status 1.
+    temp_dir dir;
     write_file(dir / "list.dat", "DIRECTORY\r\na\r\ngone\r\nc\r\n");
     write_file(dir / "a.ps", "a\r\n");
     write_file(dir / "c.ps", "c\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.console.find(s.closing() + unable("gone.ps") + done), std::string::npos);
     EXPECT_FALSE(exists(dir / "c.out"));
   }
@@ -414,5 +419,66 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     EXPECT_EQ(read_file(dir / "a.ps"), "a\r\n");
     EXPECT_EQ(read_file(dir / "b.ps"), "b\r\n");
     EXPECT_NE(r.console.find(same_name), std::string::npos);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(ConversionRun, AnInputThatCannotBeRewoundConvertsWhole) {
+  // What was read to tell a directory file from PostScript is converted
+  // too: the run over a pipe shows and writes what the run over a file does.
+  signal(SIGPIPE, SIG_IGN);
+  const std::pair<const char*, std::string> rows[] = {
+      {"two lines", "72 720 moveto\r\n1 2 add pop\r\n"},
+      {"leading blanks and tabs", "  \t \r\n 72 720 moveto\r\n"},
+      {"a comment first", "%!PS-Adobe-3.0\r\n1 2 add pop\r\n"},
+      {"a listing's volume line first", "Volume in drive C\r\n%!PS\r\nshowpage\r\n"},
+      {"more blanks than a block", std::string(100000, ' ') + "1 2 add pop\r\n"},
+  };
+  for (const auto& [label, input] : rows) {
+    temp_dir file_dir, pipe_dir;
+    write_file(file_dir / "in.ps", input);
+    const run_result from_file = run_ruvek(file_dir.path, {"in"});
+    for (bool through_stdin : {false, true}) {
+      // A FIFO named as the input, or a link to /dev/stdin with a FIFO as
+      // standard input.
+      std::remove((pipe_dir / "in.ps").c_str());
+      std::remove((pipe_dir / "feed").c_str());
+      const std::string fifo = pipe_dir / (through_stdin ? "feed" : "in.ps");
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      spawn_options o;
+      o.dir = pipe_dir.path;
+      o.args = {"in"};
+      if (through_stdin) {
+        ASSERT_EQ(symlink("/dev/stdin", (pipe_dir / "in.ps").c_str()), 0);
+        o.stdin_path = fifo;
+      }
+      spawned p = spawn_ruvek(o);
+      const int feed = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(feed, 0);
+      if (through_stdin) {
+        // Opening /dev/stdin opens the FIFO anew, which waits for a writer:
+        // the feed is written once the run has its input open.
+        const std::string fds = "/proc/" + std::to_string(p.pid) + "/fd";
+        auto input_open = [&] {
+          std::error_code ec;
+          for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
+            if (fd.path().filename() != "0" &&
+                std::filesystem::read_symlink(fd.path(), ec) == fifo)
+              return true;
+          return false;
+        };
+        for (int i = 0; i < 1000 && !input_open(); ++i) usleep(10000);
+      }
+      std::size_t done = 0;
+      for (ssize_t n; done < input.size() &&
+                      (n = write(feed, input.data() + done, input.size() - done)) > 0;)
+        done += static_cast<std::size_t>(n);
+      close(feed);
+      const ended e = wait_ruvek(p);
+      EXPECT_EQ(e.status, from_file.status) << label << through_stdin;
+      EXPECT_EQ(e.console, from_file.console) << label << through_stdin;
+      EXPECT_EQ(read_file(pipe_dir / "in.out"), read_file(file_dir / "in.out"))
+          << label << through_stdin;
+    }
   }
 }

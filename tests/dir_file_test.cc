@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "files/output_file.h"
 #include "support/console_capture.h"
 #include "support/run_files.h"
 #include "support/scratch_dir.h"
@@ -80,7 +81,8 @@ TEST(DirFile, RecognisesDirectoryFiles) {
     console_capture console;
     file_rec input{stream_of(r.bytes), "in.ps"}, directory;
     int dir_mode = -1;
-    ASSERT_EQ(detect_dir_file(input, directory, dir_mode), 1) << r.bytes;
+    std::string ahead;
+    ASSERT_EQ(detect_dir_file(input, directory, dir_mode, ahead), 1) << r.bytes;
     EXPECT_EQ(dir_mode, r.dir_mode) << r.bytes;
     EXPECT_EQ(console.text(), "");
     if (r.dir_mode) {
@@ -90,6 +92,7 @@ TEST(DirFile, RecognisesDirectoryFiles) {
     } else {
       EXPECT_EQ(directory.stream, nullptr);
       EXPECT_EQ(rest_of(input.stream), r.bytes);  // rewound
+      EXPECT_EQ(ahead, "");
     }
     std::fclose(input.stream);
   }
@@ -105,7 +108,8 @@ TEST(DirFile, ShortInputsAreReportedEmpty) {
     console_capture console;
     file_rec input{stream_of(bytes), "short.ps"}, directory;
     int dir_mode = 0;
-    EXPECT_EQ(detect_dir_file(input, directory, dir_mode), 0) << bytes;
+    std::string ahead;
+    EXPECT_EQ(detect_dir_file(input, directory, dir_mode, ahead), 0) << bytes;
     EXPECT_EQ(console.text(), "\a\nInput file short.ps is empty!\n\n") << bytes;
     EXPECT_EQ(input.stream, nullptr);  // closed
     EXPECT_EQ(directory.stream, nullptr);
@@ -233,13 +237,14 @@ TEST(DirFile, ListRuns) {
         EXPECT_EQ(rest_of(run.input.stream), "%" + run.input.name);
         std::fputs("out", run.output.stream);
         std::fclose(run.input.stream);
-        std::fclose(run.output.stream);
-        run.input.stream = run.output.stream = nullptr;
+        run.input.stream = nullptr;
+        EXPECT_EQ(commit_output(run.output), 1);
         console_capture capture;
+        int list_done = -1;
         const int more = next_dir_entry(
             run.directory, run.input, run.output, ftype_binary,
             run.names.default_in_ext, run.names.in_base, run.names.out_ext,
-            run.names.listed);
+            run.names.listed, list_done);
         console += capture.text();
         if (!more) break;
       }

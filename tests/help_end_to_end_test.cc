@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "help/help_viewer.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
+#include "support/spawn_ruvek.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -494,6 +496,84 @@ TEST(HelpThroughAPipe, DoubleQuestionMarkWritesTheHelpFile) {
                                    "\r\n\rDone" + std::string(75, ' ') + "\r\n";
   ASSERT_GE(r.console.size(), status_lines.size());
   EXPECT_EQ(r.console.substr(r.console.size() - status_lines.size()), status_lines);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpInTerminal, EverySignalThatEndsTheViewerGivesTheTerminalBack) {
+  if (system("command -v tmux >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tmux is not installed; the terminal test needs it";
+  temp_dir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::vector<std::pair<std::string, int>> signals = {
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},
+      {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"TERM", SIGTERM}};
+  {
+    // The viewer runs in the background on the terminal, so that the shell
+    // can tell its process id.
+    std::ofstream script(dir / "script.sh");
+    script << "cd " << quoted(dir.path) << "\n"
+           << "put() { cat > \"$1.part\"; mv \"$1.part\" \"$1\"; }\n"
+           << "stty -g | put tty_before\n"
+           << "for s in";
+    for (const auto& [s, number] : signals) script << " " << s;
+    script << "; do\n"
+           << "  read go\n"
+           << "  " << quoted(RUVEK_BINARY) << " '?' </dev/tty & pid=$!\n"
+           << "  echo $pid | put pid_$s\n"
+           << "  wait $pid; echo $? | put status_$s\n"
+           << "  stty -g | put tty_$s\n"
+           << "done\n"
+           << "read go\n";
+  }
+  tmux_server tmux(dir.path);
+  tmux.tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " +
+            quoted("sh " + dir / "script.sh"));
+  ASSERT_TRUE(soon([&] { return tmux.has_file("tty_before"); }));
+  const std::string title_row = std::string(34, ' ') + "*   Help   *";
+  for (const auto& [s, number] : signals) {
+    tmux.keys("Enter");
+    ASSERT_TRUE(soon([&] { return tmux.has_file("pid_" + s); })) << s;
+    ASSERT_TRUE(soon([&] { return tmux.screen()[0] == title_row; })) << s;
+    ASSERT_EQ(kill(std::stoi(tmux.file("pid_" + s)), number), 0) << s;
+    ASSERT_TRUE(soon([&] { return tmux.has_file("tty_" + s); })) << s;
+    EXPECT_EQ(tmux.file("tty_" + s), tmux.file("tty_before")) << s;
+    EXPECT_EQ(tmux.file("status_" + s), std::to_string(128 + number)) << s;
+    EXPECT_FALSE(shows_help(tmux.screen())) << s;
+  }
+}
+
+TEST(HelpThroughAPipe, AFailedWriteOfTheHelpFileIsReported) {
+  const std::string failed = "\a\rError writing to help!  Disk full?" +
+                             std::string(45, ' ') + "\r\n";
+  {
+    // The help file a link to a full device.
+    temp_dir dir;
+    ASSERT_EQ(symlink("/dev/full", (dir / "help").c_str()), 0);
+    const run_result r = run_ruvek(dir.path, {"??"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GE(r.console.size(), failed.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - failed.size()), failed);
+    EXPECT_EQ(r.console.find("Done"), std::string::npos);
+  }
+  {
+    // A disk that fills up: an earlier help file stays as it was.
+    temp_dir dir;
+    write_file(dir / "help", "earlier help");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"??"};
+    o.file_size_limit = 1000;
+    o.ignore_sigxfsz = true;
+    const ended e = run_ruvek_with(o);
+    EXPECT_EQ(e.status, 1);
+    ASSERT_GE(e.console.size(), failed.size());
+    EXPECT_EQ(e.console.substr(e.console.size() - failed.size()), failed);
+    EXPECT_EQ(read_file(dir / "help"), "earlier help");
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
+  }
 }
 
 }  // namespace

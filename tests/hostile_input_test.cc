@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "support/console_capture.h"
+#include "support/visible_text.h"
 #include "support/reference_conversion.h"
 #include "support/run_binary.h"
 
@@ -63,7 +64,9 @@ void expect_converted_as_read(const std::string& label, const std::string& input
   EXPECT_TRUE(out == want.output) << label << ": output differs";
   if (want.broken) {
     EXPECT_EQ(r.status, 1) << label;
-    EXPECT_TRUE(ends_with(r.console, break_tail(want.break_line, want.offending)))
+    // The console is not UTF-8 here: C0 and C1 controls are shown visibly.
+    EXPECT_TRUE(ends_with(r.console, break_tail(want.break_line,
+                                                visible_text_for(want.offending, false))))
         << label;
   } else {
     EXPECT_EQ(r.status, 0) << label;
@@ -165,7 +168,10 @@ TEST(HostileInput, AnEndlessInputStopsAtItsFirstRecord) {
   ASSERT_EQ(symlink("/dev/zero", (dir / "zero.ps").c_str()), 0);
   run_result r = run_ruvek(dir.path, {"zero"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.console, break_tail(0, std::string(80, '\0'))));
+  // The NULs of the offending text are shown as "^@".
+  std::string shown;
+  for (int i = 0; i < 80; ++i) shown += "^@";
+  EXPECT_TRUE(ends_with(r.console, break_tail(0, shown)));
   EXPECT_EQ(read_file(dir / "zero.out"), std::string(80, '\0') + "\n");
 }
 
@@ -188,8 +194,9 @@ TEST(HostileInput, DirectoriesWhereFilesBelong) {
       {{"list.dat"}, unable("list.dat"), 1},
       {{"a", "outdir"}, unable("outdir.out"), 1},
       {{"first.dat"}, unable("sub.ps"), 1},
-      // A later entry that cannot be opened ends the run normally.
-      {{"later.dat"}, unable("sub.ps") + done, 0},
+      // A later entry that cannot be opened ends the run early: "Done", but
+      // status 1.
+      {{"later.dat"}, unable("sub.ps") + done, 1},
   };
   for (const row& r : rows) {
     run_result got = run_ruvek(dir.path, r.args);
@@ -231,7 +238,7 @@ TEST(HostileInput, UnreadableInputsAndUnwritableDirectories) {
       {{"locked.dat"}, unable("locked.dat"), 1},
       {{"ok", "ro/out"}, unable("ro/out.out"), 1},
       {{"ok", "nodir/out"}, unable("nodir/out.out"), 1},
-      {{"list.dat"}, unable("locked.ps") + done, 0},
+      {{"list.dat"}, unable("locked.ps") + done, 1},
   };
   for (const row& r : rows) {
     run_result got = run_ruvek_as(user.uid, user.gid, binary, dir.path, r.args);
@@ -286,15 +293,18 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
   struct row {
     std::vector<std::string> args;
     std::string input, output;  // output "": it cannot be opened
+    std::string shown;  // how the file box shows the input's base ("": as it is)
   };
   const row rows[] = {
-      {{"my file"}, "my file.ps", "my file.out"},
-      {{"in", "out put"}, "in.ps", "out put.out"},
-      {{"caf\xc3\xa9"}, "caf\xc3\xa9.ps", "caf\xc3\xa9.out"},
-      {{"\xff\xfe\x01\tx"}, "\xff\xfe\x01\tx.ps", "\xff\xfe\x01\tx.out"},
-      {{deep}, deep + ".ps", deep + ".out"},  // a path of more than 255
-      {{base251}, base251 + ".ps", base251 + ".out"},  // 255, the most
-      {{base252}, base252 + ".ps", ""},  // an output name of 256
+      {{"my file"}, "my file.ps", "my file.out", ""},
+      {{"in", "out put"}, "in.ps", "out put.out", ""},
+      {{"caf\xc3\xa9"}, "caf\xc3\xa9.ps", "caf\xc3\xa9.out", ""},
+      // Control characters are shown visibly; other high bytes as they are.
+      {{"\xff\xfe\x01\tx"}, "\xff\xfe\x01\tx.ps", "\xff\xfe\x01\tx.out",
+       "\xff\xfe^A^Ix"},
+      {{deep}, deep + ".ps", deep + ".out", ""},  // a path of more than 255
+      {{base251}, base251 + ".ps", base251 + ".out", ""},  // 255, the most
+      {{base252}, base252 + ".ps", "", ""},  // an output name of 256
   };
   for (const row& r : rows) {
     temp_dir dir;
@@ -310,9 +320,12 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
     }
     EXPECT_EQ(got.status, 0) << r.input;
     EXPECT_EQ(read_file(dir / r.output), "named file\r\n\r\n") << r.output;
-    EXPECT_NE(got.console.find("Input file:  " + r.input + " "), std::string::npos)
+    const std::string base = r.shown.empty() ? r.args[0] : r.shown;
+    const std::string in_shown = r.shown.empty() ? r.input : base + ".ps";
+    const std::string out_shown = r.shown.empty() ? r.output : base + ".out";
+    EXPECT_NE(got.console.find("Input file:  " + in_shown + " "), std::string::npos)
         << r.input;
-    EXPECT_NE(got.console.find("Output file:  " + r.output + " "), std::string::npos)
+    EXPECT_NE(got.console.find("Output file:  " + out_shown + " "), std::string::npos)
         << r.output;
   }
   {
@@ -325,7 +338,7 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
   }
   {
     // In a list a name ends at its first blank or other non-name character,
-    // and a listed name too long to open ends the run there.
+    // and a listed name too long to open ends the run there, early: status 1.
     temp_dir dir;
     const std::string too_long(300, 'l');
     write_file(dir / "list.dat", "DIRECTORY\r\nmy file\r\ncaf\xc3\xa9\r\n" +
@@ -334,7 +347,7 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
     write_file(dir / "caf.ps", "charlie file\r\n");
     write_file(dir / "z.ps", "zulu file\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir / "my.out"), "mike file\r\n\r\n");
     EXPECT_EQ(read_file(dir / "caf.out"), "charlie file\r\n\r\n");
     EXPECT_TRUE(ends_with(r.console, unable(too_long + ".ps") + done));
@@ -385,7 +398,7 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
       // The outputs would be the list itself.
       {"output is the list, first pair", "DIRECTORY\r\nlist\r\na\r\n",
        {".ps", ".dat"}, 1, same_name, {}, {"a.dat"}},
-      {"output is the list, later pair", list_text, {".ps", ".dat"}, 0,
+      {"output is the list, later pair", list_text, {".ps", ".dat"}, 1,
        same_name + done, {"a"}, {}},
       // The outputs would be the inputs themselves.
       {"output extension is the input's", list_text, {".ps", ".ps"}, 1,
@@ -436,9 +449,45 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
     write_file(dir / "b.ps", "b file\r\n");
     write_file(dir / "c.ps", "c file\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ends_with(r.console, same_name + done)) << r.console;
     EXPECT_EQ(read_file(dir / "b.out"), "listed\r\n");
     EXPECT_FALSE(exists(dir / "c.out"));
+  }
+}
+
+TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
+  // A name and a line that would set the terminal's title, clear it and
+  // reset it; the line is too long to break, so the break error shows it.
+  const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x1b" "c";
+  const std::string shown = "^[]0;PWNED^G^[[2J^[c";
+  const std::string name = "evil" + evil + "x";
+  const std::string line = std::string(60, 'x') + evil + std::string(30, 'y') + "\r\n";
+  for (const std::string locale : {"C", "C.UTF-8"}) {
+    temp_dir dir;
+    write_file(dir / (name + ".ps"), line);
+    const run_result r = run_ruvek(dir.path, {name}, locale);
+    EXPECT_EQ(r.status, 1) << locale;
+    EXPECT_EQ(r.console.find('\x1b'), std::string::npos) << locale;
+    EXPECT_NE(r.console.find("Input file:  evil" + shown + "x.ps "), std::string::npos)
+        << locale;
+    EXPECT_NE(r.console.find("Output file:  evil" + shown + "x.out "), std::string::npos)
+        << locale;
+    // The offending text as shown; the output keeps its bytes.
+    const std::size_t ys = 80 - 60 - evil.size();
+    const std::string piece = std::string(60, 'x') + shown + std::string(ys, 'y');
+    EXPECT_NE(r.console.find("Offending piece of text is\n" + piece + "\n"),
+              std::string::npos)
+        << locale;
+    EXPECT_EQ(read_file(dir / (name + ".out")),
+              std::string(60, 'x') + evil + std::string(ys, 'y') + "\n");
+  }
+  {
+    // A name that cannot be opened, and C1 bytes on a console that is not
+    // UTF-8: shown in hexadecimal there.
+    temp_dir dir;
+    const run_result r = run_ruvek(dir.path, {"gone\x9b" "2J\x1b[H"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.console, unable("gone\\x9B2J^[[H.ps")));
   }
 }

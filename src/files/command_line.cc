@@ -3,6 +3,7 @@
 #include "files/dir_file.h"
 #include "files/file_names.h"
 #include "files/openfile.h"
+#include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
 #include "help/help_request.h"
@@ -23,7 +24,7 @@ int parse_command_line(int argc, char** argv, int required_args,
   if (names.in_ext.empty()) names.in_ext = names.default_in_ext;
   input.name = names.in_base + names.in_ext;
   if (!openfile(input, ftype, mode_read)) return 0;
-  if (!detect_dir_file(input, directory, dir_mode)) return 0;
+  if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
 
   if (dir_mode) {
     directory_extensions(argc, argv, names);
@@ -41,5 +42,5 @@ int parse_command_line(int argc, char** argv, int required_args,
       return 0;
     }
   }
-  return openfile(output, ftype, mode_write);
+  return open_output(output, ftype);
 }

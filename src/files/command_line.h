@@ -5,8 +5,9 @@
 #include "files/run_names.h"
 #include "support/file_rec.h"
 
-// Returns 1 with input open for reading at its start and output open for
-// writing (truncated), dir_mode set; in a directory run also the directory
+// Returns 1 with input open for reading at its start (names.input_ahead
+// holding what was read of a start that could not be rewound) and output open for
+// writing through open_output, dir_mode set; in a directory run also the directory
 // file open after the first entry's line, names.default_in_ext holding the
 // run's input extension and names.out_ext its output extension. Returns 0
 // when a help request was answered, the usage text shown (fewer than

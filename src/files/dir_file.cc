@@ -1,12 +1,16 @@
 #include "files/dir_file.h"
 
+#include <sys/stat.h>
+
 #include "files/listed_inputs.h"
 #include "files/openfile.h"
+#include "files/output_file.h"
 #include "files/same_file.h"
 #include "platform/console_out.h"
 #include "support/bell_message.h"
 #include "support/case_text.h"
 #include "support/skip_line.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -26,16 +30,59 @@ int skip_white(std::FILE* in) {
   return c;
 }
 
+// One character of the look at a file's start, kept in looked.
+int look(std::FILE* in, std::string& looked) {
+  const int c = std::getc(in);
+  if (c != EOF) looked += static_cast<char>(c);
+  return c;
+}
+
+int look_past_white(std::FILE* in, std::string& looked) {
+  int c;
+  do c = look(in, looked);
+  while (c != EOF && is_white(c));
+  return c;
+}
+
+// skip_rest_of_line, keeping what it reads.
+int look_past_line(std::FILE* in, std::string& looked) {
+  for (;;) {
+    const int c = look(in, looked);
+    if (c == EOF) return 0;
+    if (c == '\r' || c == '\n') return 1;
+  }
+}
+
 void close_rec(file_rec& rec) {
   if (rec.stream) std::fclose(rec.stream);
   rec.stream = nullptr;
 }
 
+// The start of the input ended before it was told apart: by its end, or by
+// a read error.
 int report_empty(file_rec& input, file_rec& directory) {
-  report_message("\nInput file " + input.name + " is empty!\n\n");
+  if (std::ferror(input.stream))
+    report_read_error(input.name);
+  else
+    report_message("\nInput file " + visible_text(input.name) +
+                   " is empty!\n\n");
   if (directory.stream == input.stream) directory.stream = nullptr;
   close_rec(input);
   return 0;
+}
+
+// Plain PostScript: its reading must begin at its first character. A file
+// that can be is rewound; for any other (a pipe, a terminal, a device that
+// only seems to seek) the characters looked at are handed to its reader.
+int give_back(file_rec& input, std::string& looked, std::string& ahead) {
+  struct stat st;
+  const int fd = fileno(input.stream);
+  const int stream_like =
+      fd >= 0 && fstat(fd, &st) == 0 &&
+      (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+  if (!stream_like && std::fseek(input.stream, 0, SEEK_SET) == 0) return 1;
+  ahead = std::move(looked);
+  return 1;
 }
 
 // The summary line of a listing, as its first nine characters show it
@@ -55,36 +102,39 @@ int is_count_word(const std::string& word) {
 int pair_allowed(const std::string& out_name, const file_rec& input,
                  const file_rec& directory, const listed_inputs& listed) {
   if (!output_allowed(out_name, input, &directory)) return 0;
-  if (!is_listed_input(out_name, listed)) return 1;
+  if (!is_listed_input(out_name, listed) && !is_written_output(out_name, listed))
+    return 1;
   bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
   return 0;
 }
 
 }  // namespace
 
-int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode) {
+int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
+                    std::string& ahead) {
   std::FILE* in = input.stream;
+  std::string looked;
+  ahead.clear();
   for (;;) {
-    int c = skip_white(in);
+    int c = look_past_white(in, looked);
     if (c == EOF) return report_empty(input, directory);
     std::string word(1, static_cast<char>(c));
     while (word.size() < 9) {
-      if ((c = std::getc(in)) == EOF) return report_empty(input, directory);
+      if ((c = look(in, looked)) == EOF) return report_empty(input, directory);
       word += static_cast<char>(c);
     }
     upcase_text(word);
     if (word == "DIRECTORY") {
       dir_mode = 1;
       directory = input;
-      if (!skip_rest_of_line(in)) return report_empty(input, directory);
+      if (!look_past_line(in, looked)) return report_empty(input, directory);
       return 1;
     }
     if (word != "VOLUME IN" && !is_count_word(word)) break;
-    if (!skip_rest_of_line(in)) return report_empty(input, directory);
+    if (!look_past_line(in, looked)) return report_empty(input, directory);
   }
   dir_mode = 0;
-  std::rewind(in);
-  return 1;
+  return give_back(input, looked, ahead);
 }
 
 int read_dir_entry(file_rec& directory, const std::string& ext,
@@ -92,7 +142,8 @@ int read_dir_entry(file_rec& directory, const std::string& ext,
   std::FILE* in = directory.stream;
   if (!in) return 0;
   for (;;) {
-    if (std::feof(in)) return 0;
+    // After a read error nothing more of the list is trusted.
+    if (std::feof(in) || std::ferror(in)) return 0;
     int c = skip_white(in);
     if (c == EOF) return 0;
     name.assign(1, static_cast<char>(c));
@@ -122,6 +173,7 @@ int read_dir_entry(file_rec& directory, const std::string& ext,
       }
     }
     if (line_open) skip_rest_of_line(in);
+    if (std::ferror(in)) return 0;
     const std::size_t dot = name.find('.');
     base = name.substr(0, dot);
     if (dot == std::string::npos) name += ext;
@@ -135,11 +187,14 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                     int ftype, const std::string& run_in_ext,
                     const std::string& out_ext, std::string& in_base,
                     listed_inputs& listed) {
-  note_listed_inputs(directory, run_in_ext, listed);
-  if (!read_dir_entry(directory, run_in_ext, input.name, in_base)) {
-    report_message("\nDirectory file " + directory.name +
-                   " is empty or doesn't contain a valid input "
-                   "file name!\n\n");
+  const int noted = note_listed_inputs(directory, run_in_ext, listed);
+  if (!noted || !read_dir_entry(directory, run_in_ext, input.name, in_base)) {
+    if (!noted || std::ferror(directory.stream))
+      report_read_error(directory.name);
+    else
+      report_message("\nDirectory file " + visible_text(directory.name) +
+                     " is empty or doesn't contain a valid input "
+                     "file name!\n\n");
     if (input.stream == directory.stream) input.stream = nullptr;
     close_rec(directory);
     return 0;
@@ -158,8 +213,13 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
 int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                    int ftype, const std::string& default_in_ext,
                    std::string& in_base, const std::string& out_ext,
-                   const listed_inputs& listed) {
+                   const listed_inputs& listed, int& list_done) {
+  list_done = 0;
   if (!read_dir_entry(directory, default_in_ext, input.name, in_base)) {
+    if (directory.stream && std::ferror(directory.stream))
+      report_read_error(directory.name);
+    else
+      list_done = 1;
     close_rec(directory);
     return 0;
   }
@@ -170,5 +230,5 @@ int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
     close_rec(directory);
     return 0;
   }
-  return openfile(output, ftype, mode_write);
+  return open_output(output, ftype);
 }

@@ -6,6 +6,7 @@
 #include "platform/console_out.h"
 #include "support/bell_message.h"
 #include "support/offset_vector.h"
+#include "support/visible_text.h"
 
 void report_message(const std::string& text) {
   offset_vector<char> buff =
@@ -45,9 +46,17 @@ int openfile(file_rec& rec, int ftype, int mode) {
     }
   }
   if (!rec.stream) {
-    report_message("\n* * * openfile: Unable to open " + rec.name +
-                   " * * * \n\n");
+    report_open_failure(rec.name);
     return 0;
   }
   return 1;
+}
+
+void report_read_error(const std::string& name) {
+  report_message("\nError reading from " + visible_text(name) + "!\n");
+}
+
+void report_open_failure(const std::string& name) {
+  report_message("\n* * * openfile: Unable to open " + visible_text(name) +
+                 " * * * \n\n");
 }

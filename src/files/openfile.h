@@ -17,3 +17,9 @@ int openfile(file_rec& rec, int ftype, int mode);
 // Writes text on the console with a BEL first, assembled in a character
 // vector as every framed message is.
 void report_message(const std::string& text);
+
+// "Unable to open" with the name, in the same way.
+void report_open_failure(const std::string& name);
+
+// "Error reading from" with the name, in the same way.
+void report_read_error(const std::string& name);

@@ -12,4 +12,5 @@ struct run_names {
   std::string default_out_ext;  // the run sets ".out"
   std::string in_base, in_ext, out_base, out_ext;
   listed_inputs listed;  // a directory run's inputs, kept from being written over
+  std::string input_ahead;  // the start of an input that cannot be rewound
 };

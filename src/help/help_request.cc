@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/openfile.h"
+#include "files/output_file.h"
 #include "help/help_viewer.h"
 #include "help/line_pager.h"
 #include "help/status_line.h"
+#include "platform/console_out.h"
 
 const char help_title[] = "*   Help   *";
 
@@ -19,9 +20,15 @@ int answer_help_request(const char* argument, const char* help_text) {
     status_line(1, 1, 1, "Writing file \"help\"...");
     file_rec help_file;
     help_file.name = "help";
-    if (!openfile(help_file, ftype_text, mode_write)) return 1;
-    std::fprintf(help_file.stream, "%s", help_text);
-    std::fclose(help_file.stream);
+    if (!open_output(help_file, ftype_text)) return 1;
+    // A full disk may show at the write or only at the close.
+    const int written = std::fputs(help_text, help_file.stream) != EOF;
+    if (!written) discard_output(help_file);
+    if (!written || !commit_output(help_file)) {
+      std::fputc('\a', console_out());
+      status_line(0, 1, 1, "Error writing to help!  Disk full?");
+      return 1;
+    }
     status_line(0, 1, 1, "Done");
     return 1;
   }

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/deadly_signals.h"
+
 namespace {
 
 // Plain globals: the signal handler reads them.
@@ -17,8 +19,6 @@ int input_fd = -1;
 int output_fd = -1;
 struct termios saved_mode;
 bool handlers_installed = false;
-
-constexpr int fatal_signals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
 
 void write_all(const char* text) {
   std::size_t left = std::strlen(text);
@@ -40,18 +40,8 @@ void on_fatal_signal(int sig) {
 void install_handlers() {
   handlers_installed = true;
   std::atexit(give_back_terminal);
-  for (int sig : fatal_signals) {
-    struct sigaction old_action;
-    if (sigaction(sig, nullptr, &old_action) != 0) continue;
-    // An ignored signal (nohup) stays ignored.
-    if (old_action.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_fatal_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(sig, &action, nullptr);
-  }
+  // Every signal that would end the program, not only the keyboard's.
+  catch_deadly_signals(on_fatal_signal);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The terminal's input mode and the screen states the console changes, set
 // and undone only here, so that every way out of the program (return, exit,
-// Ctrl-C, hang-up, termination) gives the user's terminal back.
+// Ctrl-C, hang-up, termination, any other signal that ends it) gives the
+// user's terminal back.
 #pragma once
 
 // Raw key input on in_fd (no line editing, no echo, Enter as CR; Ctrl-C

@@ -261,6 +261,13 @@ std::size_t find_line_end(const char* s, std::size_t n) {
 // Meeting the end (or an error) sets the flags the one-character reader
 // would show at that point.
 bool next_block(fast_input& in) {
+  if (!in.ahead.empty()) {
+    in.pos = 0;
+    in.end = std::min(in.ahead.size(), block_size);
+    std::memcpy(in.block, in.ahead.data(), in.end);
+    in.ahead.remove_prefix(in.end);
+    return true;
+  }
   if (!in.drained) {
     std::size_t got = std::fread(in.block, 1, block_size, in.stream);
     in.pos = 0;

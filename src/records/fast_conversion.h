@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "records/buffers.h"
 #include "support/file_rec.h"
@@ -29,6 +30,9 @@ struct fast_input {
   bool drained_by_error = false;
   bool at_end = false;  // feof of the one-character reader
   bool failed = false;  // ferror of the one-character reader
+  // Characters read from the stream before the conversion began, given
+  // back to be read first; the caller keeps them alive.
+  std::string_view ahead;
 };
 
 struct fast_conversion {

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/output_file.h"
 #include "platform/console_out.h"
 #include "support/box_text.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -42,12 +44,17 @@ void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
                " into pieces less than %i bytes!\nOffending piece of text "
                "is\n",
                in_lines, static_cast<int>(record_width));
-  std::fwrite(record, 1, record_width, console);
+  {
+    // Gone before the exit, which need not unwind this frame.
+    const std::string shown = visible_text(std::string_view(record, record_width));
+    std::fwrite(shown.data(), 1, shown.size(), console);
+  }
   std::fputs("\nCheck last line of output file for context.", console);
   // The offending text ends the output, with a bare LF, for context.
   std::fwrite(record, 1, record_width, output.stream);
   std::fputc('\n', output.stream);
-  std::fclose(output.stream);
+  // That output stands, as far as it goes.
+  commit_output(output);
   std::exit(1);
 }
 
@@ -116,6 +123,6 @@ void write_failed(const file_rec& output) {
   std::FILE* console = console_out();
   std::fputs(closing_line().c_str(), console);
   std::fprintf(console, "\a\nError writing to %s!  Disk full?\n",
-               output.name.c_str());
+               visible_text(output.name).c_str());
   std::exit(1);
 }

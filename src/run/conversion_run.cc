@@ -1,18 +1,22 @@
 #include "run/conversion_run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <new>
 
 #include "files/command_line.h"
 #include "files/dir_file.h"
+#include "files/output_file.h"
 #include "files/run_names.h"
 #include "help/help_texts.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
+#include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/offset_vector.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -21,12 +25,13 @@ void close_stream(file_rec& rec) {
   rec.stream = nullptr;
 }
 
-// The failure paths before and at the first fill close the run's files.
+// The failure paths before and at the first fill close the run's files; the
+// output's new file goes, so that an earlier output stays.
 int stop_run(const std::string& message, file_rec& input, file_rec& output,
              file_rec& directory, int dir_mode) {
   bell_message(1, console_out(), message);
   close_stream(input);
-  close_stream(output);
+  discard_output(output);
   if (dir_mode) close_stream(directory);
   return 1;
 }
@@ -34,6 +39,10 @@ int stop_run(const std::string& message, file_rec& input, file_rec& output,
 }  // namespace
 
 int conversion_run(int argc, char** argv) {
+  // Before any file is opened: no file may take the place of the console.
+  open_standard_descriptors();
+  // A console that went away (a closed pipe) must not end a conversion.
+  std::signal(SIGPIPE, SIG_IGN);
   detect_console_charset();
   set_console_buffering();
 
@@ -69,13 +78,20 @@ int conversion_run(int argc, char** argv) {
 
   file_box(input.name, output.name, c.counts);
   start_file(c);
+  if (!give_back_ahead(c, input, names.input_ahead)) {
+    release();
+    return stop_run("\nError reading from " + visible_text(input.name) + "!\n",
+                    input, output, directory, dir_mode);
+  }
   if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
     release();
-    return stop_run("\nfill_file_buff:  input file " + input.name +
-                        " is empty!\n",
+    return stop_run("\nfill_file_buff:  input file " +
+                        visible_text(input.name) + " is empty!\n",
                     input, output, directory, dir_mode);
   }
 
+  // A directory run that stops before the end of its list has failed.
+  int list_done = 1;
   for (;;) {
     if (!convert_file(c, input, output)) {
       if (dir_mode) close_stream(directory);
@@ -83,9 +99,10 @@ int conversion_run(int argc, char** argv) {
       return 1;
     }
     if (!dir_mode) break;
+    note_written_output(output.name, names.listed);
     if (!next_dir_entry(directory, input, output, ftype_binary,
                         names.default_in_ext, names.in_base, names.out_ext,
-                        names.listed))
+                        names.listed, list_done))
       break;
     // A later file's first fill is made by its first top-up.
     file_box(input.name, output.name, c.counts);
@@ -95,5 +112,5 @@ int conversion_run(int argc, char** argv) {
   if (dir_mode || c.counts.char_count > 100000)
     bell_message(1, console_out(), "\n\nDone\n");
   release();
-  return 0;
+  return list_done ? 0 : 1;
 }

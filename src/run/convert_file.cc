@@ -2,26 +2,26 @@
 
 #include <cstdio>
 
+#include "files/output_file.h"
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/box_text.h"
+#include "support/visible_text.h"
 
 namespace {
 
 int read_failed(file_rec& input, file_rec& output) {
   std::FILE* console = console_out();
   std::fputs(closing_line().c_str(), console);
-  bell_message(1, console, "\nError reading from " + input.name + "!\n");
+  bell_message(1, console,
+               "\nError reading from " + visible_text(input.name) + "!\n");
   std::fclose(input.stream);
   input.stream = nullptr;
-  if (std::fclose(output.stream) != 0) {
-    output.stream = nullptr;
-    write_failed(output);
-  }
-  output.stream = nullptr;
+  // An output that lacks the rest of its input does not replace the old.
+  discard_output(output);
   return 0;
 }
 
@@ -43,9 +43,7 @@ int finish_file(conversion& c, file_rec& input, file_rec& output) {
   std::fputs(closing_line().c_str(), console_out());
   std::fclose(input.stream);
   input.stream = nullptr;
-  int closed = std::fclose(output.stream);
-  output.stream = nullptr;
-  if (closed != 0) write_failed(output);
+  if (!commit_output(output)) write_failed(output);
   return 1;
 }
 
@@ -61,6 +59,18 @@ void start_file(conversion& c) {
   c.end_of_text = 0;
   c.use_fast = fast_prepare(c.fast);
   if (c.use_fast) fast_start_file(c.fast);
+}
+
+int give_back_ahead(conversion& c, file_rec& input, const std::string& ahead) {
+  if (ahead.empty()) return 1;
+  if (c.use_fast) {
+    c.fast.in.ahead = ahead;
+    return 1;
+  }
+  for (std::size_t i = ahead.size(); i-- > 0;)
+    if (std::ungetc(static_cast<unsigned char>(ahead[i]), input.stream) == EOF)
+      return 0;
+  return 1;
 }
 
 std::uint64_t first_fill_plain(conversion& c, file_rec& input) {

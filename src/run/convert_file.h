@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "records/buffers.h"
 #include "records/fast_conversion.h"
@@ -25,15 +26,22 @@ struct conversion {
 // start of the file buffer, no string literal open. Every file begins here.
 void start_file(conversion& c);
 
+// Hands the characters read from the input's stream before its conversion
+// (ahead, which must outlive it) to the reader of the conversion, to be read
+// first. Returns 1; 0 when they cannot all be taken back: the plain path
+// pushes them back into the stream, and a C library may take back no more
+// than one.
+int give_back_ahead(conversion& c, file_rec& input, const std::string& ahead);
+
 // The first fill of a run, with its own reading notice; its comment
 // characters are counted at once. Returns the characters taken.
 std::uint64_t first_fill(conversion& c, file_rec& input);
 
 // Converts the rest of the input into records. At the end it writes the
 // final progress row and the closing line and closes the input, then the
-// output. Returns 1 then, or 0 after a read error of the input, which it
-// reports (both files closed). A failed write of the output does not
-// return.
+// output, which is then put in place (commit_output). Returns 1 then, or 0
+// after a read error of the input, which it reports (both files closed, the
+// output's new file removed). A failed write of the output does not return.
 int convert_file(conversion& c, file_rec& input, file_rec& output);
 
 // The same two steps over the plain fill, top-up and record breaker, one

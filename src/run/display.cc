@@ -7,6 +7,7 @@
 
 #include "platform/console_out.h"
 #include "support/box_text.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ void file_box(const std::string& in_name, const std::string& out_name,
   top += glyph(box::top_left) + box_run(box::horizontal, 31) +
          glyph(box::top_right) + "\n" + bar + "  Input file:  ";
   std::fwrite(top.data(), 1, top.size(), out);
-  std::fprintf(out, "%-15s ", in_name.c_str());
+  std::fprintf(out, "%-15s ", visible_text(in_name).c_str());
   std::string mid = bar + "\n" + bar + " Output file:  ";
   std::fwrite(mid.data(), 1, mid.size(), out);
-  std::fprintf(out, "%-15s ", out_name.c_str());
+  std::fprintf(out, "%-15s ", visible_text(out_name).c_str());
   std::string bottom = bar + "\n" + glyph(box::left_tee) +
                        box_run(box::horizontal, 31) + glyph(box::up_tee) +
                        box_run(box::horizontal, 27) + glyph(box::top_right) +

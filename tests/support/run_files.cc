@@ -1,6 +1,7 @@
 #include "support/run_files.h"
 
 #include "files/command_line.h"
+#include "files/output_file.h"
 #include "help/help_texts.h"
 #include "support/console_capture.h"
 
@@ -26,6 +27,10 @@ parsed_run parse_run(const std::vector<std::string>& args) {
 void close_run(parsed_run& run) {
   std::FILE* closed[3] = {};
   int n = 0;
+  // The output is put in place, as a finished conversion puts it.
+  if (run.output.stream && run.output.stream != run.input.stream &&
+      run.output.stream != run.directory.stream)
+    commit_output(run.output);
   for (file_rec* rec : {&run.input, &run.output, &run.directory}) {
     if (!rec->stream) continue;
     bool seen = false;

@@ -20,5 +20,6 @@ struct parsed_run {
 // binary files, as the conversion run does.
 parsed_run parse_run(const std::vector<std::string>& args);
 
-// Closes whatever streams the run still holds (each once) and clears them.
+// Closes whatever streams the run still holds (each once) and clears them;
+// the output is put in place (commit_output).
 void close_run(parsed_run& run);

@@ -1,0 +1,170 @@
+#include "files/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "files/openfile.h"
+#include "platform/deadly_signals.h"
+
+namespace {
+
+// The new file of the output being written, if any. The signal handler
+// reads its name from a fixed buffer: nothing else is safe there.
+std::FILE* pending_stream = nullptr;
+std::string pending_target;
+char pending_path[8192];
+volatile std::sig_atomic_t pending = 0;
+bool cleanup_installed = false;
+
+void remove_pending() {
+  if (pending) unlink(pending_path);
+  pending = 0;
+}
+
+void on_deadly_signal(int sig) {
+  const int saved = errno;
+  if (pending) unlink(pending_path);
+  errno = saved;
+  // The handler was reset on entry: the signal now ends the process.
+  std::raise(sig);
+}
+
+void install_cleanup() {
+  if (cleanup_installed) return;
+  cleanup_installed = true;
+  std::atexit(remove_pending);
+  catch_deadly_signals(on_deadly_signal);
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file that name stands for: symlinks followed, however far, to a file
+// that is not one or to a name that does not exist.
+std::string link_target(const std::string& name) {
+  std::string path = name;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(st.st_size > 0 ? st.st_size + 1 : 4096, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    path = target[0] == '/' ? target : directory_of(path) + "/" + target;
+  }
+  return path;
+}
+
+// A new file in dir, of mode 0666 less the umask, opened for writing; its
+// name in path. -1 when none can be made (errno tells why).
+int create_new_file(const std::string& dir, std::string& path) {
+  static unsigned long counter = 0;
+  static const char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long x = static_cast<unsigned long>(getpid()) * 2654435761u ^
+                      static_cast<unsigned long>(std::time(nullptr)) ^
+                      (++counter * 0x9E3779B9u) ^
+                      static_cast<unsigned long>(std::clock());
+    std::string name = "/.ruvek-";
+    for (int i = 0; i < 6; ++i) {
+      name += letters[x % 62];
+      x = x / 62 + counter * 7919;
+    }
+    path = dir + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int open_output(file_rec& output, int ftype) {
+  if (ftype != ftype_text && ftype != ftype_binary)
+    return openfile(output, ftype, mode_write);
+  const std::string target = link_target(output.name);
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  // A name that cannot be looked up (too long, a file where a folder
+  // belongs) cannot be created either.
+  if (!exists && errno != ENOENT) return openfile(output, ftype, mode_write);
+  if (exists && !S_ISREG(st.st_mode)) return openfile(output, ftype, mode_write);
+  if (exists) {
+    // A file that cannot be written is refused as the plain open refuses it.
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return openfile(output, ftype, mode_write);
+    close(fd);
+  }
+  std::string path;
+  if (directory_of(target).size() + 16 > sizeof pending_path)
+    return openfile(output, ftype, mode_write);
+  install_cleanup();
+  const int fd = create_new_file(directory_of(target), path);
+  if (fd < 0) {
+    // A folder the user may not add to is written in place, as the open
+    // writes it (or refuses it). Any other failure (no room for a new file)
+    // would leave the existing output emptied: it is refused.
+    if (!exists || errno == EACCES || errno == EPERM)
+      return openfile(output, ftype, mode_write);
+    report_open_failure(output.name);
+    return 0;
+  }
+  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  pending = 1;
+  if (exists) {
+    // The file keeps its owner where that can be had (as root), and its mode.
+    // A failure leaves the new file as the user's own, which is no harm.
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+        fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    if (fchmod(fd, st.st_mode & 07777) != 0) {
+    }
+  }
+  output.stream = fdopen(fd, ftype == ftype_binary ? "wb" : "w");
+  if (!output.stream) {
+    close(fd);
+    remove_pending();
+    report_open_failure(output.name);
+    return 0;
+  }
+  pending_stream = output.stream;
+  pending_target = target;
+  return 1;
+}
+
+int commit_output(file_rec& output) {
+  std::FILE* stream = output.stream;
+  output.stream = nullptr;
+  if (!stream) return 1;
+  const int closed = std::fclose(stream) == 0;
+  if (stream != pending_stream || !pending) return closed;
+  pending_stream = nullptr;
+  if (!closed || rename(pending_path, pending_target.c_str()) != 0) {
+    remove_pending();
+    return 0;
+  }
+  pending = 0;
+  return 1;
+}
+
+void discard_output(file_rec& output) {
+  std::FILE* stream = output.stream;
+  output.stream = nullptr;
+  if (!stream) return;
+  std::fclose(stream);
+  if (stream != pending_stream) return;
+  pending_stream = nullptr;
+  remove_pending();
+}

@@ -1,0 +1,29 @@
+// Outputs that are replaced only when they are complete: a regular output is
+// written to a new file in its directory and renamed over its name at the
+// end; on a failure, an exit or a deadly signal the new file is removed, so
+// that an earlier output stays as it was.
+#pragma once
+
+#include "support/file_rec.h"
+
+// Opens output.name for writing (ftype 0 text, 1 binary), as
+// openfile(output, ftype, mode_write) would accept or refuse it, with the
+// same message, before anything is written. An existing regular file (a
+// symlink is followed to its target), or a name not yet taken, is written
+// through a new file in the same directory (named ".ruvek-" and six
+// letters or digits): with the existing file's mode
+// and owner, or the mode any new file gets (0666 less the umask). A device,
+// a FIFO or anything else that is not a regular file is written directly,
+// as is a file in a directory the user may not add to. An existing file
+// whose directory has no room for a new one is refused ("Unable to open")
+// rather than emptied. Returns 1 when open.
+int open_output(file_rec& output, int ftype);
+
+// Closes the output and puts the new file in place of the old. Returns 1;
+// 0 when the close or the rename failed, the new file then removed (no
+// message). A stream not opened by open_output is only closed.
+int commit_output(file_rec& output);
+
+// Closes the output, if open, and removes its new file; the file under the
+// output's name stays as it was.
+void discard_output(file_rec& output);

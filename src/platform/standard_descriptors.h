@@ -1,0 +1,7 @@
+// The three standard descriptors, open before the program opens any file of
+// its own: a closed one would be taken by the next file opened, and the
+// console would be written into it.
+#pragma once
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
+void open_standard_descriptors();

@@ -1,0 +1,129 @@
+// Faults of the machine injected into the built ruvek with strace: read
+// errors of a directory list and of an input at every read, and a failed
+// rename of the finished output. Each ends with its message and status 1,
+// and leaves no output that stands for a conversion that did not finish.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/console_capture.h"
+#include "support/reference_conversion.h"
+#include "support/run_binary.h"
+#include "support/spawn_ruvek.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// ruvek under strace, the syscall failing with errno from its when-th call
+// on path on ("N" that call alone, "N+" every call from it on); with path
+// "", from its when-th call on any file.
+ended run_with_fault(const std::string& dir, const std::vector<std::string>& args,
+                     const std::string& syscall, const std::string& error,
+                     const std::string& when, const std::string& path) {
+  spawn_options o;
+  o.dir = dir;
+  o.args = args;
+  // LeakSanitizer cannot work under a tracer; AddressSanitizer still does.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
+  o.wrapper = {strace_path(), "-qq", "-o", "/dev/null"};
+  if (!path.empty()) o.wrapper.insert(o.wrapper.end(), {"-P", path});
+  o.wrapper.insert(o.wrapper.end(),
+                   {"-e", "trace=" + syscall, "-e",
+                    "inject=" + syscall + ":error=" + error + ":when=" + when});
+  ended e = run_ruvek_with(o);
+  if (asan)
+    setenv("ASAN_OPTIONS", asan, 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  return e;
+}
+
+std::string entry(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "e%04d", i);
+  return name;
+}
+
+}  // namespace
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+  }
+};
+
+TEST_F(FaultInjection, AReadErrorOfADirectoryListEndsTheRunWithStatusOne) {
+  // A list of several blocks, so that the error comes before, among and
+  // after its entries: while its inputs are noted, at its first entry, in
+  // the middle and at its very end.
+  temp_dir dir;
+  const int entries = 1500;
+  std::string list = "DIRECTORY\r\n";
+  for (int i = 0; i < entries; ++i) {
+    list += entry(i) + "\r\n";
+    write_file(dir / (entry(i) + ".ps"), "entry " + std::to_string(i) + "\r\n");
+  }
+  write_file(dir / "list.dat", list);
+  const std::string message = "\a\nError reading from list.dat!\n";
+  int stopped_among_entries = 0;
+  for (const std::string when : {"1+", "2", "3+", "5+", "6", "7+", "8", "9+"}) {
+    for (int i = 0; i < entries; ++i) std::remove((dir / (entry(i) + ".out")).c_str());
+    const ended e = run_with_fault(dir.path, {"list.dat"}, "read", "EIO", when,
+                                   dir / "list.dat");
+    EXPECT_EQ(e.status, 1) << when;
+    EXPECT_TRUE(contains(e.console, message)) << when;
+    EXPECT_FALSE(contains(e.console, "is empty")) << when;
+    // The files converted are the first of the list, each whole.
+    int converted = 0;
+    while (converted < entries &&
+           read_file(dir / (entry(converted) + ".out")) ==
+               "entry " + std::to_string(converted) + "\r\n\r\n")
+      ++converted;
+    for (int i = converted; i < entries; ++i)
+      EXPECT_EQ(read_file(dir / (entry(i) + ".out")), "") << when << " " << i;
+    if (converted > 0) {
+      // A run that converted files ends as after a file that cannot be opened.
+      EXPECT_TRUE(contains(e.console, message + "\a\n\nDone\n")) << when;
+      stopped_among_entries += converted < entries;
+    }
+  }
+  EXPECT_GT(stopped_among_entries, 0);
+}
+
+TEST_F(FaultInjection, AReadErrorOfAnInputIsReportedAndItsOutputNotWritten) {
+  temp_dir dir;
+  std::string input;
+  for (int i = 0; input.size() < 300000; ++i) input += std::to_string(i) + " add pop\r\n";
+  write_file(dir / "in.ps", input);
+  for (const std::string when : {"1", "1+", "2", "3+"}) {
+    write_file(dir / "in.out", "earlier output\r\n");
+    const ended e =
+        run_with_fault(dir.path, {"in"}, "read", "EIO", when, dir / "in.ps");
+    EXPECT_EQ(e.status, 1) << when;
+    EXPECT_TRUE(contains(e.console, "\a\nError reading from in.ps!\n")) << when;
+    // Not taken for an empty input, even at the first read.
+    EXPECT_FALSE(contains(e.console, "empty")) << when;
+    EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << when;
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << when;
+  }
+}
+
+TEST_F(FaultInjection, AFailedRenameIsAFailedWrite) {
+  // The rename that puts the output in place is the run's only one.
+  temp_dir dir;
+  write_file(dir / "in.ps", "1 2 add pop\r\n");
+  write_file(dir / "in.out", "earlier output\r\n");
+  const ended e = run_with_fault(dir.path, {"in"}, "rename", "EIO", "1+", "");
+  EXPECT_EQ(e.status, 1);
+  EXPECT_TRUE(contains(e.console, "\a\nError writing to in.out!  Disk full?\n"))
+      << e.console;
+  EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n");
+  EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
+}

@@ -1,0 +1,333 @@
+// Outputs replaced only by a complete conversion, against the built ruvek:
+// signals, a console that goes away, file size limits, concurrent runs, and
+// the files an output name can stand for.
+#include "files/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/console_capture.h"
+#include "support/reference_conversion.h"
+#include "support/run_binary.h"
+#include "support/spawn_ruvek.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string new_file = ".ruvek-";
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Lines of words with CR LF, about size bytes: text that converts as it is.
+std::string lines_of_words(std::size_t size, char letter = 'w') {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i)
+    text += std::string(1, letter) + std::to_string(i) + " add pop\r\n";
+  return text;
+}
+
+std::string converted(const std::string& input) {
+  return reference_conversion(input).output;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Writes all of text to fd; false when the reader went away.
+bool write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A run whose input is a FIFO the test feeds: the run is caught in the
+// middle of its conversion, its new file open.
+struct fed_run {
+  spawned process;
+  int feed = -1;
+  fed_run(const std::string& dir, const std::vector<std::string>& args,
+          const std::string& fifo) {
+    spawn_options o;
+    o.dir = dir;
+    o.args = args;
+    process = spawn_ruvek(o);
+    feed = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the run
+  }
+  ended finish() {
+    if (feed >= 0) close(feed);
+    feed = -1;
+    return wait_ruvek(process);
+  }
+};
+
+}  // namespace
+
+TEST(OutputFile, ADeadlySignalLeavesTheEarlierOutputAsItWas) {
+  signal(SIGPIPE, SIG_IGN);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGXFSZ, SIGVTALRM};
+  for (int sig : signals) {
+    temp_dir dir;
+    ASSERT_EQ(mkfifo((dir / "in.ps").c_str(), 0600), 0);
+    write_file(dir / "in.out", "earlier output\r\n");
+    fed_run run(dir.path, {"in"}, dir / "in.ps");
+    ASSERT_GE(run.feed, 0);
+    // More than a fill and an output buffer, so that records have been
+    // written to the new file before the signal.
+    EXPECT_TRUE(write_all(run.feed, lines_of_words(400000)));
+    ASSERT_TRUE(name_appears(dir.path, new_file)) << strsignal(sig);
+    kill(run.process.pid, sig);
+    const ended e = run.finish();
+    EXPECT_EQ(e.signal, sig) << strsignal(sig);
+    EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << strsignal(sig);
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << strsignal(sig);
+  }
+}
+
+TEST(OutputFile, AConsoleThatWentAwayDoesNotEndTheConversion) {
+  temp_dir dir;
+  const std::string input = lines_of_words(2000000);
+  write_file(dir / "big.ps", input);
+  spawn_options o;
+  o.dir = dir.path;
+  o.args = {"big"};
+  o.console_gone = true;
+  const ended e = run_ruvek_with(o);
+  EXPECT_EQ(e.signal, 0);
+  EXPECT_EQ(e.status, 0);
+  EXPECT_TRUE(read_file(dir / "big.out") == converted(input));
+}
+
+TEST(OutputFile, AFileSizeLimitLeavesTheEarlierOutputAsItWas) {
+  const std::string input = lines_of_words(600000);
+  for (bool ignored : {false, true}) {
+    temp_dir dir;
+    write_file(dir / "big.ps", input);
+    write_file(dir / "big.out", "earlier output\r\n");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"big"};
+    o.file_size_limit = 200000;
+    o.ignore_sigxfsz = ignored;
+    const ended e = run_ruvek_with(o);
+    if (ignored) {
+      // The write fails instead: the conversion's failed write.
+      EXPECT_EQ(e.status, 1);
+      EXPECT_TRUE(contains(e.console, "\a\nError writing to big.out!  Disk full?\n"))
+          << e.console;
+    } else {
+      EXPECT_EQ(e.signal, SIGXFSZ);
+    }
+    EXPECT_EQ(read_file(dir / "big.out"), "earlier output\r\n") << ignored;
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << ignored;
+  }
+}
+
+TEST(OutputFile, NoMemoryForTheBuffersLeavesTheEarlierOutputAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a heap limit";
+#endif
+  // The heap limit where the run starts but its buffers cannot be had
+  // depends on the C library: the limits are tried in turn.
+  temp_dir dir;
+  write_file(dir / "in.ps", "72 720 moveto\r\n");
+  int short_of_memory = 0;
+  for (long kib = 150; kib <= 1500; kib += 25) {
+    write_file(dir / "in.out", "earlier output\r\n");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"in"};
+    o.data_limit = kib * 1024;
+    const ended e = run_ruvek_with(o);
+    if (!contains(e.console, "\nNot enough memory for ")) continue;
+    ++short_of_memory;
+    EXPECT_EQ(e.status, 1) << kib;
+    EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << kib;
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << kib;
+  }
+  EXPECT_GT(short_of_memory, 0);
+}
+
+TEST(OutputFile, TwoRunsWritingOneOutputLeaveOneWholeOutput) {
+  signal(SIGPIPE, SIG_IGN);
+  temp_dir dir;
+  ASSERT_EQ(mkfifo((dir / "a.ps").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "b.ps").c_str(), 0600), 0);
+  const std::string a = lines_of_words(300000, 'a');
+  const std::string b = lines_of_words(300000, 'b');
+  fed_run run_a(dir.path, {"a", "same"}, dir / "a.ps");
+  fed_run run_b(dir.path, {"b", "same"}, dir / "b.ps");
+  // Each writes in turn while the other is in the middle of its output.
+  const std::size_t half = 150000;
+  EXPECT_TRUE(write_all(run_a.feed, a.substr(0, half)));
+  EXPECT_TRUE(write_all(run_b.feed, b.substr(0, half)));
+  EXPECT_TRUE(write_all(run_a.feed, a.substr(half)));
+  EXPECT_TRUE(write_all(run_b.feed, b.substr(half)));
+  const ended ea = run_a.finish();
+  const ended eb = run_b.finish();
+  EXPECT_EQ(ea.status, 0);
+  EXPECT_EQ(eb.status, 0);
+  const std::string out = read_file(dir / "same.out");
+  EXPECT_TRUE(out == converted(a) || out == converted(b));
+  EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+}
+
+TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
+  const std::string input = "1 2 add pop\r\n";
+  {
+    // An existing output keeps its mode; a new one gets 0666 less the umask.
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    write_file(dir / "kept.out", "old");
+    ASSERT_EQ(chmod((dir / "kept.out").c_str(), 0604), 0);
+    spawn_options o;
+    o.dir = dir.path;
+    o.umask_value = 027;
+    o.args = {"in", "kept"};
+    EXPECT_EQ(run_ruvek_with(o).status, 0);
+    o.args = {"in", "fresh"};
+    EXPECT_EQ(run_ruvek_with(o).status, 0);
+    EXPECT_EQ(mode_of(dir / "kept.out"), 0604u);
+    EXPECT_EQ(mode_of(dir / "fresh.out"), 0640u);
+    EXPECT_EQ(read_file(dir / "kept.out"), converted(input));
+  }
+  {
+    // A symlinked output: the link stays, its target is replaced; a
+    // dangling link into a folder creates the target; one into a missing
+    // folder is refused with the open's message, nothing created.
+    temp_dir dir;
+    fs::create_directories(dir / "real");
+    write_file(dir / "in.ps", input);
+    write_file(dir / "real/target.out", "old");
+    ASSERT_EQ(symlink("real/target.out", (dir / "link.out").c_str()), 0);
+    ASSERT_EQ(symlink("real/later.out", (dir / "dangling.out").c_str()), 0);
+    ASSERT_EQ(symlink("missing/x.out", (dir / "nowhere.out").c_str()), 0);
+    EXPECT_EQ(run_ruvek(dir.path, {"in", "link"}).status, 0);
+    EXPECT_EQ(run_ruvek(dir.path, {"in", "dangling"}).status, 0);
+    const run_result refused = run_ruvek(dir.path, {"in", "nowhere"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.console,
+                         "\a\n* * * openfile: Unable to open nowhere.out * * * \n\n"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.out"));
+    EXPECT_EQ(read_file(dir / "real/target.out"), converted(input));
+    EXPECT_EQ(read_file(dir / "real/later.out"), converted(input));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_TRUE(names_starting(dir / "real", new_file).empty());
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  }
+  {
+    // A FIFO as the output is written directly, as a pipe.
+    signal(SIGPIPE, SIG_IGN);
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    ASSERT_EQ(mkfifo((dir / "in.out").c_str(), 0600), 0);
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"in"};
+    spawned p = spawn_ruvek(o);
+    const int reader = open((dir / "in.out").c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
+      got.append(buf, static_cast<std::size_t>(n));
+    close(reader);
+    EXPECT_EQ(wait_ruvek(p).status, 0);
+    EXPECT_EQ(got, converted(input));
+  }
+  {
+    // The break error replaces the output: its last line shows the text.
+    temp_dir dir;
+    const std::string unbreakable = "ok\r\n" + std::string(90, 'x') + "\r\n";
+    write_file(dir / "in.ps", unbreakable);
+    write_file(dir / "in.out", "old");
+    EXPECT_EQ(run_ruvek(dir.path, {"in"}).status, 1);
+    EXPECT_EQ(read_file(dir / "in.out"), "ok\r\n" + std::string(80, 'x') + "\n");
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  }
+}
+
+TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
+  // Permissions that root passes over: run as an unprivileged user.
+  const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t gid = geteuid() == 0 ? 65534 : getegid();
+  temp_dir dir;
+  const std::string binary = dir / "ruvek";
+  fs::copy_file(RUVEK_BINARY, binary);
+  write_file(dir / "in.ps", "1 2 add pop\r\n");
+  write_file(dir / "locked.out", "old");
+  fs::create_directories(dir / "closed");
+  write_file(dir / "closed/open.out", "old");
+  for (const char* name : {"", "ruvek", "in.ps", "locked.out", "closed", "closed/open.out"})
+    ASSERT_EQ(chown((dir / name).c_str(), uid, gid), 0) << name;
+  ASSERT_EQ(chmod((dir / "locked.out").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0555), 0);
+  // A file that may not be written is refused before anything is written.
+  const run_result r = run_ruvek_as(uid, gid, binary, dir.path, {"in", "locked"});
+  if (r.status == cannot_switch_user)
+    GTEST_SKIP() << "cannot run ruvek as an unprivileged user here";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.console, "\a\n* * * openfile: Unable to open locked.out * * * \n\n"));
+  EXPECT_EQ(read_file(dir / "locked.out"), "old");
+  EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  // A writable file in a folder that takes no new file is written in place.
+  const run_result in_place =
+      run_ruvek_as(uid, gid, binary, dir.path, {"in", "closed/open"});
+  EXPECT_EQ(in_place.status, 0);
+  EXPECT_EQ(read_file(dir / "closed/open.out"), converted("1 2 add pop\r\n"));
+}
+
+TEST(OutputFile, APairWhoseOutputTheRunWroteIsRefused) {
+  temp_dir dir;
+  // Names are lower-cased: both entries name the pair a.ps, a.out.
+  write_file(dir / "list.dat", "DIRECTORY\r\na\r\nA\r\nz\r\n");
+  write_file(dir / "a.ps", "alpha file\r\n");
+  write_file(dir / "z.ps", "zulu file\r\n");
+  const run_result r = run_ruvek(dir.path, {"list.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(contains(r.console, "\a\nCannot allow infile = outfile\n\n\a\n\nDone\n"))
+      << r.console;
+  EXPECT_EQ(read_file(dir / "a.out"), converted("alpha file\r\n"));
+  EXPECT_FALSE(fs::exists(dir / "z.out"));
+}
+
+TEST(OutputFile, CommitAndDiscardInProcess) {
+  temp_dir dir;
+  file_rec out;
+  out.name = dir / "x.out";
+  write_file(out.name, "old");
+  {
+    ASSERT_EQ(open_output(out, ftype_binary), 1);
+    std::fputs("new", out.stream);
+    EXPECT_EQ(read_file(out.name), "old");
+    EXPECT_EQ(names_starting(dir.path, new_file).size(), 1u);
+    discard_output(out);
+    EXPECT_EQ(out.stream, nullptr);
+    EXPECT_EQ(read_file(out.name), "old");
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  }
+  {
+    ASSERT_EQ(open_output(out, ftype_binary), 1);
+    std::fputs("new", out.stream);
+    EXPECT_EQ(commit_output(out), 1);
+    EXPECT_EQ(out.stream, nullptr);
+    EXPECT_EQ(read_file(out.name), "new");
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  }
+}
