@@ -120,7 +120,7 @@ TEST(PsScanner, FindsBinaryAndByteCountedStreams) {
     scan(input, s);
     return std::to_string(s.found_binary) + std::to_string(s.found_stream);
   };
-  EXPECT_EQ(found("1 2 add\tx\f\r\n"), "00");
+  EXPECT_EQ(found("1 2 add\tx\f\r\n\x04\n"), "00");
   EXPECT_EQ(found("(caf\xe9) show % \x01\xff\n"), "00");
   EXPECT_EQ(found("image \xff\xd8"), "10");
   EXPECT_EQ(found("(a\x01)"), "10");
