@@ -91,6 +91,8 @@ TEST(PsScanner, Ascii85DataLines) {
   EXPECT_EQ(got.classes.substr(head.size()), "AAAAaaaAcc");
   // Lines with blanks are code: a comment there is dropped.
   EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
+  // Before the name, separator lines and DSC comments are comments.
+  EXPECT_EQ(scan("%%EndComments\n%-----------\n" + head).stored, "\n\n" + head);
   // Without the name, or past the watched lines, a line is code.
   EXPECT_EQ(scan("image\n%abc\n").stored, "image\n\n");
   std::string late = head;
