@@ -12,15 +12,17 @@ using fast_layout::head_room;
 
 // Moves the text not yet taken in front of the fill area and fills it.
 std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
-                              std::int64_t& comment_count, paren_state& parens) {
+                              std::int64_t& comment_count, ps_scan& s) {
   fast_text& t = f.text;
   f.in.stream = in;
   std::size_t rest = t.end - t.start;
   std::memmove(t.text + head_room - rest, t.text + t.start, rest);
+  std::memmove(t.cls + head_room - rest, t.cls + t.start, rest);
+  t.added_until = t.added_until > t.start ? t.added_until - t.start + head_room - rest : 0;
   t.span = t.start = head_room - rest;
   std::size_t stored = 0;
-  std::uint64_t taken =
-      fast_fill(f.in, t.text + head_room, stored, end_flag, comment_count, parens);
+  std::uint64_t taken = fast_fill(f.in, t.text + head_room, t.cls + head_room,
+                                  stored, end_flag, comment_count, s);
   t.end = head_room + stored;
   return taken;
 }
@@ -35,6 +37,8 @@ int fast_prepare(fast_conversion& f) {
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, fast_layout::total_size);
   f.text.text = f.storage.get();
+  f.text.cls = reinterpret_cast<unsigned char*>(f.storage.get()) +
+               fast_layout::classes_offset;
   f.in.block = f.storage.get() + fast_layout::block_offset;
   f.text.out = f.storage.get() + fast_layout::out_offset;
   fast_start_file(f);
@@ -47,25 +51,27 @@ void fast_start_file(fast_conversion& f) {
   f.in.block = block;
   f.text.span = f.text.start = f.text.end = head_room;
   f.text.out_used = 0;
+  f.text.front_line_start = 1;
+  f.text.added_until = 0;
 }
 
 std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
-                              std::int64_t& comment_count, paren_state& parens) {
-  return fill_after_rest(f, in, end_flag, comment_count, parens);
+                              std::int64_t& comment_count, ps_scan& s) {
+  return fill_after_rest(f, in, end_flag, comment_count, s);
 }
 
 void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
-                 std::int64_t& comment_count, paren_state& parens) {
+                 std::int64_t& comment_count, ps_scan& s) {
   comment_count = 0;
   while (f.text.end - f.text.start < record_width) {
     // The file buffer is used up.
-    if (f.in.at_end || f.in.failed) {
+    if (input_used_up(f.in)) {
       end_flag = 1;
       return;
     }
     if (notice) show_reading_notice();
     std::int64_t dropped = 0;
-    std::uint64_t taken = fill_after_rest(f, in, end_flag, dropped, parens);
+    std::uint64_t taken = fill_after_rest(f, in, end_flag, dropped, s);
     if (notice) clear_reading_notice();
     comment_count += dropped;
     if (end_flag || taken == 0) return;
@@ -74,8 +80,8 @@ void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
 
 void fast_emit_records(fast_conversion& f, file_rec& output,
                        run_counters& counts, int& end_of_text,
-                       const paren_state& parens) {
-  emit_fast_records(f.text, f.in, output, counts, end_of_text, parens);
+                       ps_scan& s) {
+  emit_fast_records(f.text, f.in, s, output, counts, end_of_text);
 }
 
 void fast_write_output(fast_conversion& f, file_rec& output) {

@@ -14,11 +14,13 @@
 #include "support/file_rec.h"
 
 // It keeps the fills, counts and records of fill_file_buff, refill_line_buff
-// and emit_record exactly; only the means differ. The text is held in one
-// buffer: the rest of the line buffer (fewer than 80 characters) moved just
-// in front of each new fill, so every record is a contiguous piece of it.
-// Tabs are stored as blanks (a tab is a blank in every record) and a lone CR
-// becomes a blank in place when a record takes it, as in the line buffer.
+// and emit_record exactly, with the same scanner; only the means differ. The
+// text and its classes are held in one buffer: the rest of the line buffer
+// (fewer than 80 characters) moved just in front of each new fill, so a
+// record is mostly a contiguous piece of it. Outside strings tabs are stored
+// as blanks (as every record writes them), and a lone LF is stored after an
+// added CR, so that a line that needs no cut is written as the text holds
+// it.
 // The buffers' layout is in fast_layout.h.
 struct fast_conversion {
   std::unique_ptr<char[]> storage;
@@ -40,18 +42,18 @@ void fast_start_file(fast_conversion& f);
 
 // The first fill of a file: as fill_file_buff with the maximum 54000.
 std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
-                              std::int64_t& comment_count, paren_state& parens);
+                              std::int64_t& comment_count, ps_scan& s);
 
 // As refill_line_buff before a record: fills (with the reading notices when
 // notice is nonzero) while the text waiting is shorter than a record and the
 // input goes on.
 void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
-                 std::int64_t& comment_count, paren_state& parens);
+                 std::int64_t& comment_count, ps_scan& s);
 
 // Writes records as emit_record would, at least one: see emit_fast_records.
 void fast_emit_records(fast_conversion& f, file_rec& output,
                        run_counters& counts, int& end_of_text,
-                       const paren_state& parens);
+                       ps_scan& s);
 
 // Hands the records written so far to the output stream; a failed write
 // goes to write_failed.

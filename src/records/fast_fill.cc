@@ -1,6 +1,7 @@
 #include "records/fast_fill.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "records/byte_vectors.h"
 #include "records/fast_layout.h"
@@ -9,165 +10,190 @@ namespace {
 
 using fast_layout::block_size;
 
-// One step of the parenthesis rule: the change of depth for c after prev.
-inline int paren_step(unsigned char c, unsigned char prev) {
-  return prev == '\\' ? 0 : (c == '(') - (c == ')');
+// What the steps below answer besides a class and ps_dropped.
+constexpr int no_quiet_run = -2;  // the next byte must go through the scanner
+constexpr int input_ended = -3;   // the input has ended
+
+// The class that every byte of a quiet run takes in the scanner's present
+// state, or no_quiet_run. The quiet
+// bytes of each mode are those ps_scanner.h lists as leaving it alone, less
+// the ones that may be binary (see quiet_run).
+inline int quiet_class(const ps_scan& s) {
+  if (s.line_start || s.judge) return no_quiet_run;
+  switch (s.mode) {
+    case psm_code: return s.after_dict_end ? no_quiet_run : psc_code;
+    case psm_string: return s.escape ? no_quiet_run : psc_string;
+    case psm_hex: return psc_hex;
+    case psm_a85: return s.tilde ? no_quiet_run : psc_a85;
+    case psm_data:
+      return s.tilde ? no_quiet_run : (s.data_glued ? psc_a85 | psc_glued : psc_a85);
+    case psm_keep: return s.comment_start ? no_quiet_run : s.comment_class;
+    case psm_drop: return ps_dropped;
+    default: return no_quiet_run;  // psm_lt, psm_gt, psm_name
+  }
+}
+
+// Whether byte c ends a quiet run in mode: it may change the state or be
+// binary. Tabs, CRs and 0x80..0xFF in a string never end one.
+inline bool ends_run(std::uint8_t mode, unsigned char c) {
+  const bool ctl = c < 0x20 && c != '\t' && c != '\r';
+  switch (mode) {
+    case psm_code:
+      return ctl || c >= 0x7F || c == '%' || c == '(' || c == '<' || c == '>' ||
+             c == '/' || c == '\n';
+    case psm_string:
+      return ctl || c == 0x7F || c == '(' || c == ')' || c == '\\' || c == '\n';
+    case psm_hex: return ctl || c >= 0x7F || c == '>' || c == '\n';
+    case psm_a85: return ctl || c >= 0x7F || c == '~' || c == '\n';
+    case psm_data: return ctl || c >= 0x7F || c == '~' || c == '\r' || c == '\n';
+    default: return c == '\r' || c == '\n';  // psm_keep, psm_drop
+  }
 }
 
 #if RUVEK_BYTE_VECTORS
 using namespace byte_vectors;
 
-// Stores s[0, n) at d up to the first % outside a string literal (depth 0
-// there), and returns how many it stored (n when there is none). Tabs are
-// stored as blanks, and depth follows each parenthesis whose predecessor
-// (prev for s[0]) is not a backslash. s must be readable from s[-1] to
-// width bytes past n, d writable to width bytes past n.
+// ends_run over a vector: 0xFF in each lane whose byte ends a quiet run.
 template <class V>
-RUVEK_VECTOR_INLINE std::size_t store_until_percent_in(const char* s,
-                                                       std::size_t n, char* d,
-                                                       int prev,
-                                                       std::int64_t& depth) {
-  constexpr std::size_t width = sizeof(V);
-  static_assert(width <= fast_layout::fill_vector_width);
-  if (n == 0) return 0;
-  // The vectors take s[-1] as the character ahead of s[0]; it is prev.
-  unsigned char first = static_cast<unsigned char>(s[0]);
-  depth += paren_step(first, static_cast<unsigned char>(prev)) -
-           paren_step(first, static_cast<unsigned char>(s[-1]));
-  std::size_t i = 0;
-  for (;;) {
-    // Lane counts of at most 31, so that eight of them add up in a byte.
-    V opens = {}, closes = {};
-    // Stores the lanes of v that keep has at d[i], and counts their
-    // parentheses.
-    auto tally = [&](const V& v, const V& keep) RUVEK_VECTOR_LAMBDA {
-      V live = ~lanes_equal(load<V>(s + i - 1), '\\') & keep;
-      opens -= lanes_equal(v, '(') & live;
-      closes -= lanes_equal(v, ')') & live;
-      store(d + i, v ^ (lanes_equal(v, '\t') & ('\t' ^ ' ')));
-    };
-    int rounds = 0;
-    V v, w;
-    // Two vectors a step while there is room, so that one test covers both.
-    while (rounds <= 28 && n - i >= 2 * width &&
-           !any_lane(lanes_equal(v = load<V>(s + i), '%') |
-                     lanes_equal(w = load<V>(s + i + width), '%'))) {
-      tally(v, ~V{});
-      i += width;
-      tally(w, ~V{});
-      i += width;
-      rounds += 2;
-    }
-    while (rounds < 30 && n - i >= width &&
-           !any_lane(lanes_equal(v = load<V>(s + i), '%'))) {
-      tally(v, ~V{});
-      i += width;
-      ++rounds;
-    }
-    const bool last = rounds < 30;
-    bool percent = false;
-    if (last && i < n) {
-      // The last few characters, or a % among the next lanes.
-      v = load<V>(s + i);
-      std::size_t k = first_set_lane(lanes_equal(v, '%'));
-      percent = k < n - i;
-      std::size_t take = std::min(n - i, k);
-      tally(v, first_lanes<V>(take));
-      i += take;
-    }
-    depth += small_lane_total(opens) - small_lane_total(closes);
-    if (!last) continue;
-    if (!percent || depth == 0) return i;
-    // Inside a string literal a % is an ordinary character.
-    d[i++] = '%';
+RUVEK_VECTOR_INLINE V run_ends(std::uint8_t mode, const V& v) {
+  const V line_end = lanes_equal(v, '\n');
+  if (mode == psm_keep || mode == psm_drop) return line_end | lanes_equal(v, '\r');
+  const V ctl = (V)(v < 0x20) & ~lanes_equal(v, '\t') & ~lanes_equal(v, '\r');
+  switch (mode) {
+    case psm_code:
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '%') |
+             lanes_equal(v, '(') | lanes_equal(v, '<') | lanes_equal(v, '>') |
+             lanes_equal(v, '/');
+    case psm_string:
+      return ctl | lanes_equal(v, 0x7F) | line_end | lanes_equal(v, '(') |
+             lanes_equal(v, ')') | lanes_equal(v, '\\');
+    case psm_hex: return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '>');
+    case psm_a85: return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~');
+    default:  // psm_data
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~') |
+             lanes_equal(v, '\r');
   }
 }
 
-using store_routine = std::size_t (*)(const char*, std::size_t, char*, int,
-                                      std::int64_t&);
-
-std::size_t store_until_percent_16(const char* s, std::size_t n, char* d,
-                                   int prev, std::int64_t& depth) {
-  return store_until_percent_in<bytes16>(s, n, d, prev, depth);
+// The length of the quiet run at s[0, n) in mode, with the run stored at d
+// (tabs as blanks unless blanks is 0) and its class at dc; d may be null
+// (a dropped run). s must be readable, d and dc writable, to sizeof(V)
+// bytes past n.
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
+                                             std::size_t n, char* d,
+                                             unsigned char* dc, int cls) {
+  constexpr std::size_t width = sizeof(V);
+  static_assert(width <= fast_layout::fill_vector_width);
+  const bool blanks = psc_kind_of(static_cast<std::uint8_t>(cls)) != psc_string;
+  V class_lanes;
+  for (std::size_t k = 0; k < width; ++k) class_lanes[k] = static_cast<unsigned char>(cls);
+  std::size_t i = 0;
+  while (i < n) {
+    const V v = load<V>(s + i);
+    const V e = run_ends(mode, v);
+    if (d) {
+      store(d + i, blanks ? V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))) : v);
+      store(reinterpret_cast<char*>(dc + i), class_lanes);
+    }
+    if (any_lane(e)) return std::min(n, i + first_set_lane(e));
+    i += width;
+  }
+  return n;
 }
-// The fill thirty-two bytes at a time on x86-64 processors with AVX2,
-// chosen when the program runs.
+
+using run_routine = std::size_t (*)(std::uint8_t, const char*, std::size_t,
+                                    char*, unsigned char*, int);
+
+std::size_t quiet_run_16(std::uint8_t mode, const char* s, std::size_t n,
+                         char* d, unsigned char* dc, int cls) {
+  return quiet_run_in<bytes16>(mode, s, n, d, dc, cls);
+}
+// Thirty-two bytes at a time on x86-64 processors with AVX2, chosen when
+// the program runs.
 #if defined(__x86_64__)
 #define RUVEK_WIDE_VECTORS 1
-__attribute__((target("avx2"))) std::size_t store_until_percent_32(
-    const char* s, std::size_t n, char* d, int prev, std::int64_t& depth) {
-  return store_until_percent_in<bytes32>(s, n, d, prev, depth);
+__attribute__((target("avx2"))) std::size_t quiet_run_32(
+    std::uint8_t mode, const char* s, std::size_t n, char* d,
+    unsigned char* dc, int cls) {
+  return quiet_run_in<bytes32>(mode, s, n, d, dc, cls);
 }
 #endif
 
-store_routine pick_store(int wide) {
+run_routine pick_run(int wide) {
 #if RUVEK_WIDE_VECTORS
-  if (wide && __builtin_cpu_supports("avx2")) return store_until_percent_32;
+  if (wide && __builtin_cpu_supports("avx2")) return quiet_run_32;
 #else
   (void)wide;
 #endif
-  return store_until_percent_16;
+  return quiet_run_16;
 }
-store_routine store_until_percent = pick_store(1);
+run_routine quiet_run = pick_run(1);
 #else
 // One byte at a time: as the vector forms above.
-std::size_t store_until_percent(const char* s, std::size_t n, char* d, int prev,
-                                std::int64_t& depth) {
+std::size_t quiet_run(std::uint8_t mode, const char* s, std::size_t n, char* d,
+                      unsigned char* dc, int cls) {
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '%' && depth == 0) return i;
-    depth += paren_step(c, i > 0 ? static_cast<unsigned char>(s[i - 1])
-                                  : static_cast<unsigned char>(prev));
-    d[i] = static_cast<char>(c == '\t' ? ' ' : c);
-  }
-  return n;
-}
-#endif
-
-// Index of the first CR or LF in s[0, n), or n; s must be readable to
-// comment_scan_width bytes past n.
-std::size_t find_line_end(const char* s, std::size_t n) {
-#if RUVEK_BYTE_VECTORS
-  static_assert(lanes <= fast_layout::comment_scan_width);
-  for (std::size_t i = 0; i < n; i += lanes) {
-    bytes16 v = load16(s + i);
-    std::size_t k = first_set_lane(lanes_equal(v, '\r') | lanes_equal(v, '\n'));
-    if (k < lanes) return std::min(i + k, n);
-  }
-  return n;
-#else
-  for (std::size_t i = 0; i < n; ++i)
-    if (s[i] == '\r' || s[i] == '\n') return i;
-  return n;
-#endif
-}
-
-// The rest of a comment, up to its CR or LF: returns that character, or -1
-// at the end of the input.
-int skip_comment(fast_input& in, std::uint64_t& count,
-                 std::int64_t& comment_count) {
-  for (;;) {
-    if (in.pos == in.end && !next_block(in)) return -1;
-    const char* s = in.block + in.pos;
-    std::size_t n = in.end - in.pos;
-    std::size_t k = find_line_end(s, n);
-    count += k;
-    comment_count += static_cast<std::int64_t>(k);
-    in.pos += k;
-    if (k < n) {
-      ++in.pos;
-      ++count;
-      return static_cast<unsigned char>(s[k]);
+    if (ends_run(mode, c)) return i;
+    if (d) {
+      d[i] = stored_form(c, cls);
+      dc[i] = static_cast<unsigned char>(cls);
     }
   }
+  return n;
+}
+#endif
+
+// Brings the next ps_line_lookahead bytes of the input into the block
+// from pos (fewer only where the input ends), for the scanner's judgement
+// of a line; sets the flags the one-character reader would show when that
+// look meets the end or an error.
+void look_ahead(fast_input& in) {
+  const std::size_t want = ps_line_lookahead;
+  if (in.end - in.pos < want && !in.drained) {
+    // Keep the rest in front of the block and read on after it.
+    std::size_t rest = in.end - in.pos;
+    std::memmove(in.block, in.block + in.pos, rest);
+    in.pos = 0;
+    in.end = rest;
+    while (in.end < want && !in.drained) {
+      std::size_t got = std::fread(in.block + in.end, 1, block_size - in.end, in.stream);
+      in.end += got;
+      if (got == 0 || std::ferror(in.stream) || std::feof(in.stream)) {
+        in.drained = true;
+        in.drained_by_error = std::ferror(in.stream) != 0;
+      }
+    }
+  }
+  if (in.end - in.pos < want && in.drained) {
+    if (in.drained_by_error)
+      in.failed = true;
+    else
+      in.at_end = true;
+  }
+}
+
+// The next byte through the scanner, judging the line first when the
+// scanner asks: its class or ps_dropped, with the byte in c; input_ended
+// at the end of the input.
+inline int step_next(fast_input& in, ps_scan& s, int& c) {
+  if (s.judge) {
+    look_ahead(in);
+    ps_judge_line(s, reinterpret_cast<const unsigned char*>(in.block + in.pos),
+                  std::min(in.end - in.pos, ps_line_lookahead));
+  }
+  if (in.pos == in.end && !next_block(in)) return input_ended;
+  c = static_cast<unsigned char>(in.block[in.pos++]);
+  return ps_step(s, static_cast<unsigned char>(c));
 }
 
 }  // namespace
 
 int fast_fill_allow_wide(int allow) {
 #if RUVEK_BYTE_VECTORS
-  store_until_percent = pick_store(allow);
-  return store_until_percent != store_until_percent_16;
+  quiet_run = pick_run(allow);
+  return quiet_run != quiet_run_16;
 #else
   (void)allow;
   return 0;
@@ -192,62 +218,70 @@ bool next_block(fast_input& in) {
   return false;
 }
 
-bool take_lf_from_input(fast_input& in, const paren_state& parens,
-                        std::int64_t& char_count) {
-  if (in.pos == in.end && !next_block(in)) return false;
-  if (in.block[in.pos] == '%' && parens.depth == 0) {
-    ++in.pos;
-    ++char_count;
-    for (;;) {
-      if (in.pos == in.end && !next_block(in)) return false;
-      char c = in.block[in.pos];
-      if (c == '\r' || c == '\n') break;
-      ++in.pos;
-      ++char_count;
+int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped) {
+  dropped = 0;
+  for (;;) {
+    int cls = step_next(in, s, c);
+    if (cls == input_ended) return -1;
+    if (cls != ps_dropped) {
+      in.last_stored = c;
+      return cls;
     }
+    ++dropped;
   }
-  if (in.block[in.pos] != '\n') return false;
-  ++in.pos;
-  return true;
 }
 
-std::uint64_t fast_fill(fast_input& in, char* dest, std::size_t& stored,
-                        int& end_flag, std::int64_t& comment_count,
-                        paren_state& parens) {
+std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
+                        std::size_t& stored, int& end_flag,
+                        std::int64_t& comment_count, ps_scan& s) {
   const std::uint64_t maximum = file_buff_size;
   end_flag = 0;
   comment_count = 0;
   std::uint64_t count = 0;
   std::size_t pos = 0;
-  int prev = parens.prev_stored;
-  while (count < maximum) {
-    if (in.pos == in.end && !next_block(in)) {
+  // A comment that has begun is read to its end even past the maximum.
+  while (count < maximum || s.mode == psm_drop) {
+    if (in.pos == in.end && !s.judge && !next_block(in)) {
       end_flag = 1;
       break;
     }
-    const char* s = in.block + in.pos;
-    std::size_t room =
-        std::min<std::uint64_t>(in.end - in.pos, maximum - count);
-    std::size_t run = store_until_percent(s, room, dest + pos, prev, parens.depth);
-    pos += run;
-    count += run;
-    in.pos += run;
-    if (run > 0) prev = static_cast<unsigned char>(s[run - 1]);
-    if (run == room) continue;
-
-    // A comment: dropped up to its CR or LF, which is stored.
-    ++in.pos;
+    const int q = quiet_class(s);
+    if (q != no_quiet_run) {
+      const char* from = in.block + in.pos;
+      std::size_t room = in.end - in.pos;
+      if (q != ps_dropped) room = std::min<std::uint64_t>(room, maximum - count);
+      std::size_t run = q == ps_dropped
+                            ? quiet_run(s.mode, from, room, nullptr, nullptr, 0)
+                            : quiet_run(s.mode, from, room, dest + pos, cls + pos, q);
+      count += run;
+      in.pos += run;
+      if (q == ps_dropped) {
+        comment_count += static_cast<std::int64_t>(run);
+      } else if (run > 0) {
+        pos += run;
+        in.last_stored = static_cast<unsigned char>(from[run - 1]);
+      }
+      if (run == room) continue;
+    }
+    int c = 0;
+    const int k = step_next(in, s, c);
+    if (k == input_ended) {
+      end_flag = 1;
+      break;
+    }
     ++count;
-    ++comment_count;
-    int c = skip_comment(in, count, comment_count);
-    if (c < 0) {
-      end_flag = 1;
-      break;
+    if (k == ps_dropped) {
+      ++comment_count;
+      continue;
     }
-    dest[pos++] = static_cast<char>(c);
-    prev = c;
+    if (c == '\n' && in.last_stored != '\r') {
+      dest[pos] = '\r';
+      cls[pos++] = static_cast<unsigned char>(k | psc_added);
+    }
+    dest[pos] = stored_form(static_cast<unsigned char>(c), k);
+    cls[pos++] = static_cast<unsigned char>(k);
+    in.last_stored = c;
   }
-  parens.prev_stored = prev;
   stored = pos;
   return count;
 }

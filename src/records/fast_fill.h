@@ -1,5 +1,5 @@
-// The fast path's fill: the input read in large blocks, and the
-// comment-stripping fill done over whole runs of ordinary characters.
+// The fast path's fill: the input read in large blocks, and the scanner's
+// fill done over whole runs of the bytes that leave its state alone.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,12 @@
 #include <cstdio>
 
 #include "records/buffers.h"
+#include "records/ps_scanner.h"
 
 // The input, read ahead in blocks of fast_layout::block_size. The flags are
-// those the one-character reader would show: set when a read of the text has
-// met the end (or an error), however far ahead the blocks have been read.
+// those the one-character reader would show: set when a read of the text,
+// or a look ahead for the scanner, has met the end (or an error), however
+// far ahead the blocks have been read.
 struct fast_input {
   std::FILE* stream = nullptr;
   char* block = nullptr;
@@ -19,26 +21,43 @@ struct fast_input {
   bool drained_by_error = false;
   bool at_end = false;  // feof of the one-character reader
   bool failed = false;  // ferror of the one-character reader
+  int last_stored = -1;  // the last byte a fill stored; -1: none
 };
+
+// Whether every byte of the input has been taken and the reader has met
+// its end or an error: the input is used up.
+inline bool input_used_up(const fast_input& in) {
+  return in.pos == in.end && (in.at_end || in.failed);
+}
+
+// The byte a fill stores for input byte c of class cls: a tab is a blank
+// outside a string literal.
+inline char stored_form(unsigned char c, int cls) {
+  const bool tab_blank =
+      c == '\t' && psc_kind_of(static_cast<std::uint8_t>(cls)) != psc_string;
+  return static_cast<char>(tab_blank ? ' ' : c);
+}
 
 // Makes the next block of the input current; false when there is none.
 // Meeting the end (or an error) sets the flags the one-character reader
 // would show at that point.
 bool next_block(fast_input& in);
 
-// fill_file_buff with the maximum file_buff_size over the blocks, into
-// dest (which has the fill's room and text_slack after it); stored receives
-// the number of characters stored. Tabs are stored as blanks.
-std::uint64_t fast_fill(fast_input& in, char* dest, std::size_t& stored,
-                        int& end_flag, std::int64_t& comment_count,
-                        paren_state& parens);
+// fill_file_buff with the maximum file_buff_size over the blocks: stores
+// at dest and the classes at cls (each with the fill's room and slack after
+// it); stored receives the number of bytes stored. Unlike fill_file_buff it
+// stores a tab as a blank outside string literals (where every record
+// writes it as one), and a CR (class psc_added) before an LF that does not
+// follow a stored CR, so that every line end in the text is a CR LF; hence
+// it may store up to twice as many bytes as it takes.
+std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
+                        std::size_t& stored, int& end_flag,
+                        std::int64_t& comment_count, ps_scan& s);
 
-// The CR LF look-ahead into the input itself: consumes the next byte when
-// it is an LF, leaves any other. A comment that begins there is read to its
-// line end and counted, as the next fill would drop it; the LF that ends it
-// is then the one that follows the CR.
-bool take_lf_from_input(fast_input& in, const paren_state& parens,
-                        std::int64_t& char_count);
+// The next byte a fill would store, as fill_next_character finds it: its
+// class, with the byte in c, or -1 when the input ends first. dropped
+// receives the comment bytes passed over.
+int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped);
 
 // Whether the fill may use the widest vectors the processor has; returns
 // whether it now does.

@@ -34,109 +34,267 @@ void put(fast_text& f, file_rec& output, const char* p, std::size_t n) {
   }
 }
 
-// Puts out the records taken up to end, then CR LF when the last of them
-// does not end with the text's own CR LF.
-void put_records(fast_text& f, file_rec& output, std::size_t end,
-                 bool add_line_end) {
+// Puts out the records taken up to end, as the text holds them.
+void put_records(fast_text& f, file_rec& output, std::size_t end) {
   put(f, output, f.text + f.span, end - f.span);
   f.span = end;
-  if (add_line_end) put(f, output, "\r\n", 2);
 }
 
-// Any record but a line of fewer than 80 characters ending in CR LF within
-// the text: lone CRs, the CR LF look-ahead into the input, the end of the
-// text, and the cut of 80 characters. Returns where the next record begins.
-std::size_t emit_other_record(fast_text& f, fast_input& in, file_rec& output,
-                              std::size_t a, run_counters& n,
-                              const paren_state& parens, int& end_of_text,
-                              bool& looked_into_input) {
+// A record being assembled, as emit_record assembles it: up to 80
+// characters (81 when a tab inside a string became \t at the end) with
+// their classes.
+struct record_text {
+  char ch[record_width + 2];
+  unsigned char cls[record_width + 2];
+  std::size_t len = 0;
+  void append(char c, unsigned char k) {
+    ch[len] = c;
+    cls[len++] = k;
+  }
+};
+
+// The cut of 80 characters, as emit_record chooses it.
+enum cut_kind { cut_none, cut_plain, cut_string, cut_comment, cut_dsc };
+
+int cut_at(const record_text& r, std::size_t p) {
+  unsigned char k = r.cls[p];
+  if (k & psc_glued) return cut_none;
+  switch (psc_kind_of(k)) {
+    case psc_string:
+      return p < record_width - 1 ? cut_string : cut_none;  // room for '\'
+    case psc_comment:
+      return p > 1 ? cut_comment : cut_none;  // past the "%" it is given
+    case psc_dsc:
+      return p > 3 ? cut_dsc : cut_none;  // past "%%+"
+    default:
+      return cut_plain;
+  }
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+bool hex_run_record(const record_text& r) {
+  for (std::size_t i = 0; i < record_width; ++i)
+    if (!is_hex_digit(r.ch[i]) || r.cls[i] != psc_code) return false;
+  return true;
+}
+
+bool harmless_cut(const record_text& r, std::size_t p) {
+  switch (psc_kind_of(r.cls[p])) {
+    case psc_code: {
+      char before = r.ch[p - 1], after = r.ch[p];
+      return std::memchr("/([{<", after, 5) || std::memchr(")]}>", before, 4) ||
+             (before == ' ' && after == ' ');
+    }
+    default:
+      return true;
+  }
+}
+
+struct cut_choice {
+  std::size_t keep = 0;
+  int kind = cut_none;
+  int hex_run = 0;
+};
+
+cut_choice choose_cut(const record_text& r, int front_line_start) {
+  cut_choice c;
+  for (std::size_t p = record_width - 1; p >= 2; --p) {
+    if (r.ch[p - 1] == ' ' || r.ch[p] != ' ') continue;
+    if ((c.kind = cut_at(r, p)) != cut_none) {
+      c.keep = p;
+      return c;
+    }
+  }
+  if (front_line_start && hex_run_record(r)) {
+    c.keep = record_width - 1;
+    c.kind = cut_plain;
+    c.hex_run = 1;
+    return c;
+  }
+  for (std::size_t p = record_width - 1; p >= 1; --p) {
+    if ((c.kind = cut_at(r, p)) != cut_none && harmless_cut(r, p)) {
+      c.keep = p;
+      return c;
+    }
+  }
+  c.kind = cut_none;
+  return c;
+}
+
+// The LF of a CR that ends the text, looked for in the input as the plain
+// path's look does: the next byte a fill would store is taken when it is an
+// LF, else stored after the text (end grows by one).
+bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
+                        std::int64_t& char_count) {
+  int c = 0;
+  std::int64_t dropped = 0;
+  int k = fast_next_stored(in, s, c, dropped);
+  char_count += dropped;
+  if (k < 0) return false;
+  if (c == '\n') return true;
+  f.text[f.end] = stored_form(static_cast<unsigned char>(c), k);
+  f.cls[f.end] = static_cast<unsigned char>(k);
+  ++f.end;
+  return false;
+}
+
+// Any record but a line of fewer than 80 characters that ends in a CR LF
+// within the text with no tab before it: emit_record over the text from a.
+// Returns where the next record begins.
+std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
+                              file_rec& output, std::size_t a, run_counters& n,
+                              int& end_of_text, bool& looked_into_input) {
   char* const t = f.text;
-  const std::size_t end = f.end;
-  const std::size_t limit = a + std::min(end - a, record_width);
-  std::size_t x = a;  // the CR of the line end, or limit
-  bool line_end = false, lf_from_input = false;
-  while (x < limit) {
-    const void* cr = std::memchr(t + x, '\r', limit - x);
-    if (!cr) {
-      x = limit;
+  unsigned char* const cl = f.cls;
+  const std::size_t end = f.end;  // the text as the record begins
+  record_text r;
+  std::size_t pos = a;
+  int line_end = 0;
+  while (r.len < record_width) {
+    if (pos == end) {
+      // The end of the buffered text ends the record and counts as a line.
+      ++n.in_lines;
+      end_of_text = 1;
       break;
     }
-    x = static_cast<std::size_t>(static_cast<const char*>(cr) - t);
-    if (x + 1 < end) {
-      line_end = t[x + 1] == '\n';
+    const char c = t[pos];
+    const unsigned char k = cl[pos];
+    ++pos;
+    if (!(k & psc_added)) ++n.char_count;
+    const int kind = psc_kind_of(k);
+    if (c == '\r') {
+      bool lf;
+      if (pos < end) {
+        lf = t[pos] == '\n';
+      } else {
+        looked_into_input = true;
+        lf = take_lf_after_text(f, in, s, n.char_count);
+      }
+      if (lf) {
+        if (pos < end) ++pos;
+        ++n.char_count;
+        ++n.in_lines;
+        line_end = 1;
+        break;
+      }
+      if (kind == psc_string || kind == psc_comment || kind == psc_dsc) {
+        ++n.in_lines;
+        line_end = 1;
+        break;
+      }
+      r.append(' ', k);  // a lone CR
+    } else if (c == '\n') {
+      ++n.in_lines;
+      line_end = 1;
+      break;
+    } else if (c == '\t' && kind == psc_string) {
+      if (!(k & psc_glued)) r.append('\\', k);
+      r.append('t', (k & psc_glued) ? k
+                                   : static_cast<unsigned char>(
+                                         k | psc_glued | psc_added));
+    } else if (c == '\t') {
+      r.append(' ', k);
     } else {
-      // The CR is the last character of the line buffer and the file
-      // buffer is used up.
-      looked_into_input = true;
-      line_end = lf_from_input = take_lf_from_input(in, parens, n.char_count);
+      r.append(c, k);
     }
-    if (line_end) break;
-    t[x++] = ' ';  // a lone CR
   }
 
-  if (line_end) {
-    n.char_count += static_cast<std::int64_t>(x - a) + 2;
-    ++n.in_lines;
-    if (!lf_from_input) return x + 2;
-    put_records(f, output, x, true);
-    f.span = end;  // past the CR
-    return end;
+  std::size_t keep = r.len;
+  cut_choice cut;
+  if (r.len >= record_width) {
+    cut = choose_cut(r, f.front_line_start);
+    if (cut.kind == cut_none) {
+      f.start = a;
+      write_fast_records(f, output);
+      break_error(r.ch, n.in_lines, output);
+    }
+    keep = cut.keep;
+    for (std::size_t i = keep; i < r.len; ++i)
+      if (!(r.cls[i] & psc_added)) --n.char_count;
   }
-  if (limit - a < record_width) {
-    // The end of the buffered text ends the record and counts as a line.
-    n.char_count += static_cast<std::int64_t>(limit - a);
-    ++n.in_lines;
-    end_of_text = 1;
-    put_records(f, output, limit, true);
-    return limit;
-  }
-  // 80 characters: cut after the last non-blank (at position 2 or later)
-  // that a blank follows.
-  std::size_t p = record_width;
-  while (p > 1 && t[a + p - 1] != ' ') --p;
-  while (p > 1 && t[a + p - 1] == ' ') --p;
-  if (p == 1) {
-    f.start = a;
-    write_fast_records(f, output);
-    break_error(t + a, n.in_lines, output);
-  }
-  n.char_count += static_cast<std::int64_t>(p);
-  put_records(f, output, a + p, true);
-  return a + p;
+
+  put_records(f, output, a);
+  put(f, output, r.ch, keep);
+  if (cut.kind == cut_string) put(f, output, "\\", 1);
+  put(f, output, "\r\n", 2);
+
+  // The pushed-back characters (after the continuation of a comment), in
+  // front of the text after the last one taken: they take no more room
+  // than the record took, less at most the few a comment's continuation
+  // and the tabs in a string add, which the head room in front of a fill
+  // allows for.
+  const char* prefix = cut.kind == cut_dsc ? "%%+" : cut.kind == cut_comment ? "%" : "";
+  const unsigned char prefix_cls =
+      static_cast<unsigned char>((cut.kind == cut_dsc ? psc_dsc : psc_comment) | psc_added);
+  const std::size_t prefix_len = std::strlen(prefix);
+  const std::size_t pushed = prefix_len + (r.len - keep);
+  const std::size_t next = pos - pushed;
+  std::memcpy(t + next, prefix, prefix_len);
+  std::memset(cl + next, prefix_cls, prefix_len);
+  std::memcpy(t + next + prefix_len, r.ch + keep, r.len - keep);
+  std::memcpy(cl + next + prefix_len, r.cls + keep, r.len - keep);
+  f.span = next;
+  f.front_line_start = line_end || cut.hex_run;
+  for (std::size_t i = next; i < pos; ++i)
+    if (cl[i] & psc_added) f.added_until = pos;
+  return next;
 }
+
+#if RUVEK_CR_BITS
+using namespace byte_vectors;
+// Bit k set when the class s[k] has the flag, for the 64 bytes from s.
+inline std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
+  std::uint64_t bits = 0;
+  for (int j = 0; j < 4; ++j) {
+    bytes16 v = load16(reinterpret_cast<const char*>(s) + 16 * j);
+    bits |= lane_bits(lanes_equal(v & flag, flag)) << (16 * j);
+  }
+  return bits;
+}
+// The CRs and the tabs (only a string keeps one) of the 64 bytes from s.
+inline std::uint64_t event_bits(const char* s) {
+  return byte_bits(s, '\r') | byte_bits(s, '\t');
+}
+#endif
 
 }  // namespace
 
-void emit_fast_records(fast_text& f, fast_input& in, file_rec& output,
-                       run_counters& counts, int& end_of_text,
-                       const paren_state& parens) {
+void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
+                       file_rec& output, run_counters& counts,
+                       int& end_of_text) {
   const char* const t = f.text;
-  const std::size_t end = f.end;
+  const unsigned char* const cl = f.cls;
   std::size_t a = f.start;
   run_counters n = counts;
   std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
   bool looked_into_input = false;
   end_of_text = 0;
 #if RUVEK_CR_BITS
-  using namespace byte_vectors;
   static_assert(fast_layout::cr_scan_width == 64);
-  // The CRs of t[scan, scan + 64), found 64 bytes at a time rather than
-  // with a search per line; bytes read past end are never taken. Those
-  // reads may run into the input block (see fast_layout.h).
+  // The CRs and tabs of t[scan, scan + 64), found 64 bytes at a time rather
+  // than with a search per line; bytes read past the end are never taken.
   std::size_t scan = a;
-  std::uint64_t crs = byte_bits(t + scan, '\r');
+  std::uint64_t events = event_bits(t + scan);
 #endif
   for (;;) {
+    // The end of the text as this record begins (a look into the input
+    // may add a byte to it).
+    const std::size_t end = f.end;
 #if RUVEK_CR_BITS
     // Whole windows at once: all the lines that end in one, when each ends
-    // in CR LF and is shorter than a record, and neither a progress row nor
-    // the last 80 characters of the text fall among them. A window where no
-    // line ends is passed over while the line running through it can still
-    // end within a record. No CR lies in [a, scan) before or after.
-    while (end - scan >= 64 + 2 + record_width) {
+    // in CR LF and is shorter than a record, no tab lies among them, and
+    // neither a progress row nor the last 80 characters of the text fall
+    // among them. A window where no line ends is passed over while the line
+    // running through it can still end within a record. No CR or tab lies
+    // in [a, scan) before or after.
+    while (a >= f.added_until && end - scan >= 64 + 2 + record_width) {
       const std::size_t from = a > scan ? a - scan : 0;
       if (from >= 64) break;
-      const std::uint64_t m = crs & (~std::uint64_t{0} << from);
+      const std::uint64_t m = events & (~std::uint64_t{0} << from);
       if (m == 0) {
         if (scan + 64 - a >= record_width) break;
       } else {
@@ -144,16 +302,18 @@ void emit_fast_records(fast_text& f, fast_input& in, file_rec& output,
         const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
         const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
         if (k >= before_row || first - a >= record_width ||
-            (m & ~byte_bits(t + scan + 1, '\n')) != 0)
+            (m & ~(byte_bits(t + scan, '\r') & byte_bits(t + scan + 1, '\n'))) != 0)
           break;
-        n.char_count += static_cast<std::int64_t>(last + 2 - a);
+        const int added = bits_set(m & flag_bits(cl + scan, psc_added));
+        n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
         n.in_lines += k;
         n.out_lines += k;
         before_row -= k;
         a = last + 2;
+        f.front_line_start = 1;
       }
       scan += 64;
-      crs = byte_bits(t + scan, '\r');
+      events = event_bits(t + scan);
     }
 #endif
     // Most records are lines of fewer than 80 characters, CR LF included,
@@ -163,8 +323,8 @@ void emit_fast_records(fast_text& f, fast_input& in, file_rec& output,
 #if RUVEK_CR_BITS
     for (;;) {
       // a lies before scan + 66: the line before ended in this window.
-      std::uint64_t m = a <= scan        ? crs
-                        : a - scan < 64 ? crs & (~std::uint64_t{0} << (a - scan))
+      std::uint64_t m = a <= scan        ? events
+                        : a - scan < 64 ? events & (~std::uint64_t{0} << (a - scan))
                                         : 0;
       if (m) {
         std::size_t k = scan + static_cast<std::size_t>(std::countr_zero(m));
@@ -173,30 +333,35 @@ void emit_fast_records(fast_text& f, fast_input& in, file_rec& output,
       }
       if (scan + 64 >= limit) break;
       scan += 64;
-      crs = byte_bits(t + scan, '\r');
+      events = event_bits(t + scan);
     }
 #else
-    const void* cr = std::memchr(t + a, '\r', limit - a);
-    if (cr) x = static_cast<std::size_t>(static_cast<const char*>(cr) - t);
+    for (std::size_t i = a; i < limit; ++i) {
+      if (t[i] == '\r' || t[i] == '\t') {
+        x = i;
+        break;
+      }
+    }
 #endif
-    if (x + 1 < end && t[x + 1] == '\n') {
-      n.char_count += static_cast<std::int64_t>(x - a) + 2;
+    if (x + 1 < end && t[x] == '\r' && t[x + 1] == '\n' && a >= f.added_until) {
+      n.char_count += static_cast<std::int64_t>(x - a) + 2 - ((cl[x] & psc_added) ? 1 : 0);
       ++n.in_lines;
       a = x + 2;
+      f.front_line_start = 1;
     } else {
-      a = emit_other_record(f, in, output, a, n, parens, end_of_text,
+      a = emit_other_record(f, in, s, output, a, n, end_of_text,
                             looked_into_input);
 #if RUVEK_CR_BITS
-      // It may have turned lone CRs into blanks.
+      // What it pushed back lies in front of where it left off.
       scan = a;
-      crs = byte_bits(t + scan, '\r');
+      events = event_bits(t + scan);
 #endif
     }
     ++n.out_lines;
-    if (end_of_text || looked_into_input || end - a < record_width) {
+    if (end_of_text || looked_into_input || f.end - a < record_width) {
       // The text is about to be refilled, the file has ended, or the look
       // into the input met an error.
-      put_records(f, output, a, false);
+      put_records(f, output, a);
       break;
     }
     if (--before_row == 0) break;
@@ -206,7 +371,7 @@ void emit_fast_records(fast_text& f, fast_input& in, file_rec& output,
 }
 
 void write_fast_records(fast_text& f, file_rec& output) {
-  put_records(f, output, f.start, false);
+  put_records(f, output, f.start);
   write_out(output, f.out, f.out_used);
   f.out_used = 0;
 }
