@@ -10,6 +10,10 @@ namespace {
 
 using fast_layout::block_size;
 
+// The bytes the fill takes at once in program text and strings.
+constexpr std::size_t window_size = 64;
+static_assert(fast_layout::block_slack >= fast_layout::fill_vector_width - 1);
+
 // What the steps below answer besides a class and ps_dropped.
 constexpr int no_quiet_run = -2;  // the next byte must go through the scanner
 constexpr int input_ended = -3;   // the input has ended
@@ -17,7 +21,7 @@ constexpr int input_ended = -3;   // the input has ended
 // The class that every byte of a quiet run takes in the scanner's present
 // state, or no_quiet_run. The quiet
 // bytes of each mode are those ps_scanner.h lists as leaving it alone, less
-// the ones that may be binary (see quiet_run).
+// the ones that may be binary (see ends_run).
 inline int quiet_class(const ps_scan& s) {
   if (s.line_start || s.judge) return no_quiet_run;
   switch (s.mode) {
@@ -42,7 +46,8 @@ inline bool ends_run(std::uint8_t mode, unsigned char c) {
       return ctl || c >= 0x7F || c == '%' || c == '(' || c == '<' || c == '>' ||
              c == '/' || c == '\n';
     case psm_string:
-      return ctl || c == 0x7F || c == '(' || c == ')' || c == '\\' || c == '\n';
+      return ctl || c == 0x7F || c == '(' || c == ')' || c == '\\' || c == '\n' ||
+             c == '\t';
     case psm_hex: return ctl || c >= 0x7F || c == '>' || c == '\n';
     case psm_a85: return ctl || c >= 0x7F || c == '~' || c == '\n';
     case psm_data: return ctl || c >= 0x7F || c == '~' || c == '\r' || c == '\n';
@@ -54,46 +59,48 @@ inline bool ends_run(std::uint8_t mode, unsigned char c) {
 using namespace byte_vectors;
 
 // ends_run over a vector: 0xFF in each lane whose byte ends a quiet run.
-template <class V>
-RUVEK_VECTOR_INLINE V run_ends(std::uint8_t mode, const V& v) {
+template <class V, std::uint8_t mode>
+RUVEK_VECTOR_INLINE V run_ends(const V& v) {
   const V line_end = lanes_equal(v, '\n');
-  if (mode == psm_keep || mode == psm_drop) return line_end | lanes_equal(v, '\r');
-  const V ctl = (V)(v < 0x20) & ~lanes_equal(v, '\t') & ~lanes_equal(v, '\r');
-  switch (mode) {
-    case psm_code:
+  if constexpr (mode == psm_keep || mode == psm_drop) {
+    return line_end | lanes_equal(v, '\r');
+  } else {
+    const V ctl = (V)(v < 0x20) & ~lanes_equal(v, '\t') & ~lanes_equal(v, '\r');
+    if constexpr (mode == psm_code)
       return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '%') |
              lanes_equal(v, '(') | lanes_equal(v, '<') | lanes_equal(v, '>') |
              lanes_equal(v, '/');
-    case psm_string:
+    else if constexpr (mode == psm_string)  // a tab is stored by the step
       return ctl | lanes_equal(v, 0x7F) | line_end | lanes_equal(v, '(') |
-             lanes_equal(v, ')') | lanes_equal(v, '\\');
-    case psm_hex: return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '>');
-    case psm_a85: return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~');
-    default:  // psm_data
+             lanes_equal(v, ')') | lanes_equal(v, '\\') | lanes_equal(v, '\t');
+    else if constexpr (mode == psm_hex)
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '>');
+    else if constexpr (mode == psm_a85)
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~');
+    else  // psm_data
       return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~') |
              lanes_equal(v, '\r');
   }
 }
 
 // The length of the quiet run at s[0, n) in mode, with the run stored at d
-// (tabs as blanks unless blanks is 0) and its class at dc; d may be null
-// (a dropped run). s must be readable, d and dc writable, to sizeof(V)
-// bytes past n.
-template <class V>
-RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
-                                             std::size_t n, char* d,
-                                             unsigned char* dc, int cls) {
+// (tabs as blanks outside strings) and its class at dc, unless the run is
+// dropped. s must be readable, d and dc writable, to sizeof(V) bytes past n.
+template <class V, std::uint8_t mode>
+RUVEK_VECTOR_INLINE std::size_t run_in(const char* s, std::size_t n, char* d,
+                                       unsigned char* dc, int cls) {
   constexpr std::size_t width = sizeof(V);
   static_assert(width <= fast_layout::fill_vector_width);
-  const bool blanks = psc_kind_of(static_cast<std::uint8_t>(cls)) != psc_string;
-  V class_lanes;
-  for (std::size_t k = 0; k < width; ++k) class_lanes[k] = static_cast<unsigned char>(cls);
+  const V class_lanes = V{} + static_cast<unsigned char>(cls);
   std::size_t i = 0;
   while (i < n) {
     const V v = load<V>(s + i);
-    const V e = run_ends(mode, v);
-    if (d) {
-      store(d + i, blanks ? V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))) : v);
+    const V e = run_ends<V, mode>(v);
+    if constexpr (mode != psm_drop) {
+      if constexpr (mode == psm_string)
+        store(d + i, v);
+      else
+        store(d + i, V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))));
       store(reinterpret_cast<char*>(dc + i), class_lanes);
     }
     if (any_lane(e)) return std::min(n, i + first_set_lane(e));
@@ -102,41 +109,109 @@ RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
   return n;
 }
 
-using run_routine = std::size_t (*)(std::uint8_t, const char*, std::size_t,
-                                    char*, unsigned char*, int);
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
+                                             std::size_t n, char* d,
+                                             unsigned char* dc, int cls) {
+  switch (mode) {
+    case psm_code: return run_in<V, psm_code>(s, n, d, dc, cls);
+    case psm_string: return run_in<V, psm_string>(s, n, d, dc, cls);
+    case psm_hex: return run_in<V, psm_hex>(s, n, d, dc, cls);
+    case psm_a85: return run_in<V, psm_a85>(s, n, d, dc, cls);
+    case psm_data: return run_in<V, psm_data>(s, n, d, dc, cls);
+    case psm_keep: return run_in<V, psm_keep>(s, n, d, dc, cls);
+    default: return run_in<V, psm_drop>(s, n, d, dc, cls);
+  }
+}
 
-std::size_t quiet_run_16(std::uint8_t mode, const char* s, std::size_t n,
-                         char* d, unsigned char* dc, int cls) {
-  return quiet_run_in<bytes16>(mode, s, n, d, dc, cls);
-}
-// Thirty-two bytes at a time on x86-64 processors with AVX2, chosen when
-// the program runs.
-#if defined(__x86_64__)
-#define RUVEK_WIDE_VECTORS 1
-__attribute__((target("avx2"))) std::size_t quiet_run_32(
-    std::uint8_t mode, const char* s, std::size_t n, char* d,
-    unsigned char* dc, int cls) {
-  return quiet_run_in<bytes32>(mode, s, n, d, dc, cls);
-}
-#endif
+// What a pass over a window took: input bytes, bytes stored, bytes dropped.
+struct window_taken {
+  std::size_t used = 0, stored = 0, dropped = 0;
+};
 
-run_routine pick_run(int wide) {
-#if RUVEK_WIDE_VECTORS
-  if (wide && __builtin_cpu_supports("avx2")) return quiet_run_32;
-#else
-  (void)wide;
-#endif
-  return quiet_run_16;
+// The bytes of w[i, 64) stored at d as a quiet run stores them (tabs as
+// blanks), from their first vector on; the window needs sizeof(V) - 1 bytes
+// readable past it, d as many writable.
+template <class V>
+RUVEK_VECTOR_INLINE void store_window_rest(const char* w, std::size_t i, char* d) {
+  for (std::size_t j = i; j < window_size; j += sizeof(V)) {
+    const V v = load<V>(w + j);
+    store(d + (j - i), V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))));
+  }
 }
-run_routine quiet_run = pick_run(1);
+
+// The fill over the 64 bytes at w while the scanner is in program text or
+// a string literal: the bytes that end a quiet run in either mode are found
+// for the whole window at once, the scanner takes each of them, and the
+// runs between are stored at d with their classes at dc. Stops at the
+// window's end or where the scanner leaves those two modes or wants to
+// judge a line. last is the last byte stored.
+template <class V>
+RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
+                                           unsigned char* dc, ps_scan& s,
+                                           fast_input& in) {
+  int& last = in.last_stored;
+  std::uint64_t code_ends = 0, string_ends = 0;
+  for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
+    const V v = load<V>(w + j);
+    code_ends |= lane_bits(run_ends<V, psm_code>(v)) << j;
+    string_ends |= lane_bits(run_ends<V, psm_string>(v)) << j;
+  }
+  store_window_rest<V>(w, 0, d);
+  window_taken t;
+  std::size_t& i = t.used;
+  std::size_t& o = t.stored;
+  while (i < window_size && (s.mode == psm_code || s.mode == psm_string)) {
+    // A byte that begins a line and would leave the state alone but for
+    // that only clears line_start (ps_scanner.h): it is taken in the run.
+    if (s.line_start && !s.judge && !((s.mode == psm_code ? code_ends : string_ends) >> i & 1) &&
+        (s.mode == psm_string || !s.after_dict_end))
+      s.line_start = 0;
+    const int q = quiet_class(s);
+    if (q != no_quiet_run) {
+      const std::uint64_t m = (s.mode == psm_code ? code_ends : string_ends) >> i;
+      const std::size_t len =
+          m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - i;
+      const V class_lanes = V{} + static_cast<unsigned char>(q);
+      for (std::size_t k = 0; k < len; k += sizeof(V))
+        store(reinterpret_cast<char*>(dc + o + k), class_lanes);
+      if (len > 0) last = static_cast<unsigned char>(w[i + len - 1]);
+      i += len;
+      o += len;
+      if (i == window_size) break;
+    }
+    if (s.judge) break;
+    const unsigned char c = static_cast<unsigned char>(w[i++]);
+    const int k = ps_step(s, c);
+    if (k == ps_dropped) {
+      ++t.dropped;
+      if (i < window_size) store_window_rest<V>(w, i, d + o);
+      continue;
+    }
+    if (c == '\n' && last != '\r') {
+      d[o] = '\r';
+      dc[o++] = static_cast<unsigned char>(k | psc_added);
+      in.stored_added = true;
+      if (i < window_size) store_window_rest<V>(w, i, d + o + 1);
+    }
+    if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+      in.stored_tab = true;
+    d[o] = stored_form(c, k);
+    dc[o++] = static_cast<unsigned char>(k);
+    last = c;
+  }
+  return t;
+}
+#define RUVEK_FILL_INLINE RUVEK_VECTOR_INLINE
 #else
-// One byte at a time: as the vector forms above.
-std::size_t quiet_run(std::uint8_t mode, const char* s, std::size_t n, char* d,
-                      unsigned char* dc, int cls) {
+#define RUVEK_FILL_INLINE inline
+// One byte at a time: as the vector forms.
+std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
+                            char* d, unsigned char* dc, int cls) {
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (ends_run(mode, c)) return i;
-    if (d) {
+    if (mode != psm_drop) {
       d[i] = stored_form(c, cls);
       dc[i] = static_cast<unsigned char>(cls);
     }
@@ -190,15 +265,6 @@ inline int step_next(fast_input& in, ps_scan& s, int& c) {
 
 }  // namespace
 
-int fast_fill_allow_wide(int allow) {
-#if RUVEK_BYTE_VECTORS
-  quiet_run = pick_run(allow);
-  return quiet_run != quiet_run_16;
-#else
-  (void)allow;
-  return 0;
-#endif
-}
 
 bool next_block(fast_input& in) {
   if (!in.drained) {
@@ -231,9 +297,16 @@ int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped) 
   }
 }
 
-std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
-                        std::size_t& stored, int& end_flag,
-                        std::int64_t& comment_count, ps_scan& s) {
+namespace {
+
+// The fill, with run(mode, from, n, d, dc, cls) for the quiet runs and
+// window(from, d, dc, s, in) for whole windows of program text and
+// strings (none: a window that takes nothing).
+template <class Run, class Window>
+RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
+                                          unsigned char* cls, std::size_t& stored,
+                                          int& end_flag, std::int64_t& comment_count,
+                                          ps_scan& s, Run run, Window window) {
   const std::uint64_t maximum = file_buff_size;
   end_flag = 0;
   comment_count = 0;
@@ -245,23 +318,33 @@ std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
       end_flag = 1;
       break;
     }
+    if ((s.mode == psm_code || s.mode == psm_string) && !s.judge &&
+        in.end - in.pos >= window_size && maximum - count >= window_size) {
+      const auto t =
+          window(in.block + in.pos, dest + pos, cls + pos, s, in);
+      if (t.used > 0) {
+        count += t.used;
+        in.pos += t.used;
+        pos += t.stored;
+        comment_count += static_cast<std::int64_t>(t.dropped);
+        continue;
+      }
+    }
     const int q = quiet_class(s);
     if (q != no_quiet_run) {
       const char* from = in.block + in.pos;
       std::size_t room = in.end - in.pos;
       if (q != ps_dropped) room = std::min<std::uint64_t>(room, maximum - count);
-      std::size_t run = q == ps_dropped
-                            ? quiet_run(s.mode, from, room, nullptr, nullptr, 0)
-                            : quiet_run(s.mode, from, room, dest + pos, cls + pos, q);
-      count += run;
-      in.pos += run;
+      const std::size_t n = run(s.mode, from, room, dest + pos, cls + pos, q);
+      count += n;
+      in.pos += n;
       if (q == ps_dropped) {
-        comment_count += static_cast<std::int64_t>(run);
-      } else if (run > 0) {
-        pos += run;
-        in.last_stored = static_cast<unsigned char>(from[run - 1]);
+        comment_count += static_cast<std::int64_t>(n);
+      } else if (n > 0) {
+        pos += n;
+        in.last_stored = static_cast<unsigned char>(from[n - 1]);
       }
-      if (run == room) continue;
+      if (n == room) continue;
     }
     int c = 0;
     const int k = step_next(in, s, c);
@@ -277,11 +360,89 @@ std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
     if (c == '\n' && in.last_stored != '\r') {
       dest[pos] = '\r';
       cls[pos++] = static_cast<unsigned char>(k | psc_added);
+      in.stored_added = true;
     }
+    if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+      in.stored_tab = true;
     dest[pos] = stored_form(static_cast<unsigned char>(c), k);
     cls[pos++] = static_cast<unsigned char>(k);
     in.last_stored = c;
   }
   stored = pos;
   return count;
+}
+
+#if RUVEK_BYTE_VECTORS
+using fill_routine = std::uint64_t (*)(fast_input&, char*, unsigned char*,
+                                       std::size_t&, int&, std::int64_t&, ps_scan&);
+
+std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
+                      std::size_t& stored, int& end_flag,
+                      std::int64_t& comment_count, ps_scan& s) {
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
+                   [](std::uint8_t mode, const char* from, std::size_t n, char* d,
+                      unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
+                     return quiet_run_in<bytes16>(mode, from, n, d, dc, k);
+                   },
+                   [](const char* w, char* d, unsigned char* dc, ps_scan& sc,
+                      fast_input& i) RUVEK_VECTOR_LAMBDA {
+                     return window_in<bytes16>(w, d, dc, sc, i);
+                   });
+}
+// Thirty-two bytes at a time on x86-64 processors with AVX2, chosen when
+// the program runs.
+#if defined(__x86_64__)
+#define RUVEK_WIDE_VECTORS 1
+__attribute__((target("avx2"))) std::uint64_t fill_32(
+    fast_input& in, char* dest, unsigned char* cls, std::size_t& stored,
+    int& end_flag, std::int64_t& comment_count, ps_scan& s) {
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
+                   [](std::uint8_t mode, const char* from, std::size_t n, char* d,
+                      unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
+                     return quiet_run_in<bytes32>(mode, from, n, d, dc, k);
+                   },
+                   [](const char* w, char* d, unsigned char* dc, ps_scan& sc,
+                      fast_input& i) RUVEK_VECTOR_LAMBDA {
+                     return window_in<bytes32>(w, d, dc, sc, i);
+                   });
+}
+#endif
+
+fill_routine pick_fill(int wide) {
+#if RUVEK_WIDE_VECTORS
+  if (wide && __builtin_cpu_supports("avx2")) return fill_32;
+#else
+  (void)wide;
+#endif
+  return fill_16;
+}
+fill_routine fill_routine_now = pick_fill(1);
+#endif
+
+}  // namespace
+
+int fast_fill_allow_wide(int allow) {
+#if RUVEK_BYTE_VECTORS
+  fill_routine_now = pick_fill(allow);
+  return fill_routine_now != fill_16;
+#else
+  (void)allow;
+  return 0;
+#endif
+}
+
+std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
+                        std::size_t& stored, int& end_flag,
+                        std::int64_t& comment_count, ps_scan& s) {
+#if RUVEK_BYTE_VECTORS
+  return fill_routine_now(in, dest, cls, stored, end_flag, comment_count, s);
+#else
+  struct nothing_taken {
+    std::size_t used = 0, stored = 0, dropped = 0;
+  };
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s, quiet_run_bytes,
+                   [](const char*, char*, unsigned char*, ps_scan&, fast_input&) {
+                     return nothing_taken{};
+                   });
+#endif
 }

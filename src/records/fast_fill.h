@@ -22,6 +22,9 @@ struct fast_input {
   bool at_end = false;  // feof of the one-character reader
   bool failed = false;  // ferror of the one-character reader
   int last_stored = -1;  // the last byte a fill stored; -1: none
+  // The fills of this file have stored a tab (in a string) or an added CR.
+  bool stored_tab = false;
+  bool stored_added = false;
 };
 
 // Whether every byte of the input has been taken and the reader has met

@@ -136,6 +136,8 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
   char_count += dropped;
   if (k < 0) return false;
   if (c == '\n') return true;
+  if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+    in.stored_tab = true;
   f.text[f.end] = stored_form(static_cast<unsigned char>(c), k);
   f.cls[f.end] = static_cast<unsigned char>(k);
   ++f.end;
@@ -144,16 +146,26 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
 
 // Any record but a line of fewer than 80 characters that ends in a CR LF
 // within the text with no tab before it: emit_record over the text from a.
-// Returns where the next record begins.
+// plain_window: the 80 characters from a hold no CR, LF or tab and none
+// that a cut added, so they are the record as they stand. Returns where the
+// next record begins.
 std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
                               file_rec& output, std::size_t a, run_counters& n,
-                              int& end_of_text, bool& looked_into_input) {
+                              int& end_of_text, bool& looked_into_input,
+                              bool plain_window) {
   char* const t = f.text;
   unsigned char* const cl = f.cls;
   const std::size_t end = f.end;  // the text as the record begins
   record_text r;
   std::size_t pos = a;
   int line_end = 0;
+  if (plain_window) {
+    std::memcpy(r.ch, t + a, record_width);
+    std::memcpy(r.cls, cl + a, record_width);
+    r.len = record_width;
+    pos = a + record_width;
+    n.char_count += static_cast<std::int64_t>(record_width);
+  }
   while (r.len < record_width) {
     if (pos == end) {
       // The end of the buffered text ends the record and counts as a line.
@@ -255,9 +267,10 @@ inline std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
   }
   return bits;
 }
-// The CRs and the tabs (only a string keeps one) of the 64 bytes from s.
-inline std::uint64_t event_bits(const char* s) {
-  return byte_bits(s, '\r') | byte_bits(s, '\t');
+// The CRs, and the tabs when the text may hold one (only a string keeps
+// one), of the 64 bytes from s.
+inline std::uint64_t event_bits(const char* s, bool tabs) {
+  return tabs ? byte_bits(s, '\r') | byte_bits(s, '\t') : byte_bits(s, '\r');
 }
 #endif
 
@@ -278,7 +291,8 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
   // The CRs and tabs of t[scan, scan + 64), found 64 bytes at a time rather
   // than with a search per line; bytes read past the end are never taken.
   std::size_t scan = a;
-  std::uint64_t events = event_bits(t + scan);
+  const bool tabs = in.stored_tab;
+  std::uint64_t events = event_bits(t + scan, tabs);
 #endif
   for (;;) {
     // The end of the text as this record begins (a look into the input
@@ -304,7 +318,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
         if (k >= before_row || first - a >= record_width ||
             (m & ~(byte_bits(t + scan, '\r') & byte_bits(t + scan + 1, '\n'))) != 0)
           break;
-        const int added = bits_set(m & flag_bits(cl + scan, psc_added));
+        const int added = in.stored_added ? bits_set(m & flag_bits(cl + scan, psc_added)) : 0;
         n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
         n.in_lines += k;
         n.out_lines += k;
@@ -313,7 +327,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
         f.front_line_start = 1;
       }
       scan += 64;
-      events = event_bits(t + scan);
+      events = event_bits(t + scan, tabs);
     }
 #endif
     // Most records are lines of fewer than 80 characters, CR LF included,
@@ -333,7 +347,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
       }
       if (scan + 64 >= limit) break;
       scan += 64;
-      events = event_bits(t + scan);
+      events = event_bits(t + scan, tabs);
     }
 #else
     for (std::size_t i = a; i < limit; ++i) {
@@ -349,12 +363,14 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
       a = x + 2;
       f.front_line_start = 1;
     } else {
+      const bool plain_window =
+          x >= limit && limit - a == record_width && a >= f.added_until;
       a = emit_other_record(f, in, s, output, a, n, end_of_text,
-                            looked_into_input);
+                            looked_into_input, plain_window);
 #if RUVEK_CR_BITS
       // What it pushed back lies in front of where it left off.
       scan = a;
-      events = event_bits(t + scan);
+      events = event_bits(t + scan, tabs);
 #endif
     }
     ++n.out_lines;
