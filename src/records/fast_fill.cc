@@ -5,6 +5,9 @@
 
 #include "records/byte_vectors.h"
 #include "records/fast_layout.h"
+#if RUVEK_BYTE_VECTORS && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -37,6 +40,7 @@ inline int quiet_class(const ps_scan& s) {
   }
 }
 
+#if !RUVEK_BYTE_VECTORS
 // Whether byte c ends a quiet run in mode: it may change the state or be
 // binary. Tabs, CRs and 0x80..0xFF in a string never end one.
 inline bool ends_run(std::uint8_t mode, unsigned char c) {
@@ -54,6 +58,7 @@ inline bool ends_run(std::uint8_t mode, unsigned char c) {
     default: return c == '\r' || c == '\n';  // psm_keep, psm_drop
   }
 }
+#endif
 
 #if RUVEK_BYTE_VECTORS
 using namespace byte_vectors;
@@ -129,6 +134,45 @@ struct window_taken {
   std::size_t used = 0, stored = 0, dropped = 0;
 };
 
+#if defined(__x86_64__)
+// The window's bytes that end a run in program text (code) and in a string
+// (string), 32 at a time with AVX2: each byte's two halves look up a set of
+// ranges it may fall in, and a byte is in a set when both halves agree.
+// The ranges, by bit: 0: 0x00..0x0F but tab and CR; 1: 0x10..0x1F;
+// 2: 0x80..0xFF; 3: % ( /; 4: < >; 5: 0x7F; 6: 0x08, tab, ( ); 7: \.
+// Program text ends a run at 0..5, a string at 0, 1, 5, 6, 7 (ends_run).
+// A call of its own: the window code that calls it is not built for AVX2.
+__attribute__((target("avx2"))) void window_ends_avx2(const char* w, std::uint64_t& code, std::uint64_t& string) {
+  const __m256i low_sets = _mm256_setr_epi8(
+      0x07, 0x07, 0x07, 0x07, 0x07, 0x0F, 0x07, 0x07, 0x4F, 0x46, 0x07, 0x07,
+      static_cast<char>(0x97), 0x06, 0x17, 0x2F, 0x07, 0x07, 0x07, 0x07, 0x07,
+      0x0F, 0x07, 0x07, 0x4F, 0x46, 0x07, 0x07, static_cast<char>(0x97), 0x06,
+      0x17, 0x2F);
+  const __m256i high_sets = _mm256_setr_epi8(
+      0x41, 0x02, 0x48, 0x10, 0x00, static_cast<char>(0x80), 0x00, 0x20, 0x04,
+      0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x41, 0x02, 0x48, 0x10, 0x00,
+      static_cast<char>(0x80), 0x00, 0x20, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04,
+      0x04, 0x04);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  code = string = 0;
+  for (std::size_t j = 0; j < window_size; j += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+    const __m256i low = _mm256_and_si256(v, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i sets = _mm256_and_si256(_mm256_shuffle_epi8(low_sets, low),
+                                          _mm256_shuffle_epi8(high_sets, high));
+    const std::uint32_t outside_code = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(sets, _mm256_set1_epi8(0x3F)), zero)));
+    const std::uint32_t outside_string = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(sets, _mm256_set1_epi8(static_cast<char>(0xE3))),
+                          zero)));
+    code |= std::uint64_t{~outside_code} << j;
+    string |= std::uint64_t{~outside_string} << j;
+  }
+}
+#endif
+
 // The bytes of w[i, 64) stored at d as a quiet run stores them (tabs as
 // blanks), from their first vector on; the window needs sizeof(V) - 1 bytes
 // readable past it, d as many writable.
@@ -152,40 +196,68 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
                                            fast_input& in) {
   int& last = in.last_stored;
   std::uint64_t code_ends = 0, string_ends = 0;
-  for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
-    const V v = load<V>(w + j);
-    code_ends |= lane_bits(run_ends<V, psm_code>(v)) << j;
-    string_ends |= lane_bits(run_ends<V, psm_string>(v)) << j;
+#if defined(__x86_64__)
+  if constexpr (sizeof(V) == 32) {
+    window_ends_avx2(w, code_ends, string_ends);
+  } else
+#endif
+  {
+    for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
+      const V v = load<V>(w + j);
+      code_ends |= lane_bits(run_ends<V, psm_code>(v)) << j;
+      string_ends |= lane_bits(run_ends<V, psm_string>(v)) << j;
+    }
   }
   store_window_rest<V>(w, 0, d);
   window_taken t;
   std::size_t& i = t.used;
   std::size_t& o = t.stored;
-  while (i < window_size && (s.mode == psm_code || s.mode == psm_string)) {
-    // A byte that begins a line and would leave the state alone but for
-    // that only clears line_start (ps_scanner.h): it is taken in the run.
-    if (s.line_start && !s.judge && !((s.mode == psm_code ? code_ends : string_ends) >> i & 1) &&
-        (s.mode == psm_string || !s.after_dict_end))
-      s.line_start = 0;
-    const int q = quiet_class(s);
-    if (q != no_quiet_run) {
-      const std::uint64_t m = (s.mode == psm_code ? code_ends : string_ends) >> i;
+  std::uint64_t line_ends = 0;  // the window's CRs and LFs, once a comment is met
+  bool line_ends_found = false;
+  while (i < window_size &&
+         (s.mode == psm_code || s.mode == psm_string || s.mode == psm_drop)) {
+    if (s.mode == psm_drop) {
+      // A comment dropped up to its CR or LF, which the scanner takes.
+      if (!line_ends_found) {
+        for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
+          const V v = load<V>(w + j);
+          line_ends |= lane_bits(lanes_equal(v, '\r') | lanes_equal(v, '\n')) << j;
+        }
+        line_ends_found = true;
+      }
+      const std::uint64_t m = line_ends >> i;
       const std::size_t len =
           m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - i;
-      const V class_lanes = V{} + static_cast<unsigned char>(q);
-      for (std::size_t k = 0; k < len; k += sizeof(V))
-        store(reinterpret_cast<char*>(dc + o + k), class_lanes);
-      if (len > 0) last = static_cast<unsigned char>(w[i + len - 1]);
+      t.dropped += len;
       i += len;
-      o += len;
       if (i == window_size) break;
+      store_window_rest<V>(w, i, d + o);
+    } else {
+      // A byte that begins a line and would leave the state alone but for
+      // that only clears line_start (ps_scanner.h): it is taken in the run.
+      if (s.line_start && !s.judge &&
+          !((s.mode == psm_code ? code_ends : string_ends) >> i & 1) &&
+          (s.mode == psm_string || !s.after_dict_end))
+        s.line_start = 0;
+      const int q = quiet_class(s);
+      if (q != no_quiet_run) {
+        const std::uint64_t m = (s.mode == psm_code ? code_ends : string_ends) >> i;
+        const std::size_t len =
+            m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - i;
+        const V class_lanes = V{} + static_cast<unsigned char>(q);
+        for (std::size_t k = 0; k < len; k += sizeof(V))
+          store(reinterpret_cast<char*>(dc + o + k), class_lanes);
+        if (len > 0) last = static_cast<unsigned char>(w[i + len - 1]);
+        i += len;
+        o += len;
+        if (i == window_size) break;
+      }
+      if (s.judge) break;
     }
-    if (s.judge) break;
     const unsigned char c = static_cast<unsigned char>(w[i++]);
     const int k = ps_step(s, c);
     if (k == ps_dropped) {
       ++t.dropped;
-      if (i < window_size) store_window_rest<V>(w, i, d + o);
       continue;
     }
     if (c == '\n' && last != '\r') {
