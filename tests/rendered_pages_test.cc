@@ -231,6 +231,9 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
       // What they do not.
       {"a data line that looks like a comment is removed", end_line, "true\n",
        "false\n", {}},
+      {"a comment line inside an ASCII85 watch is taken for data and cut",
+       "/ASCII85Decode pop\r\n%" + std::string(80, '-') + "\r\n(ok) =\r\n", "ok\n",
+       "Error: /undefined", {}},
       {"data read by readstring loses its tabs",
        "{ currentfile 3 string readstring pop == } exec\r\na\tb\r\n", "(a\\tb)\n",
        "(a b)\n", {}},
