@@ -51,7 +51,8 @@ struct ps_scan {
   std::uint8_t mode = psm_code;
   std::uint8_t line_start = 1;   // the next byte begins a line (after an LF)
   std::uint8_t tilde = 0;        // psm_a85/psm_data: the last byte was '~'
-  std::uint8_t escape = 0;       // psm_string: 1 after '\', 2..4 in \ddd
+  std::uint8_t escape = 0;       // psm_string: 1 after a backslash, 2 or 3
+                                 // after one or two digits of \ddd
   std::uint8_t comment_class = psc_comment;  // psm_keep
   std::uint8_t comment_start = 0;  // psm_keep: the last byte was its '%'
   std::uint8_t name_exec = 0;    // psm_name: a token after ">>", not a /name
