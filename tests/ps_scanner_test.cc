@@ -91,6 +91,10 @@ TEST(PsScanner, Ascii85DataLines) {
   EXPECT_EQ(got.classes.substr(head.size()), "aaaa" "aaaaa" "aaaAc" "c");
   // Lines with blanks are code: a comment there is dropped.
   EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
+  // The DSC comment before data opens a watch too; another one does not.
+  EXPECT_EQ(scan("%%BeginData: 9 ASCII Lines\nimage\n%(a\n").stored, "\nimage\n%(a\n");
+  EXPECT_EQ(scan("%%BeginDat\nimage\n%(a\n").stored, "\nimage\n\n");
+  EXPECT_EQ(scan("%%BeginData: 9\n", 1).classes, "mdddddddddddddc");
   // Before the name, separator lines and DSC comments are comments.
   EXPECT_EQ(scan("%%EndComments\n%-----------\n" + head).stored, "\n\n" + head);
   // Without the name, or past the watched lines, a line is code.
