@@ -252,6 +252,29 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
   }
 }
 
+TEST(RenderedPages, AnEpsFileWithoutShowpageNeedsItsHeader) {
+  if (find_program("gs").empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  temp_dir dir;
+  write_file(dir / "eps.ps",
+             "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
+             "0 0 moveto 9 9 lineto stroke\r\n");
+  std::string log;
+  const std::vector<std::string> before = render(dir / "eps.ps", dir.path, "in", log);
+  ASSERT_EQ(before.size(), 1u) << log;
+  for (bool keep : {false, true}) {
+    std::vector<std::string> args;
+    if (keep) args.push_back("--keep-comments");
+    args.insert(args.end(), {"eps.ps", "eps.out"});
+    ASSERT_EQ(run_ruvek(dir.path, args).status, 0);
+    const std::vector<std::string> after =
+        render(dir / "eps.out", dir.path, keep ? "kept" : "out", log);
+    if (keep)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_TRUE(after.empty());
+  }
+}
+
 TEST(RenderedPages, InLineDataEndedByAPercentLineRunsOn) {
   // Ghostscript's alignment page reads its text lines from the file up to a
   // line "%END"; the converted page has no such line, and gs reads on past
