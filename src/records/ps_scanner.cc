@@ -210,10 +210,11 @@ int ps_step(ps_scan& s, unsigned char c) {
         return a85_byte(s, c, psc_a85);
       case psm_data: {
         const std::uint8_t cls = psc_a85;
-        if (c == '\r' || c == '\n') {
+        // A lone CR is white space to the filter; the line ends at its LF.
+        if (c == '\n') {
           s.mode = psm_code;
           s.tilde = 0;
-          if (c == '\n') line_end(s);
+          line_end(s);
           return cls;
         }
         int k = a85_byte(s, c, cls);

@@ -87,7 +87,8 @@ void ps_start_file(ps_scan& s);
 //               string (string | glued while in an escape, after its '\').
 //   psm_hex:    > LF. Class hex.
 //   psm_a85:    ~ and the byte after it, LF. Class a85.
-//   psm_data:   ~ and the byte after it, CR, LF. Class a85.
+//   psm_data:   ~ and the byte after it, LF. Class a85 (a CR too: the data
+//               line ends at its LF or its "~>").
 //   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code),
 //               every byte while comment_match is nonzero (at most the
 //               first 10 after the '%'). Dropped.
