@@ -45,6 +45,7 @@ TEST(PsScanner, ClassesOfEachKindOfToken) {
   };
   const row rows[] = {
       {"comment dropped up to its line end", "a %b\nc", "a \nc", "cccc"},
+      {"a form feed ends a comment too", "%b\fc", "\fc", "cc"},
       {"string with a percent", "(a%)", "(a%)", "csss"},
       {"escaped backslash closes the string", "(\\\\)%x", "(\\\\)", "csSs"},
       {"escaped parenthesis keeps it open", "(\\)%)", "(\\)%)", "csSss"},
@@ -80,17 +81,30 @@ TEST(PsScanner, KeptComments) {
   EXPECT_EQ(scan(" %a\n", 1).stored, " \n");
   // A CR ends a kept comment with its class, so the breaker ends a record.
   EXPECT_EQ(scan("%a\rb", 1).classes, "mmmc");
+  // A form feed ends it too; what follows is program text.
+  EXPECT_EQ(scan("%a\f(b", 1).classes, "mmccs");
 }
 
 TEST(PsScanner, Ascii85DataLines) {
   const std::string head = "/DataSource currentfile /ASCII85Decode filter\nimage\n";
-  // A data line that begins with % is data, never cut; the ~> line ends the
-  // data, and the comment after it is dropped again.
-  scanned got = scan(head + "%(a\n!!~>\n%c\n");
-  EXPECT_EQ(got.stored, head + "%(a\n!!~>\n\n");
-  EXPECT_EQ(got.classes.substr(head.size()), "AAAAaaaAcc");
+  // A data line that begins with % is data, also after blanks; the ~> line
+  // ends the data, and the comment after it is dropped again.
+  scanned got = scan(head + "%(a\n \t%b\n!!~>\n%c\n");
+  EXPECT_EQ(got.stored, head + "%(a\n \t%b\n!!~>\n\n");
+  EXPECT_EQ(got.classes.substr(head.size()), "aaaa" "aaaaa" "aaaAc" "c");
+  // A lone CR ends the line before data as an LF does; a CR LF once.
+  EXPECT_EQ(scan("/ASCII85Decode filter\r%a~> %c\n").stored,
+            "/ASCII85Decode filter\r%a~> \n");
+  EXPECT_EQ(scan("/ASCII85Decode filter\r\n%a b\r\n%a~>\r\n").stored,
+            "/ASCII85Decode filter\r\n\r\n%a~>\r\n");
+  // A lone CR inside a data line is white space to the filter, no line end.
+  EXPECT_EQ(scan(head + "%a\r%b~> %c\n").stored, head + "%a\r%b~> \n");
   // Lines with blanks are code: a comment there is dropped.
   EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
+  // The DSC comment before data opens a watch too; another one does not.
+  EXPECT_EQ(scan("%%BeginData: 9 ASCII Lines\nimage\n%(a\n").stored, "\nimage\n%(a\n");
+  EXPECT_EQ(scan("%%BeginDat\nimage\n%(a\n").stored, "\nimage\n\n");
+  EXPECT_EQ(scan("%%BeginData: 9\n", 1).classes, "mdddddddddddddc");
   // Before the name, separator lines and DSC comments are comments.
   EXPECT_EQ(scan("%%EndComments\n%-----------\n" + head).stored, "\n\n" + head);
   // Without the name, or past the watched lines, a line is code.
@@ -108,6 +122,7 @@ TEST(PsScanner, IsDataLine) {
   const row rows[] = {
       {"Gb\"0;!!z\r\n", 1}, {"abc~>\n", 1}, {"~>", 1},  {"ab c\n", 0},
       {"\n", 0},            {"ab~x\n", 0},  {"abv\n", 0}, {"abc", 1},
+      {" \t%U+b\n", 1},     {"  ~>\n", 1},  {"  \n", 0},  {" ", 0},
   };
   for (const row& r : rows)
     EXPECT_EQ(ps_is_data_line(reinterpret_cast<const unsigned char*>(r.line.data()),

@@ -35,6 +35,12 @@ void line_end(ps_scan& s) {
   if (s.watch_lines > 0) --s.watch_lines;
 }
 
+// A CR may end a line too, when no LF follows: the line after it is judged
+// then (ps_judge_line passes over a CR LF).
+void cr_end(ps_scan& s) {
+  if (s.watch_lines > 0 || s.data_run) s.judge = 2;
+}
+
 bool name_is(const ps_scan& s, const char* word) {
   std::size_t n = std::strlen(word);
   return s.name_len == n && std::memcmp(s.name, word, n) == 0;
@@ -55,6 +61,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   if (s.after_dict_end) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       if (c == '\n') line_end(s);
+      if (c == '\r') cr_end(s);
       return psc_code;
     }
     s.after_dict_end = 0;
@@ -68,6 +75,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   }
   switch (c) {
     case '%':
+      s.comment_match = 1;
       if (s.keep_comments && at_line_start) {
         s.mode = psm_keep;
         s.comment_class = psc_comment;
@@ -94,6 +102,9 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
       return psc_code;
     case '\n':
       line_end(s);
+      return psc_code;
+    case '\r':
+      cr_end(s);
       return psc_code;
     default:
       return psc_code;
@@ -126,6 +137,22 @@ int string_byte(ps_scan& s, unsigned char c) {
       break;
   }
   return psc_string;
+}
+
+// A comment that begins "%%BeginData" opens a watch for ASCII85 data too:
+// the DSC comment that stands before data in the file (ImageMagick names the
+// filter in its prolog, far from its data).
+void match_begin_data(ps_scan& s, unsigned char c) {
+  static const char begin_data[] = "%%BeginData";
+  if (s.comment_match == 0) return;
+  if (c != static_cast<unsigned char>(begin_data[s.comment_match])) {
+    s.comment_match = 0;
+    return;
+  }
+  if (++s.comment_match == sizeof begin_data - 1) {
+    s.watch_lines = ps_a85_watch_lines;
+    s.comment_match = 0;
+  }
 }
 
 // The "~>" that ends ASCII85 text: the '>' is glued to its '~'.
@@ -192,11 +219,12 @@ int ps_step(ps_scan& s, unsigned char c) {
       case psm_a85:
         return a85_byte(s, c, psc_a85);
       case psm_data: {
-        std::uint8_t cls = s.data_glued ? psc_a85 | psc_glued : psc_a85;
-        if (c == '\r' || c == '\n') {
+        const std::uint8_t cls = psc_a85;
+        // A lone CR is white space to the filter; the line ends at its LF.
+        if (c == '\n') {
           s.mode = psm_code;
           s.tilde = 0;
-          if (c == '\n') line_end(s);
+          line_end(s);
           return cls;
         }
         int k = a85_byte(s, c, cls);
@@ -208,20 +236,30 @@ int ps_step(ps_scan& s, unsigned char c) {
         return k;
       }
       case psm_drop:
-        if (c != '\r' && c != '\n') return ps_dropped;
+        // A comment ends at a line end or a form feed (the form feed is
+        // white space after it, as PostScript reads it).
+        if (c != '\r' && c != '\n' && c != '\f') {
+          match_begin_data(s, c);
+          return ps_dropped;
+        }
         s.mode = psm_code;
+        s.comment_match = 0;
         continue;
       case psm_keep:
+        match_begin_data(s, c);
         if (s.comment_start) {
           s.comment_start = 0;
           if (c == '%') s.comment_class = psc_dsc;
         }
         if (c == '\r') {
           s.mode = psm_code;
+          s.comment_match = 0;
+          cr_end(s);
           return s.comment_class;
         }
-        if (c == '\n') {
+        if (c == '\n' || c == '\f') {
           s.mode = psm_code;
+          s.comment_match = 0;
           continue;
         }
         return s.comment_class;
@@ -233,18 +271,25 @@ int ps_step(ps_scan& s, unsigned char c) {
 }
 
 int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
+  // Blanks and tabs may stand before the data (cairo indents its lines).
+  std::size_t first = 0;
+  while (first < n && (ahead[first] == ' ' || ahead[first] == '\t')) ++first;
+  for (std::size_t i = first; i < n; ++i) {
     unsigned char c = ahead[i];
     if (is_a85(c)) continue;
     if (c == '~') return i + 1 < n && ahead[i + 1] == '>';
-    if (c == '\r' || c == '\n') return i > 0;
+    if (c == '\r' || c == '\n') return i > first;
     return 0;
   }
-  return n > 0;
+  return n > first;
 }
 
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  // After a CR the line begins only when no LF follows, and at the input's end
+  // nothing begins.
+  bool after_cr = s.judge == 2;
   s.judge = 0;
+  if (after_cr && (n == 0 || ahead[0] == '\n')) return;
   if (s.mode != psm_code) return;
   if (!ps_is_data_line(ahead, n)) {
     s.data_run = 0;  // data lines follow one another
@@ -253,5 +298,4 @@ void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   s.mode = psm_data;
   s.tilde = 0;
   s.data_run = 1;
-  s.data_glued = n > 0 && ahead[0] == '%';
 }

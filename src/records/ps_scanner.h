@@ -51,12 +51,15 @@ struct ps_scan {
   std::uint8_t mode = psm_code;
   std::uint8_t line_start = 1;   // the next byte begins a line (after an LF)
   std::uint8_t tilde = 0;        // psm_a85/psm_data: the last byte was '~'
-  std::uint8_t escape = 0;       // psm_string: 1 after '\', 2..4 in \ddd
+  std::uint8_t escape = 0;       // psm_string: 1 after a backslash, 2 or 3
+                                 // after one or two digits of \ddd
   std::uint8_t comment_class = psc_comment;  // psm_keep
   std::uint8_t comment_start = 0;  // psm_keep: the last byte was its '%'
-  std::uint8_t data_glued = 0;   // psm_data: the line began with '%'
+  std::uint8_t comment_match = 0;  // psm_drop/psm_keep: bytes of the comment
+                                   // that began "%%BeginData" so far; 0: no
   std::uint8_t name_exec = 0;    // psm_name: a token after ">>", not a /name
-  std::uint8_t judge = 0;        // a line begins: ps_judge_line is wanted
+  std::uint8_t judge = 0;        // a line begins (1; 2: if no LF follows the
+                                 // CR just taken): ps_judge_line is wanted
   std::uint8_t after_dict_end = 0;  // code: the last token was ">>"
   std::uint8_t name_len = 0;     // psm_name: bytes of the token so far
   char name[16] = {};            // psm_name: its first bytes
@@ -79,19 +82,23 @@ void ps_start_file(ps_scan& s);
 // the class shown and leaves the state alone (so a vector fill may copy a
 // run of them at once, after checking it for binary bytes, below):
 //   psm_code:   % ( < > / LF; a byte right after an LF (line_start
-//               set); while after_dict_end is set, every byte but blank,
-//               tab, CR and LF. Class code.
+//               set); a CR while watch_lines > 0 or data_run; while
+//               after_dict_end is set, every byte but blank, tab, CR and
+//               LF. Class code.
 //   psm_string: ( ) \ LF, and every byte while escape is nonzero. Class
 //               string (string | glued while in an escape, after its '\').
 //   psm_hex:    > LF. Class hex.
 //   psm_a85:    ~ and the byte after it, LF. Class a85.
-//   psm_data:   ~ and the byte after it, CR, LF. Class a85 (a85 | glued on
-//               a line that began with '%': such a line is never cut).
-//   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code).
-//               Dropped.
-//   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class,
-//               an LF is taken as in psm_code), the byte after the '%'.
-//               Class comment_class.
+//   psm_data:   ~ and the byte after it, LF. Class a85 (a CR too: the data
+//               line ends at its LF or its "~>").
+//   psm_drop:   CR LF FF (the comment ends; the byte is taken as in psm_code),
+//               every byte while comment_match is nonzero (at most the
+//               first 10 after the '%'). Dropped.
+//   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class
+//               and taken as a CR in psm_code would be, an LF or FF is
+//               taken as in psm_code), the byte after the '%',
+//               every byte while comment_match is nonzero. Class
+//               comment_class.
 //   psm_lt, psm_gt, psm_name: every byte.
 // line_start is set by an LF in every mode and cleared by any other byte,
 // so a run without LF leaves it clear once its first byte is taken.
@@ -106,23 +113,27 @@ void ps_start_file(ps_scan& s);
 // string escapes the next byte, or one to three octal digits; an unmatched
 // ')' is code. '<<' and '>>' are code; '<~' opens an ASCII85 string closed
 // by '~>'; another '<' opens a hex string closed by '>'. A '%' in code
-// begins a comment up to the next CR or LF: kept (as comment, or as DSC
+// begins a comment up to the next CR, LF or FF: kept (as comment, or as DSC
 // comment when it begins "%%") when keep_comments is set and the '%' begins
 // a line, else dropped. '%', '(' and ')' are ordinary in hex, ASCII85 and
-// data. The literal names /ASCII85Decode (the next ps_a85_watch_lines lines
-// are judged) and /Length, and the token "stream" right after ">>" (when
+// data. The literal name /ASCII85Decode and a comment that begins
+// "%%BeginData" open a watch: the next ps_a85_watch_lines lines are judged.
+// The literal name /Length, and the token "stream" right after ">>" (when
 // /Length was met), are read in psm_name.
 int ps_step(ps_scan& s, unsigned char c);
 
 // Judges the line that begins at ahead: its first n bytes (n is
 // ps_line_lookahead, or less when the input ends before), while s.judge is
-// set. A line is ASCII85 data when it is made only of '!'..'u' and 'z', at
-// least one, up to its CR or LF, up to a "~>", or up to the end of the
-// look; or when it begins with "~>". Then the line is scanned in psm_data;
+// set. A line is ASCII85 data when, after any blanks and tabs, it is made
+// only of '!'..'u' and 'z', at least one, up to its CR or LF, up to a "~>",
+// or up to the end of the look; or when "~>" follows those blanks. Then the line is scanned in psm_data;
 // its "~>" ends the data (the rest of its line is code) and the watch. A
 // line judged not data ends a run of data lines (the watch goes on).
-// judge is set by an LF taken in code, drop, keep or data mode while the
-// watch lasts (watch_lines > 0) or a data run is open; it is cleared here.
+// judge is set to 1 by an LF taken in code, drop, keep or data mode while
+// the watch lasts (watch_lines > 0) or a data run is open, and to 2 by a CR
+// taken in code mode or ending a comment then: a lone CR ends a line for
+// PostScript. With 2, nothing is judged when the look is empty or begins
+// with an LF (the LF sets judge again). It is cleared here.
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n);
 
 // Whether the line that begins at ahead (n bytes, as above) is ASCII85 data.
