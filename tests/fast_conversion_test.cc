@@ -250,14 +250,17 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
     case 2:  // an ASCII85 string
       return "<~" + run_of(a85, n(0, 200)) + "~>" + eol;
     case 3: {  // ASCII85 data read through a filter, between comment lines
-      std::string r = "currentfile /ASCII85Decode filter" + eol;
+      std::string r = n(0, 3) ? "currentfile /ASCII85Decode filter" + eol
+                              : "%%BeginData: 6 ASCII Lines" + eol;
       if (n(0, 1)) r += "%-----------------------------------" + eol;
-      for (int i = n(0, 6); i > 0; --i) r += run_of(a85, n(1, 100)) + eol;
+      for (int i = n(0, 6); i > 0; --i)
+        r += std::string(n(0, 3) ? "" : "  ") + run_of(a85, n(1, 100)) +
+             (n(0, 5) ? eol : "\r");
       if (n(0, 2)) r += run_of(a85, n(0, 30)) + "~>" + eol;
       return r + "%%EndData" + eol;
     }
-    case 4: {  // image data as lines of hex digits
-      std::string r;
+    case 4: {  // image data as lines of hex digits, after a token or not
+      std::string r = n(0, 2) ? "" : "x ";
       const int len = n(0, 1) ? 80 : n(60, 140);
       for (int i = n(1, 5); i > 0; --i) r += run_of(hex, len) + eol;
       return r;
@@ -272,7 +275,7 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
                      : "%%BoundingBox: 0 0 " + std::to_string(n(0, 999)) + eol;
     case 7:  // a comment longer than a record, DSC or not, at a line start or not
       return std::string(n(0, 1) ? "" : "x ") + (n(0, 1) ? "%%Title: " : "% ") +
-             run_of("abc de", n(60, 200)) + eol;
+             run_of("abc de", n(60, 200)) + (n(0, 4) ? "" : "\f(after) ") + eol;
     case 8:  // a dictionary with a byte-counted stream
       return "<< /Length 12 >> stream" + eol + "\x01\x02" "binary" + eol + "endstream" + eol;
     case 9:  // a line of blanks longer than a record
@@ -432,6 +435,29 @@ TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
       std::string input = s + after;
       agree(input, "CR at " + std::to_string(cr));
       both_agree({source{input, std::string::npos, 4096}}, "CR at " + std::to_string(cr));
+    }
+  }
+}
+
+TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
+  some_compared guard;
+  // Lines that end in LF alone, of lengths around a record, so that the
+  // last 80 characters before a fill hold a few line ends or many, and one
+  // whose LF lands on each position around the end of the first fill.
+  // Records of one or two characters put the fill among different
+  // progress rows as the lines before them shift it.
+  for (std::size_t line : {1u, 2u, 9u, 78u, 79u, 80u}) {
+    for (std::size_t shift : {0u, 7u, 19u, 33u, 46u}) {
+      std::string text = "%!PS\n";
+      for (std::size_t i = 0; i < shift; ++i) text += "z\r\n";
+      while (text.size() < 54100)
+        text += std::string(line, 'q').replace(line / 2, 1, line > 2 ? " " : "q") + "\n";
+      for (std::size_t lf = 53994; lf <= 54001; ++lf) {
+        std::string input = text.substr(0, lf) + "\n" + text.substr(lf, 300);
+        if (!agree(input, "lines of " + std::to_string(line) + " after " +
+                              std::to_string(shift) + ", LF at " + std::to_string(lf)))
+          return;
+      }
     }
   }
 }

@@ -28,14 +28,17 @@ constexpr int input_ended = -3;   // the input has ended
 inline int quiet_class(const ps_scan& s) {
   if (s.line_start || s.judge) return no_quiet_run;
   switch (s.mode) {
-    case psm_code: return s.after_dict_end ? no_quiet_run : psc_code;
+    case psm_code:
+      // While ASCII85 data is watched for, a CR changes the state too.
+      return s.after_dict_end || s.watch_lines > 0 || s.data_run ? no_quiet_run
+                                                                  : psc_code;
     case psm_string: return s.escape ? no_quiet_run : psc_string;
     case psm_hex: return psc_hex;
     case psm_a85: return s.tilde ? no_quiet_run : psc_a85;
-    case psm_data:
-      return s.tilde ? no_quiet_run : (s.data_glued ? psc_a85 | psc_glued : psc_a85);
-    case psm_keep: return s.comment_start ? no_quiet_run : s.comment_class;
-    case psm_drop: return ps_dropped;
+    case psm_data: return s.tilde ? no_quiet_run : psc_a85;
+    case psm_keep:
+      return s.comment_start || s.comment_match ? no_quiet_run : s.comment_class;
+    case psm_drop: return s.comment_match ? no_quiet_run : ps_dropped;
     default: return no_quiet_run;  // psm_lt, psm_gt, psm_name
   }
 }
@@ -55,7 +58,7 @@ inline bool ends_run(std::uint8_t mode, unsigned char c) {
     case psm_hex: return ctl || c >= 0x7F || c == '>' || c == '\n';
     case psm_a85: return ctl || c >= 0x7F || c == '~' || c == '\n';
     case psm_data: return ctl || c >= 0x7F || c == '~' || c == '\r' || c == '\n';
-    default: return c == '\r' || c == '\n';  // psm_keep, psm_drop
+    default: return c == '\r' || c == '\n' || c == '\f';  // psm_keep, psm_drop
   }
 }
 #endif
@@ -68,7 +71,7 @@ template <class V, std::uint8_t mode>
 RUVEK_VECTOR_INLINE V run_ends(const V& v) {
   const V line_end = lanes_equal(v, '\n');
   if constexpr (mode == psm_keep || mode == psm_drop) {
-    return line_end | lanes_equal(v, '\r');
+    return line_end | lanes_equal(v, '\r') | lanes_equal(v, '\f');
   } else {
     const V ctl = (V)(v < 0x20) & ~lanes_equal(v, '\t') & ~lanes_equal(v, '\r');
     if constexpr (mode == psm_code)
@@ -216,12 +219,14 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
   bool line_ends_found = false;
   while (i < window_size &&
          (s.mode == psm_code || s.mode == psm_string || s.mode == psm_drop)) {
-    if (s.mode == psm_drop) {
-      // A comment dropped up to its CR or LF, which the scanner takes.
+    if (s.mode == psm_drop && s.comment_match) {
+      // The first bytes of a comment, which may begin "%%BeginData".
+    } else if (s.mode == psm_drop) {
+      // A comment dropped up to its CR, LF or FF, which the scanner takes.
       if (!line_ends_found) {
         for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
           const V v = load<V>(w + j);
-          line_ends |= lane_bits(lanes_equal(v, '\r') | lanes_equal(v, '\n')) << j;
+          line_ends |= lane_bits(run_ends<V, psm_drop>(v)) << j;
         }
         line_ends_found = true;
       }
@@ -257,7 +262,9 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
     const unsigned char c = static_cast<unsigned char>(w[i++]);
     const int k = ps_step(s, c);
     if (k == ps_dropped) {
+      // What follows is stored one place further back.
       ++t.dropped;
+      if (i < window_size) store_window_rest<V>(w, i, d + o);
       continue;
     }
     if (c == '\n' && last != '\r') {
@@ -292,12 +299,11 @@ std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
 }
 #endif
 
-// Brings the next ps_line_lookahead bytes of the input into the block
-// from pos (fewer only where the input ends), for the scanner's judgement
-// of a line; sets the flags the one-character reader would show when that
-// look meets the end or an error.
-void look_ahead(fast_input& in) {
-  const std::size_t want = ps_line_lookahead;
+// Brings the next want bytes of the input (at most ps_line_lookahead) into
+// the block from pos (fewer only where the input ends), for a look ahead;
+// sets the flags the one-character reader would show when that look meets
+// the end or an error.
+void look_ahead(fast_input& in, std::size_t want) {
   if (in.end - in.pos < want && !in.drained) {
     // Keep the rest in front of the block and read on after it.
     std::size_t rest = in.end - in.pos;
@@ -326,7 +332,7 @@ void look_ahead(fast_input& in) {
 // at the end of the input.
 inline int step_next(fast_input& in, ps_scan& s, int& c) {
   if (s.judge) {
-    look_ahead(in);
+    look_ahead(in, ps_line_lookahead);
     ps_judge_line(s, reinterpret_cast<const unsigned char*>(in.block + in.pos),
                   std::min(in.end - in.pos, ps_line_lookahead));
   }
@@ -354,6 +360,14 @@ bool next_block(fast_input& in) {
   else
     in.at_end = true;
   return false;
+}
+
+std::size_t fast_peek_input(fast_input& in, std::size_t n,
+                            const unsigned char** bytes) {
+  if (n > ps_line_lookahead) n = ps_line_lookahead;
+  look_ahead(in, n);
+  *bytes = reinterpret_cast<const unsigned char*>(in.block + in.pos);
+  return std::min(n, in.end - in.pos);
 }
 
 int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped) {

@@ -62,6 +62,12 @@ std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
 // receives the comment bytes passed over.
 int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped);
 
+// As peek_input: up to n of the input's next bytes (n at most
+// ps_line_lookahead), read ahead into the block; bytes receives where they
+// are. Returns how many there are: n, or fewer at the end of the input.
+std::size_t fast_peek_input(fast_input& in, std::size_t n,
+                            const unsigned char** bytes);
+
 // Whether the fill may use the widest vectors the processor has; returns
 // whether it now does.
 int fast_fill_allow_wide(int allow);

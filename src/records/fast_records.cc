@@ -8,6 +8,7 @@
 #include "records/byte_vectors.h"
 #include "records/fast_layout.h"
 #include "records/record_breaker.h"
+#include "records/record_cut.h"
 
 namespace {
 
@@ -40,89 +41,9 @@ void put_records(fast_text& f, file_rec& output, std::size_t end) {
   f.span = end;
 }
 
-// A record being assembled, as emit_record assembles it: up to 80
-// characters (81 when a tab inside a string became \t at the end) with
-// their classes.
-struct record_text {
-  char ch[record_width + 2];
-  unsigned char cls[record_width + 2];
-  std::size_t len = 0;
-  void append(char c, unsigned char k) {
-    ch[len] = c;
-    cls[len++] = k;
-  }
-};
-
-// The cut of 80 characters, as emit_record chooses it.
-enum cut_kind { cut_none, cut_plain, cut_string, cut_comment, cut_dsc };
-
-int cut_at(const record_text& r, std::size_t p) {
-  unsigned char k = r.cls[p];
-  if (k & psc_glued) return cut_none;
-  switch (psc_kind_of(k)) {
-    case psc_string:
-      return p < record_width - 1 ? cut_string : cut_none;  // room for '\'
-    case psc_comment:
-      return p > 1 ? cut_comment : cut_none;  // past the "%" it is given
-    case psc_dsc:
-      return p > 3 ? cut_dsc : cut_none;  // past "%%+"
-    default:
-      return cut_plain;
-  }
-}
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
-}
-
-bool hex_run_record(const record_text& r) {
-  for (std::size_t i = 0; i < record_width; ++i)
-    if (!is_hex_digit(r.ch[i]) || r.cls[i] != psc_code) return false;
-  return true;
-}
-
-bool harmless_cut(const record_text& r, std::size_t p) {
-  switch (psc_kind_of(r.cls[p])) {
-    case psc_code: {
-      char before = r.ch[p - 1], after = r.ch[p];
-      return std::memchr("/([{<", after, 5) || std::memchr(")]}>", before, 4) ||
-             (before == ' ' && after == ' ');
-    }
-    default:
-      return true;
-  }
-}
-
-struct cut_choice {
-  std::size_t keep = 0;
-  int kind = cut_none;
-  int hex_run = 0;
-};
-
-cut_choice choose_cut(const record_text& r, int front_line_start) {
-  cut_choice c;
-  for (std::size_t p = record_width - 1; p >= 2; --p) {
-    if (r.ch[p - 1] == ' ' || r.ch[p] != ' ') continue;
-    if ((c.kind = cut_at(r, p)) != cut_none) {
-      c.keep = p;
-      return c;
-    }
-  }
-  if (front_line_start && hex_run_record(r)) {
-    c.keep = record_width - 1;
-    c.kind = cut_plain;
-    c.hex_run = 1;
-    return c;
-  }
-  for (std::size_t p = record_width - 1; p >= 1; --p) {
-    if ((c.kind = cut_at(r, p)) != cut_none && harmless_cut(r, p)) {
-      c.keep = p;
-      return c;
-    }
-  }
-  c.kind = cut_none;
-  return c;
+// The input to come, for the cut's look past the text.
+std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes) {
+  return fast_peek_input(*static_cast<fast_input*>(context), n, bytes);
 }
 
 // The LF of a CR that ends the text, looked for in the input as the plain
@@ -218,7 +139,13 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
   std::size_t keep = r.len;
   cut_choice cut;
   if (r.len >= record_width) {
-    cut = choose_cut(r, f.front_line_start);
+    text_after after;
+    after.text[0] = t + pos;
+    after.cls[0] = cl + pos;
+    after.len[0] = f.end - pos;
+    after.input = read_ahead;
+    after.context = &in;
+    cut = choose_cut(r, f.front_line_start, after);
     if (cut.kind == cut_none) {
       f.start = a;
       write_fast_records(f, output);
@@ -292,6 +219,9 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
   // than with a search per line; bytes read past the end are never taken.
   std::size_t scan = a;
   const bool tabs = in.stored_tab;
+  // The text past the windows: a record's 80 characters, or twice as many
+  // bytes where added CRs may stand among them.
+  const std::size_t tail = (in.stored_added ? 2 : 1) * record_width;
   std::uint64_t events = event_bits(t + scan, tabs);
 #endif
   for (;;) {
@@ -305,7 +235,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
     // among them. A window where no line ends is passed over while the line
     // running through it can still end within a record. No CR or tab lies
     // in [a, scan) before or after.
-    while (a >= f.added_until && end - scan >= 64 + 2 + record_width) {
+    while (a >= f.added_until && end - scan >= 64 + 2 + tail) {
       const std::size_t from = a > scan ? a - scan : 0;
       if (from >= 64) break;
       const std::uint64_t m = events & (~std::uint64_t{0} << from);
@@ -374,7 +304,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
 #endif
     }
     ++n.out_lines;
-    if (end_of_text || looked_into_input || f.end - a < record_width) {
+    if (end_of_text || looked_into_input || waiting_length(f, in, a) < record_width) {
       // The text is about to be refilled, the file has ended, or the look
       // into the input met an error.
       put_records(f, output, a);

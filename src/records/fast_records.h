@@ -26,6 +26,19 @@ struct fast_text {
   std::size_t added_until = 0;
 };
 
+// How many characters the line buffer would hold from a on: the text less
+// the CRs added before lone LFs. Exact below 2 * record_width (an added CR
+// is always followed by its LF), which is all a comparison with
+// record_width needs.
+inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
+                                  std::size_t a) {
+  std::size_t n = f.end - a;
+  if (!in.stored_added || n >= 2 * record_width) return n;
+  for (std::size_t i = a; i < f.end; ++i)
+    n -= (f.cls[i] & psc_added) && f.text[i] == '\r';
+  return n;
+}
+
 // Writes records as emit_record would, at least one: it stops after the
 // record that ends the text, after a look into the input for an LF, when
 // out_lines reaches a multiple of 50, or before a record that needs a fill.
