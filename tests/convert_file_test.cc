@@ -42,14 +42,14 @@ converted convert(const std::string& input) {
   return r;
 }
 
-// Tokens, strings with % and parentheses, comments, tabs, lone CRs, CR LF
-// and LF line ends, and long lines with blanks.
+// Tokens, strings with %, comments, tabs, lone CRs, CR LF line ends, and
+// long lines with blanks: text that the whole-input reading describes (the
+// scanner's other rules are tested with the fill and the record breaker).
 std::string generated_text(std::mt19937& rng, std::size_t size) {
   static const std::string_view pieces[] = {
-      "moveto", "0 0", " ", " ", "  ", "\t", "\r\n", "\r\n", "\n", "\r",
-      "(a % b)", "(x \\) %y)", "(\\\\)", "% comment (", "%%Page: 1 1",
-      "%", ")", "(", "<0A1B>", "\xff\x80", std::string_view("\0", 1),
-      "showpage"};
+      "moveto", "0 0", " ", " ", "  ", "\t", "\r\n", "\r\n", "\r\n", "\r",
+      "(a%b)", "(x%y%)", "% comment (", "%%Page: 1 1", "%", "% )",
+      "\xff\x80", std::string_view("\0", 1), "showpage"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::string s;
   while (s.size() < size) {
@@ -108,6 +108,27 @@ TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
     EXPECT_EQ(got.counts.in_lines, e.in_lines) << "input of " << input.size();
     EXPECT_EQ(got.counts.out_lines, e.out_lines) << "input of " << input.size();
     EXPECT_EQ(got.counts.char_count, static_cast<std::int64_t>(input.size()));
+  }
+}
+
+TEST(ConvertFile, LineEndsOfEitherKind) {
+  struct row {
+    std::string input, output;
+    std::int64_t in_lines, out_lines;
+  };
+  const row rows[] = {
+      {"ab\ncd\n", "ab\r\ncd\r\n\r\n", 3, 3},
+      {"ab\r\ncd\r\n", "ab\r\ncd\r\n\r\n", 3, 3},
+      {"ab\n\r\ncd", "ab\r\n\r\ncd\r\n", 3, 3},
+      {"a\rb\n", "a b\r\n\r\n", 2, 2},  // a lone CR is still a blank
+      {"(a\rb)\n", "(a\r\nb)\r\n\r\n", 3, 3},  // in a string, a line end
+  };
+  for (const row& r : rows) {
+    converted got = convert(r.input);
+    EXPECT_EQ(got.output, r.output);
+    EXPECT_EQ(got.counts.in_lines, r.in_lines);
+    EXPECT_EQ(got.counts.out_lines, r.out_lines);
+    EXPECT_EQ(got.counts.char_count, static_cast<std::int64_t>(r.input.size()));
   }
 }
 

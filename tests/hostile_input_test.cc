@@ -104,27 +104,53 @@ struct unprivileged {
 
 }  // namespace
 
-TEST(HostileInput, RandomBinaryBytesEndAsTheRulesSay) {
+TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
+  // Random bytes with blanks mixed in, over several fills: they convert into
+  // records, or stop at text that cannot be cut; a converted file is
+  // reported as holding binary bytes, after its closing line.
   struct row {
     const char* label;
     std::uint32_t seed;
     std::size_t size;
     int blank_percent;
-    bool breaks;
   };
-  // Bare random bytes soon hold 80 characters with no blank; with many
-  // blanks mixed in, the whole input converts, across several fills.
   const row rows[] = {
-      {"random bytes", 1, 200000, 0, true},
-      {"random bytes, other seed", 7, 5000, 0, true},
-      {"random bytes with blanks", 3, 200000, 25, false},
-      {"random bytes with blanks, other seed", 11, 130001, 30, false},
+      {"random bytes", 1, 200000, 0},
+      {"random bytes, other seed", 7, 5000, 0},
+      {"random bytes with blanks", 3, 200000, 25},
+      {"random bytes with blanks, other seed", 11, 130001, 30},
   };
+  int converted = 0;
   for (const row& r : rows) {
     const std::string input = random_bytes(r.seed, r.size, r.blank_percent);
-    EXPECT_EQ(reference_conversion(input).broken, r.breaks) << r.label;
-    expect_converted_as_read(r.label, input);
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    run_result got = run_ruvek(dir.path, {"in"});
+    std::string out = read_file(dir / "in.out");
+    if (got.status == 1) {
+      ASSERT_GE(out.size(), 81u) << r.label;
+      const std::string piece = out.substr(out.size() - 81, 80);
+      EXPECT_NE(got.console.find("Offending piece of text is\n" + visible_text(piece) +
+                                 "\nCheck last line of output file for context."),
+                std::string::npos)
+          << r.label;
+      out.resize(out.size() - 81);
+    } else {
+      EXPECT_EQ(got.status, 0) << r.label;
+      ++converted;
+      EXPECT_NE(got.console.find(closing + "Warning: in.ps holds binary bytes; "
+                                           "its output will not draw the same.\n"),
+                std::string::npos)
+          << r.label;
+    }
+    for (std::size_t at = 0; at < out.size();) {
+      std::size_t cr = out.find("\r\n", at);
+      ASSERT_NE(cr, std::string::npos) << r.label << ": a record without CR LF";
+      EXPECT_LE(cr - at, 79u) << r.label;
+      at = cr + 2;
+    }
   }
+  EXPECT_GE(converted, 2);
 }
 
 TEST(HostileInput, ASingleTenMegabyteLine) {
@@ -457,12 +483,15 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
 }
 
 TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
-  // A name and a line that would set the terminal's title, clear it and
-  // reset it; the line is too long to break, so the break error shows it.
+  // A name that would set the terminal's title, clear it and reset it, and
+  // a line that would ring and reset it; the line has no place where a cut
+  // changes nothing (no blank, no delimiter), so the break error shows it.
   const std::string evil = "\x1b]0;PWNED\a\x1b[2J\x1b" "c";
   const std::string shown = "^[]0;PWNED^G^[[2J^[c";
   const std::string name = "evil" + evil + "x";
-  const std::string line = std::string(60, 'x') + evil + std::string(30, 'y') + "\r\n";
+  const std::string evil_text = "\x1b" "c\a\x1b" "c";
+  const std::string shown_text = "^[c^G^[c";
+  const std::string line = std::string(60, 'x') + evil_text + std::string(30, 'y') + "\r\n";
   for (const std::string locale : {"C", "C.UTF-8"}) {
     temp_dir dir;
     write_file(dir / (name + ".ps"), line);
@@ -474,13 +503,13 @@ TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
     EXPECT_NE(r.console.find("Output file:  evil" + shown + "x.out "), std::string::npos)
         << locale;
     // The offending text as shown; the output keeps its bytes.
-    const std::size_t ys = 80 - 60 - evil.size();
-    const std::string piece = std::string(60, 'x') + shown + std::string(ys, 'y');
+    const std::size_t ys = 80 - 60 - evil_text.size();
+    const std::string piece = std::string(60, 'x') + shown_text + std::string(ys, 'y');
     EXPECT_NE(r.console.find("Offending piece of text is\n" + piece + "\n"),
               std::string::npos)
         << locale;
     EXPECT_EQ(read_file(dir / (name + ".out")),
-              std::string(60, 'x') + evil + std::string(ys, 'y') + "\n");
+              std::string(60, 'x') + evil_text + std::string(ys, 'y') + "\n");
   }
   {
     // A name that cannot be opened, and C1 bytes on a console that is not

@@ -6,50 +6,54 @@
 
 #include "files/output_file.h"
 #include "platform/console_out.h"
+#include "records/ps_scanner.h"
+#include "records/record_cut.h"
 #include "support/box_text.h"
 #include "support/visible_text.h"
 
 namespace {
 
 // Consumes the LF that follows a CR standing last in the line buffer, if
-// there is one. It looks at the file cursor while the file buffer holds a
-// character, else reads one ahead from the input and puts back what is not
-// an LF. It makes no fill. A comment that begins there is read to its line
-// end and counted, as the next fill would drop it: the LF that ends it
-// follows the CR in the text.
+// there is one: the character at the file cursor, or, when the file buffer
+// is used up, the next character a fill would store (read into it).
 bool take_following_lf(lookahead next, std::int64_t& char_count) {
-  if (next.buff && next.buff->cursor < next.buff->length) {
-    if (next.buff->data[next.buff->cursor] != '\n') return false;
-    ++next.buff->cursor;
-    return true;
+  file_buff* buff = next.buff;
+  if (!buff) return false;
+  if (buff->cursor >= buff->length) {
+    if (!next.in || !next.fill) return false;
+    std::int64_t dropped = 0;
+    int stored = fill_next_character(next.in, *buff, *next.fill, dropped);
+    char_count += dropped;
+    if (!stored) return false;
   }
-  if (!next.in) return false;
-  int c = std::getc(next.in);
-  if (c == '%' && next.parens && next.parens->depth == 0) {
-    ++char_count;
-    while ((c = std::getc(next.in)) != EOF && c != '\r' && c != '\n')
-      ++char_count;
-  }
-  if (c == '\n') return true;
-  if (c != EOF) std::ungetc(c, next.in);
-  return false;
+  if (buff->data[buff->cursor] != '\n') return false;
+  ++buff->cursor;
+  return true;
+}
+
+// The input to come, for the cut's look past the stored text.
+std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes) {
+  auto* next = static_cast<lookahead*>(context);
+  return peek_input(next->in, *next->fill, n, bytes);
 }
 
 }  // namespace
 
 void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
-  std::FILE* console = console_out();
-  std::fprintf(console,
-               "\a\n\nError!\nUnable to break input line number %" PRId64
-               " into pieces less than %i bytes!\nOffending piece of text "
-               "is\n",
-               in_lines, static_cast<int>(record_width));
   {
-    // Gone before the exit, which need not unwind this frame.
-    const std::string shown = visible_text(std::string_view(record, record_width));
-    std::fwrite(shown.data(), 1, shown.size(), console);
+    // The whole message in one write to the console, the offending text in
+    // its visible form; gone before the exit, which does not unwind.
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "\a\n\nError!\nUnable to break input line number %" PRId64
+                  " into pieces less than %i bytes!\nOffending piece of text "
+                  "is\n",
+                  in_lines, static_cast<int>(record_width));
+    const std::string message =
+        head + visible_text(std::string_view(record, record_width)) +
+        "\nCheck last line of output file for context.";
+    std::fwrite(message.data(), 1, message.size(), console_out());
   }
-  std::fputs("\nCheck last line of output file for context.", console);
   // The offending text ends the output, with a bare LF, for context.
   std::fwrite(record, 1, record_width, output.stream);
   std::fputc('\n', output.stream);
@@ -60,19 +64,22 @@ void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
 
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next) {
-  char record[record_width];
-  std::size_t len = 0;
+  record_text r;
   std::size_t pos = 0;  // next character of line to take
+  int line_end = 0;
   end_of_text = 0;
-  while (len < record_width) {
+  while (r.len < record_width) {
     if (pos == line.length) {
       // The end of the buffered text ends the record and counts as a line.
       ++counts.in_lines;
       end_of_text = 1;
       break;
     }
-    char c = line.text[pos++];
-    ++counts.char_count;
+    char c = line.text[pos];
+    unsigned char k = line.cls ? line.cls[pos] : static_cast<unsigned char>(psc_code);
+    ++pos;
+    if (!(k & psc_added)) ++counts.char_count;
+    int kind = psc_kind_of(k);
     if (c == '\r') {
       bool lf = pos < line.length ? line.text[pos] == '\n'
                                   : take_following_lf(next, counts.char_count);
@@ -80,43 +87,84 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
         if (pos < line.length) ++pos;
         ++counts.char_count;
         ++counts.in_lines;
+        line_end = 1;
         break;
       }
-      record[len++] = ' ';  // a lone CR
+      if (kind == psc_string || kind == psc_comment || kind == psc_dsc) {
+        // A newline in a string, the end of a comment: a line end here too.
+        ++counts.in_lines;
+        line_end = 1;
+        break;
+      }
+      r.append(' ', k);  // a lone CR
+    } else if (c == '\n') {
+      ++counts.in_lines;
+      line_end = 1;
+      break;
+    } else if (c == '\t' && kind == psc_string) {
+      // After an escape's backslash the 't' alone completes the escape.
+      if (!(k & psc_glued)) r.append('\\', k);
+      r.append('t', (k & psc_glued) ? k
+                                   : static_cast<unsigned char>(
+                                         k | psc_glued | psc_added));
     } else if (c == '\t') {
-      record[len++] = ' ';
+      r.append(' ', k);
     } else {
-      record[len++] = c;
+      r.append(c, k);
     }
   }
 
-  std::size_t keep = len;
-  if (len == record_width) {
-    // Cut after the last non-blank (at position 2 or later) that a blank
-    // follows; positions count from 1.
-    std::size_t p = record_width;
-    while (p > 1 && record[p - 1] != ' ') --p;
-    while (p > 1 && record[p - 1] == ' ') --p;
-    counts.char_count -= static_cast<std::int64_t>(record_width - p);
-    if (p == 1) break_error(record, counts.in_lines, output);
-    keep = p;
+  std::size_t keep = r.len;
+  cut_choice cut;
+  if (r.len >= record_width) {
+    text_after after;
+    after.text[0] = line.text + pos;
+    after.cls[0] = line.cls ? line.cls + pos : nullptr;
+    after.len[0] = line.length - pos;
+    if (next.buff) {
+      after.text[1] = next.buff->data + next.buff->cursor;
+      after.cls[1] = next.buff->cls ? next.buff->cls + next.buff->cursor : nullptr;
+      after.len[1] = next.buff->length - next.buff->cursor;
+    }
+    if (next.in && next.fill) {
+      after.input = read_ahead;
+      after.context = &next;
+    }
+    cut = choose_cut(r, line.front_line_start, after);
+    if (cut.kind == cut_none) break_error(r.ch, counts.in_lines, output);
+    keep = cut.keep;
+    for (std::size_t i = keep; i < r.len; ++i)
+      if (!(r.cls[i] & psc_added)) --counts.char_count;
   }
 
-  if (std::fwrite(record, 1, keep, output.stream) != keep ||
-      std::fputc('\r', output.stream) == EOF ||
-      std::fputc('\n', output.stream) == EOF)
+  char out[record_width + 3];
+  std::memcpy(out, r.ch, keep);
+  std::size_t out_len = keep;
+  if (cut.kind == cut_string) out[out_len++] = '\\';
+  out[out_len++] = '\r';
+  out[out_len++] = '\n';
+  if (std::fwrite(out, 1, out_len, output.stream) != out_len)
     write_failed(output);
   ++counts.out_lines;
 
-  // The pushed-back characters, then the text after the last one taken.
-  // Each character taken gives at most one record character, so the pushed
-  // ones fit in front of the rest.
-  std::size_t pushed = len - keep;
+  // The pushed-back characters (after the continuation of a comment), then
+  // the text after the last one taken.
+  const char* prefix = cut.kind == cut_dsc ? "%%+" : cut.kind == cut_comment ? "%" : "";
+  unsigned char prefix_cls = cut.kind == cut_dsc ? psc_dsc : psc_comment;
+  std::size_t prefix_len = std::strlen(prefix);
+  std::size_t pushed = prefix_len + (r.len - keep);
   std::size_t rest = line.length - pos;
   std::memmove(line.text + pushed, line.text + pos, rest);
-  std::memcpy(line.text, record + keep, pushed);
+  std::memcpy(line.text, prefix, prefix_len);
+  std::memcpy(line.text + prefix_len, r.ch + keep, r.len - keep);
+  if (line.cls) {
+    std::memmove(line.cls + pushed, line.cls + pos, rest);
+    std::memset(line.cls, prefix_cls | psc_added, prefix_len);
+    std::memcpy(line.cls + prefix_len, r.cls + keep, r.len - keep);
+  }
   line.length = pushed + rest;
   line.text[line.length] = '\0';
+  line.front_line_start = line_end || cut.hex_run;
 }
 
 void write_failed(const file_rec& output) {
