@@ -403,6 +403,11 @@ TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
   // Lines that end in LF alone, of lengths around a record, so that the
   // last 80 characters before a fill hold a few line ends or many, and one
   // whose LF lands on each position around the end of the first fill.
+  // Fills of nothing but line ends, the most a fill stores, with a comment
+  // that runs past the end of one.
+  agree(std::string(110000, '\n'), "only LFs");
+  agree(std::string(53999, '\n') + "%" + std::string(300, 'c') + "\n" + std::string(500, '\n'),
+        "only LFs, and a comment past the fill's end");
   // Records of one or two characters put the fill among different
   // progress rows as the lines before them shift it.
   for (std::size_t line : {1u, 2u, 9u, 78u, 79u, 80u}) {
