@@ -311,6 +311,12 @@ void look_ahead(fast_input& in, std::size_t want) {
     std::memmove(in.block, in.block + in.pos, rest);
     in.pos = 0;
     in.end = rest;
+    while (in.end < want && !in.ahead.empty()) {
+      const std::size_t k = std::min(in.ahead.size(), block_size - in.end);
+      std::memcpy(in.block + in.end, in.ahead.data(), k);
+      in.ahead.remove_prefix(k);
+      in.end += k;
+    }
     while (in.end < want && !in.drained) {
       std::size_t got = std::fread(in.block + in.end, 1, block_size - in.end, in.stream);
       in.end += got;
@@ -346,6 +352,13 @@ inline int step_next(fast_input& in, ps_scan& s, int& c) {
 
 
 bool next_block(fast_input& in) {
+  if (!in.ahead.empty()) {
+    in.pos = 0;
+    in.end = std::min(in.ahead.size(), block_size);
+    std::memcpy(in.block, in.ahead.data(), in.end);
+    in.ahead.remove_prefix(in.end);
+    return true;
+  }
   if (!in.drained) {
     std::size_t got = std::fread(in.block, 1, block_size, in.stream);
     in.pos = 0;
