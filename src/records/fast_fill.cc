@@ -300,6 +300,16 @@ std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
 }
 #endif
 
+// Reads up to n bytes of the input into d: first the characters given back
+// (read before the conversion began), then the stream's own.
+std::size_t read_input(fast_input& in, char* d, std::size_t n) {
+  std::size_t given = std::min(in.ahead.size(), n);
+  std::memcpy(d, in.ahead.data(), given);
+  in.ahead.remove_prefix(given);
+  if (given == n) return n;
+  return given + std::fread(d + given, 1, n - given, in.stream);
+}
+
 // Brings the next want bytes of the input (at most ps_line_lookahead) into
 // the block from pos (fewer only where the input ends), for a look ahead;
 // sets the flags the one-character reader would show when that look meets
@@ -311,14 +321,8 @@ void look_ahead(fast_input& in, std::size_t want) {
     std::memmove(in.block, in.block + in.pos, rest);
     in.pos = 0;
     in.end = rest;
-    while (in.end < want && !in.ahead.empty()) {
-      const std::size_t k = std::min(in.ahead.size(), block_size - in.end);
-      std::memcpy(in.block + in.end, in.ahead.data(), k);
-      in.ahead.remove_prefix(k);
-      in.end += k;
-    }
     while (in.end < want && !in.drained) {
-      std::size_t got = std::fread(in.block + in.end, 1, block_size - in.end, in.stream);
+      std::size_t got = read_input(in, in.block + in.end, block_size - in.end);
       in.end += got;
       if (got == 0 || std::ferror(in.stream) || std::feof(in.stream)) {
         in.drained = true;
@@ -352,15 +356,8 @@ inline int step_next(fast_input& in, ps_scan& s, int& c) {
 
 
 bool next_block(fast_input& in) {
-  if (!in.ahead.empty()) {
-    in.pos = 0;
-    in.end = std::min(in.ahead.size(), block_size);
-    std::memcpy(in.block, in.ahead.data(), in.end);
-    in.ahead.remove_prefix(in.end);
-    return true;
-  }
   if (!in.drained) {
-    std::size_t got = std::fread(in.block, 1, block_size, in.stream);
+    std::size_t got = read_input(in, in.block, block_size);
     in.pos = 0;
     in.end = got;
     if (got < block_size) {

@@ -22,13 +22,13 @@ struct fast_input {
   bool drained_by_error = false;
   bool at_end = false;  // feof of the one-character reader
   bool failed = false;  // ferror of the one-character reader
-  // Characters read from the stream before the conversion began, given
-  // back to be read first; the caller keeps them alive.
-  std::string_view ahead;
   int last_stored = -1;  // the last byte a fill stored; -1: none
   // The fills of this file have stored a tab (in a string) or an added CR.
   bool stored_tab = false;
   bool stored_added = false;
+  // Characters read from the stream before the conversion began, given
+  // back to be read first; the caller keeps them alive.
+  std::string_view ahead;
 };
 
 // Whether every byte of the input has been taken and the reader has met
