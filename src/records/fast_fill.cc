@@ -303,6 +303,8 @@ std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
 // Reads up to n bytes of the input into d: first the characters given back
 // (read before the conversion began), then the stream's own.
 std::size_t read_input(fast_input& in, char* d, std::size_t n) {
+  // Nothing given back is an empty view, whose data may be null.
+  if (in.ahead.empty()) return std::fread(d, 1, n, in.stream);
   std::size_t given = std::min(in.ahead.size(), n);
   std::memcpy(d, in.ahead.data(), given);
   in.ahead.remove_prefix(given);
