@@ -61,9 +61,14 @@ reference_result reference_conversion(const std::string& input) {
 }
 
 bool old_rules_hold(const std::string& input) {
+  bool in_comment = false;
   for (std::size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
     if (c == '\n' && (i == 0 || input[i - 1] != '\r')) return false;
+    // A form feed now ends a comment; the text after it stays.
+    if (c == '%') in_comment = true;
+    if (c == '\r' || c == '\n') in_comment = false;
+    if (c == '\f' && in_comment) return false;
     if (std::string_view("\\()<>[]{}/~").find(static_cast<char>(c)) !=
         std::string_view::npos)
       return false;
