@@ -6,15 +6,21 @@
 # (the README's table). Not part of the tests: the rendering test checks the
 # same for the ruvek it is built with.
 #
-#   fidelity.sh RUVEK [JOBS]
+#   fidelity.sh [-j JOBS] RUVEK [OPTION...]   (the options go to ruvek)
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: fidelity.sh RUVEK [JOBS]" >&2
+jobs=4
+if [ "${1:-}" = -j ]; then
+  jobs="$2"
+  shift 2
+fi
+if [ $# -lt 1 ]; then
+  echo "usage: fidelity.sh [-j JOBS] RUVEK [OPTION...]" >&2
   exit 2
 fi
 ruvek="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-jobs="${2:-4}"
+shift
+export RUVEK_OPTIONS="$*"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -46,7 +52,7 @@ measure() {
     fi
     rm -f "$dir/in.out"
     local status=0
-    (cd "$dir" && "$ruvek" in.ps in.out >console.txt 2>&1 </dev/null) || status=$?
+    (cd "$dir" && "$ruvek" $RUVEK_OPTIONS in.ps in.out >console.txt 2>&1 </dev/null) || status=$?
     local result records=""
     if [ $status = 0 ] && ! perl -0777 -ne '$ok = !length || /\r\n\z/;
         for (split /\r\n/) { $ok = 0 if length > 79 || /[\r\n]/ }
