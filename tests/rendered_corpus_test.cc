@@ -38,15 +38,13 @@ constexpr const char* eps_header =
     "an EPS file without showpage: Ghostscript draws it only after its "
     "%!PS-Adobe-... EPSF-... line";
 constexpr const char* comment_data = "a comment line read as data";
-constexpr const char* far_filter =
-    "ASCII85 data read through a filter named in a procedure far before it";
 
 const limitation known_limitations[] = {
     {"ghostscript-ps2write.ps", "both", byte_count, nullptr, "a stream read by byte count"},
     {"ghostscript-eps2write.eps", "both", byte_count, nullptr, "a stream read by byte count"},
     {"ghostscript-ps2epsi.epsi", "both", binary_data},  // stops: binary bytes cannot be cut
     {"imagemagick-level2.eps", "both", binary_data, nullptr, "binary bytes"},
-    {"imagemagick-level3.eps", "both", far_filter},
+    {"imagemagick-level3.eps", "both", eps_header, "--keep-comments"},
     {"imagemagick-level1.eps", "both", eps_header, "--keep-comments"},
     {"imagemagick-level1-preview.eps", "both", eps_header, "--keep-comments"},
     {"pdftops-cairo.ps", "both", comment_data, "--keep-comments"},  // %-EOD- after an image
