@@ -70,11 +70,11 @@ cd "$work"
 
 missing() { echo "$1 (needs $2)" >>"$out/MISSING"; }
 
-# make NAME PROGRAM ARGS...: runs the producer in the work directory, where
+# produce NAME PROGRAM ARGS...: runs the producer in the work directory, where
 # it writes NAME (the argument {} stands for that name; a producer may put the
 # name into the file), then moves NAME to DIR; without PROGRAM the document
 # is missing.
-make() {
+produce() {
   local name="$1" program="$2"
   shift 2
   local args=() a
@@ -92,7 +92,7 @@ make() {
   mv "$name" "$out/$name"
 }
 
-# to_stdout NAME PROGRAM ARGS...: as make, for a producer that writes the
+# to_stdout NAME PROGRAM ARGS...: as produce, for a producer that writes the
 # document to its standard output.
 to_stdout() {
   local name="$1"
@@ -101,7 +101,7 @@ to_stdout() {
     missing "$name" "$1"
     return 0
   fi
-  make "$name" sh -c '"$@" >"$0"' {} "$@"
+  produce "$name" sh -c '"$@" >"$0"' {} "$@"
 }
 
 # A small picture for the image converters: 64 by 48 colour gradients.
@@ -114,30 +114,30 @@ to_stdout groff-man.ps groff -man -Tps "$here/../../ruvek.1"
 to_stdout groff-ms.ps groff -t -p -e -ms -Tps page.ms
 
 # Text printers.
-make enscript-text.ps enscript -q -p {} notes.txt
-make enscript-fancy.ps enscript -q -G -2r --color --highlight=c -p {} sample.c
-make a2ps-text.ps a2ps -q -o {} notes.txt
-make a2ps-c.ps a2ps -q --pretty-print=c -2 -o {} sample.c
+produce enscript-text.ps enscript -q -p {} notes.txt
+produce enscript-fancy.ps enscript -q -G -2r --color --highlight=c -p {} sample.c
+produce a2ps-text.ps a2ps -q -o {} notes.txt
+produce a2ps-c.ps a2ps -q --pretty-print=c -2 -o {} sample.c
 to_stdout paps-text.ps paps --paper=a4 unicode.txt
 if vim_prints; then
-  make vim-hardcopy.ps vim -N -u NONE -i NONE -n -es -c 'syntax on' -c 'set printoptions=paper:a4' \
+  produce vim-hardcopy.ps vim -N -u NONE -i NONE -n -es -c 'syntax on' -c 'set printoptions=paper:a4' \
     -c 'hardcopy > {}' -c 'qa!' sample.c
 else
   missing vim-hardcopy.ps "vim with +postscript"
 fi
 
 # Plots and graphs.
-make gnuplot-lines.eps gnuplot -e 'set terminal postscript eps color; set output "{}"' chart.gp
-make gnuplot-image.ps gnuplot -e 'set terminal postscript color level3; set output "{}"' heat.gp
-make gnuplot-image-level1.ps gnuplot -e 'set terminal postscript color level1; set output "{}"' heat.gp
-make gnuplot-cairo.eps gnuplot -e 'set terminal epscairo; set output "{}"' chart.gp
+produce gnuplot-lines.eps gnuplot -e 'set terminal postscript eps color; set output "{}"' chart.gp
+produce gnuplot-image.ps gnuplot -e 'set terminal postscript color level3; set output "{}"' heat.gp
+produce gnuplot-image-level1.ps gnuplot -e 'set terminal postscript color level1; set output "{}"' heat.gp
+produce gnuplot-cairo.eps gnuplot -e 'set terminal epscairo; set output "{}"' chart.gp
 to_stdout graphviz-ps.ps dot -Tps graph.dot
 to_stdout graphviz-ps2.ps dot -Tps2 graph.dot
 to_stdout graphviz-cairo.ps dot -Tps:cairo graph.dot
 to_stdout plotutils-graph.ps graph -T ps -X x -Y "x squared" points.dat
 to_stdout plotutils-pic2plot.ps pic2plot -T ps pipeline.pic
-make fig2dev-ps.ps fig2dev -L ps drawing.fig {}
-make fig2dev-eps.eps fig2dev -L eps drawing.fig {}
+produce fig2dev-ps.ps fig2dev -L ps drawing.fig {}
+produce fig2dev-eps.eps fig2dev -L eps drawing.fig {}
 
 # Images.
 to_stdout netpbm-pnmtops.ps pnmtops -nocenter picture.ppm
@@ -145,24 +145,24 @@ to_stdout netpbm-pnmtops-rle.ps pnmtops -rle picture.ppm
 to_stdout netpbm-pnmtops-ascii85.ps pnmtops -psfilter -ascii85 -flate picture.ppm
 # The security policy of Debian's ImageMagick forbids the coders named PS,
 # PS2, PS3 and EPS; the same writers under their other names are allowed.
-make imagemagick-level1.eps convert picture.ppm EPSF:{}
-make imagemagick-level1-preview.eps convert picture.ppm EPSI:{}
-make imagemagick-level2.eps convert picture.ppm EPS2:{}
-make imagemagick-level3.eps convert picture.ppm EPS3:{}
+produce imagemagick-level1.eps convert picture.ppm EPSF:{}
+produce imagemagick-level1-preview.eps convert picture.ppm EPSI:{}
+produce imagemagick-level2.eps convert picture.ppm EPS2:{}
+produce imagemagick-level3.eps convert picture.ppm EPS3:{}
 
 # cairo, directly and through librsvg; matplotlib.
 if has_module cairo; then
-  make cairo.ps "$py" cairo_pages.py ps {}
-  make cairo.eps "$py" cairo_pages.py eps {}
-  make cairo-pdf.pdf "$py" cairo_pages.py pdf {}
+  produce cairo.ps "$py" cairo_pages.py ps {}
+  produce cairo.eps "$py" cairo_pages.py eps {}
+  produce cairo-pdf.pdf "$py" cairo_pages.py pdf {}
 else
   missing cairo.ps python3-cairo; missing cairo.eps python3-cairo
 fi
-make librsvg.ps rsvg-convert -f ps -o {} drawing.svg
-make librsvg.eps rsvg-convert -f eps -o {} drawing.svg
+produce librsvg.ps rsvg-convert -f ps -o {} drawing.svg
+produce librsvg.eps rsvg-convert -f eps -o {} drawing.svg
 if has_module matplotlib; then
-  make matplotlib.ps "$py" mpl_figure.py {}
-  make matplotlib.eps "$py" mpl_figure.py {}
+  produce matplotlib.ps "$py" mpl_figure.py {}
+  produce matplotlib.eps "$py" mpl_figure.py {}
 else
   missing matplotlib.ps python3-matplotlib; missing matplotlib.eps python3-matplotlib
 fi
@@ -171,19 +171,19 @@ fi
 # (from files in the work directory, whose names some producers record)
 if [ -s "$out/cairo-pdf.pdf" ]; then
   mv "$out/cairo-pdf.pdf" cairo.pdf
-  make pdftops-cairo.ps pdftops cairo.pdf {}
-  make pdftops-cairo-level1.ps pdftops -level1 cairo.pdf {}
-  make pdftops-cairo.eps pdftops -eps -f 1 -l 1 cairo.pdf {}
+  produce pdftops-cairo.ps pdftops cairo.pdf {}
+  produce pdftops-cairo-level1.ps pdftops -level1 cairo.pdf {}
+  produce pdftops-cairo.eps pdftops -eps -f 1 -l 1 cairo.pdf {}
 fi
 if [ -s "$out/groff-ms.ps" ]; then
   cp "$out/groff-ms.ps" page.ps
-  make ps2pdf.pdf ps2pdf page.ps {}
+  produce ps2pdf.pdf ps2pdf page.ps {}
   mv "$out/ps2pdf.pdf" page.pdf
-  make pdftops-ps2pdf.ps pdftops -level3 page.pdf {}
-  make ghostscript-ps2write.ps gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ps2write -sOutputFile={} page.ps
-  make ghostscript-eps2write.eps gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -sOutputFile={} page.ps
-  make ghostscript-ps2epsi.epsi ps2epsi page.ps {}
-  make psutils-psnup.ps psnup -q -2 page.ps {}
+  produce pdftops-ps2pdf.ps pdftops -level3 page.pdf {}
+  produce ghostscript-ps2write.ps gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ps2write -sOutputFile={} page.ps
+  produce ghostscript-eps2write.eps gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -sOutputFile={} page.ps
+  produce ghostscript-ps2epsi.epsi ps2epsi page.ps {}
+  produce psutils-psnup.ps psnup -q -2 page.ps {}
 fi
 
 # Shipped in Debian packages: groff's examples, plotutils' pic macros,
