@@ -45,6 +45,7 @@ TEST(PsScanner, ClassesOfEachKindOfToken) {
   };
   const row rows[] = {
       {"comment dropped up to its line end", "a %b\nc", "a \nc", "cccc"},
+      {"a form feed ends a comment too", "%b\fc", "\fc", "cc"},
       {"string with a percent", "(a%)", "(a%)", "csss"},
       {"escaped backslash closes the string", "(\\\\)%x", "(\\\\)", "csSs"},
       {"escaped parenthesis keeps it open", "(\\)%)", "(\\)%)", "csSss"},
@@ -80,6 +81,8 @@ TEST(PsScanner, KeptComments) {
   EXPECT_EQ(scan(" %a\n", 1).stored, " \n");
   // A CR ends a kept comment with its class, so the breaker ends a record.
   EXPECT_EQ(scan("%a\rb", 1).classes, "mmmc");
+  // A form feed ends it too; what follows is program text.
+  EXPECT_EQ(scan("%a\f(b", 1).classes, "mmccs");
 }
 
 TEST(PsScanner, Ascii85DataLines) {
@@ -89,6 +92,11 @@ TEST(PsScanner, Ascii85DataLines) {
   scanned got = scan(head + "%(a\n \t%b\n!!~>\n%c\n");
   EXPECT_EQ(got.stored, head + "%(a\n \t%b\n!!~>\n\n");
   EXPECT_EQ(got.classes.substr(head.size()), "aaaa" "aaaaa" "aaaAc" "c");
+  // A lone CR ends the line before data as an LF does; a CR LF once.
+  EXPECT_EQ(scan("/ASCII85Decode filter\r%a~> %c\n").stored,
+            "/ASCII85Decode filter\r%a~> \n");
+  EXPECT_EQ(scan("/ASCII85Decode filter\r\n%a b\r\n%a~>\r\n").stored,
+            "/ASCII85Decode filter\r\n\r\n%a~>\r\n");
   // A lone CR inside a data line is white space to the filter, no line end.
   EXPECT_EQ(scan(head + "%a\r%b~> %c\n").stored, head + "%a\r%b~> \n");
   // Lines with blanks are code: a comment there is dropped.
