@@ -16,7 +16,7 @@ run_result run_in(const std::string& binary, long as_user, gid_t gid,
                   const std::string& locale) {
   run_result r;
   int out[2];
-  if (pipe(out) != 0) return r;
+  if (pipe2(out, O_CLOEXEC) != 0) return r;  // no other child inherits it
   pid_t pid = fork();
   if (pid == 0) {
     if (as_user >= 0 && static_cast<uid_t>(as_user) != geteuid() &&

@@ -17,7 +17,7 @@ command_result run_command(const std::vector<std::string>& argv,
   const std::string program = find_program(argv.at(0));
   if (program.empty()) return r;
   int out[2];
-  if (pipe(out) != 0) return r;
+  if (pipe2(out, O_CLOEXEC) != 0) return r;  // no other child inherits it
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), O_RDONLY);
