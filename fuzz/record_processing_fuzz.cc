@@ -1,7 +1,9 @@
 // Fuzz target: any bytes through the comment stripping and the record
 // breaker, in the run's own loop or in fills of any size. Every record holds
-// at most 79 characters and ends in CR LF, the counts add up, and output and
-// counts agree with the reference reading, the break error included.
+// at most 79 characters and ends in CR LF, every input character is counted
+// once, fills of any size give the run's output, and where the earlier
+// reading still describes the text, output and counts agree with it, the
+// break error included.
 //
 // Input: the first byte is the fill size (0: the run's loop with its fills
 // of 54000 characters), the rest is the text to convert.
@@ -45,6 +47,7 @@ namespace {
 
 // State the long jump must find intact lives in static storage.
 std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
+std::vector<unsigned char> file_cls(file_buff_size + 1), line_cls(line_buff_high + 1);
 conversion c;
 file_rec input, output;
 
@@ -52,24 +55,23 @@ file_rec input, output;
 // buffer's bound at every step and that every record takes input.
 void convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
   fill_file_buff(input.stream, ftype_binary, maximum, c.file, c.end_of_text,
-                 c.comment_count, c.parens);
+                 c.comment_count, c.fill);
   c.counts.char_count += c.comment_count;
   for (;;) {
     if (c.line.length < record_width) {
       refill_line_buff(input.stream, ftype_binary, c.file, maximum,
                        record_width - c.line.length, c.line, 1, c.end_of_text,
-                       c.comment_count, c.parens);
+                       c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }
-    require(c.line.length <= record_width, "line buffer past 80 characters");
+    require(c.line.length <= 2 * record_width, "line buffer past 160 characters");
     require(c.file.cursor <= c.file.length && c.file.length <= maximum,
             "file cursor or fill outside the file buffer");
     emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream, &c.parens});
-    require(c.line.length < record_width, "80 characters left after a record");
+                lookahead{&c.file, input.stream, &c.fill});
     require(static_cast<std::size_t>(c.counts.out_lines) <= input_size + 1,
             "more records than input characters: the loop does not end");
-    if (c.end_of_text && std::feof(input.stream)) break;
+    if (c.end_of_text && fill_input_ended(input.stream, c.fill)) break;
   }
   std::fclose(input.stream);
   std::fclose(output.stream);
@@ -113,14 +115,15 @@ void show_difference(const std::string& got, const std::string& want) {
                at, got.size(), want.size(), escaped(got).c_str(), escaped(want).c_str());
 }
 
-}  // namespace
+// One conversion of text, in the run's loop (maximum 0) or in fills of
+// maximum characters.
+struct run_outcome {
+  std::string out, shown;
+  bool exited = false;
+  run_counters counts;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return -1;
-  const std::uint32_t maximum = data[0];
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const reference_result want = reference_conversion(text);
-
+run_outcome convert_text(const std::string& text, std::uint32_t maximum) {
   char* console_data = nullptr;
   std::size_t console_size = 0;
   std::FILE* console = open_memstream(&console_data, &console_size);
@@ -133,10 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c = conversion{};
   c.file.data = file_data.data();
   c.line.text = line_data.data();
+  c.file.cls = file_cls.data();
+  c.line.cls = line_cls.data();
   start_file(c);
 
   exit_status = -1;
-  bool exited = false;
+  run_outcome r;
   if (setjmp(exit_point) == 0) {
     converting = true;
     if (maximum == 0) {
@@ -147,36 +152,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     converting = false;
   } else {
-    exited = true;
+    r.exited = true;
+    require(exit_status == 1, "break error with a status other than 1");
     std::fclose(input.stream);  // the break error leaves the input open
   }
   set_console_out(nullptr);
   std::fclose(console);
-  const std::string shown(console_data, console_size);
-  const std::string out(out_data, out_size);
+  r.shown.assign(console_data, console_size);
+  r.out.assign(out_data, out_size);
+  r.counts = c.counts;
   std::free(console_data);
   std::free(out_data);
+  return r;
+}
 
-  require(exited == want.broken, exited ? "broke text the rules can cut"
-                                        : "cut text the rules cannot");
-  check_records(out, exited);
-  if (out != want.output) show_difference(out, want.output);
-  require(out == want.output, "output differs from the reference reading");
-  if (exited) {
-    require(exit_status == 1, "break error with a status other than 1");
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return -1;
+  const std::uint32_t maximum = data[0];
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const run_outcome got = convert_text(text, maximum);
+  check_records(got.out, got.exited);
+  if (!got.exited)
+    require(got.counts.char_count == static_cast<std::int64_t>(text.size()),
+            "char_count is not the input's size");
+  if (maximum != 0) {
+    const run_outcome whole = convert_text(text, 0);
+    require(whole.exited == got.exited && whole.out == got.out,
+            "fills of another size convert differently");
+  }
+  if (!old_rules_hold(text)) return 0;
+
+  const reference_result want = reference_conversion(text);
+  require(got.exited == want.broken, got.exited ? "broke text the rules can cut"
+                                                : "cut text the rules cannot");
+  if (got.out != want.output) show_difference(got.out, want.output);
+  require(got.out == want.output, "output differs from the reference reading");
+  if (got.exited) {
     const std::string tail =
         "\a\n\nError!\nUnable to break input line number " +
         std::to_string(want.break_line) +
         " into pieces less than 80 bytes!\nOffending piece of text is\n" +
         want.offending + "\nCheck last line of output file for context.";
-    require(shown.size() >= tail.size() &&
-                shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0,
+    require(got.shown.size() >= tail.size() &&
+                got.shown.compare(got.shown.size() - tail.size(), tail.size(), tail) == 0,
             "break error message");
   } else {
-    require(c.counts.out_lines == want.out_lines, "out_lines");
-    require(c.counts.in_lines == want.in_lines, "in_lines");
-    require(c.counts.char_count == static_cast<std::int64_t>(text.size()),
-            "char_count is not the input's size");
+    require(got.counts.out_lines == want.out_lines, "out_lines");
+    require(got.counts.in_lines == want.in_lines, "in_lines");
   }
   return 0;
 }

@@ -416,3 +416,65 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     EXPECT_NE(r.console.find(same_name), std::string::npos);
   }
 }
+
+TEST(ConversionRun, KeepCommentsKeepsEachCommentThatBeginsALine) {
+  const std::string input =
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+      "%%DocumentFonts: Times-Roman Helvetica Courier Symbol Times-Bold Helvetica-Bold "
+      "Courier-Bold\n"
+      "1 2 add = % a note\n  % indented\n(% in a string) =\n%-EOD-\n";
+  struct row {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const row rows[] = {
+      {{"--keep-comments", "in"},
+       "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
+       "%%DocumentFonts: Times-Roman Helvetica Courier Symbol Times-Bold Helvetica-Bold\r\n"
+       "%%+ Courier-Bold\r\n"
+       "1 2 add = \r\n  \r\n(% in a string) =\r\n%-EOD-\r\n\r\n"},
+      {{"in"}, "\r\n\r\n\r\n1 2 add = \r\n  \r\n(% in a string) =\r\n\r\n\r\n"},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, 0) << r.args[0];
+    EXPECT_EQ(read_file(dir / "in.out"), r.output) << r.args[0];
+  }
+  // An option the run does not know stops it before any file is opened.
+  temp_dir dir;
+  write_file(dir / "in.ps", input);
+  run_result got = run_ruvek(dir.path, {"--keep", "in"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.console, screen{}.title() + "\a\nUnknown option --keep\n");
+  EXPECT_FALSE(exists(dir / "in.out"));
+}
+
+TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
+  struct row {
+    std::string input, what;
+  };
+  const row rows[] = {
+      {"<</Length 3>>stream\nabc\nendstream\n", "a stream read by byte count"},
+      {"/d 1 string def\ncurrentfile d readstring\n\x89PNG\n", "binary bytes"},
+      {"(\x01) <</Length 3>>\nstream\nabc\n",
+       "binary bytes and a stream read by byte count"},
+      {"(caf\xe9) show % \x01\n", ""},
+  };
+  for (const row& r : rows) {
+    screen s;
+    temp_dir dir;
+    write_file(dir / "in.ps", r.input);
+    run_result got = run_ruvek(dir.path, {"in"});
+    EXPECT_EQ(got.status, 0);
+    const std::string line =
+        r.what.empty() ? ""
+                       : "Warning: in.ps holds " + r.what +
+                             "; its output will not draw the same.\n";
+    EXPECT_TRUE(got.console.size() > s.closing().size() + line.size() &&
+                got.console.substr(got.console.size() - s.closing().size() - line.size()) ==
+                    s.closing() + line)
+        << r.what;
+  }
+}

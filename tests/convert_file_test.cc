@@ -42,14 +42,14 @@ converted convert(const std::string& input) {
   return r;
 }
 
-// Tokens, strings with % and parentheses, comments, tabs, lone CRs, CR LF
-// and LF line ends, and long lines with blanks.
+// Tokens, strings with %, comments, tabs, lone CRs, CR LF line ends, and
+// long lines with blanks: text that the whole-input reading describes (the
+// scanner's other rules are tested with the fill and the record breaker).
 std::string generated_text(std::mt19937& rng, std::size_t size) {
   static const std::string_view pieces[] = {
-      "moveto", "0 0", " ", " ", "  ", "\t", "\r\n", "\r\n", "\n", "\r",
-      "(a % b)", "(x \\) %y)", "(\\\\)", "% comment (", "%%Page: 1 1",
-      "%", ")", "(", "<0A1B>", "\xff\x80", std::string_view("\0", 1),
-      "showpage"};
+      "moveto", "0 0", " ", " ", "  ", "\t", "\r\n", "\r\n", "\r\n", "\r",
+      "(a%b)", "(x%y%)", "% comment (", "%%Page: 1 1", "%", "% )",
+      "\xff\x80", std::string_view("\0", 1), "showpage"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::string s;
   while (s.size() < size) {

@@ -19,21 +19,42 @@ struct fill_result {
 
 struct fixture_buffers {
   std::vector<char> data = std::vector<char>(file_buff_size + 1);
-  file_buff buff{data.data(), 0, 0};
+  std::vector<unsigned char> cls = std::vector<unsigned char>(file_buff_size + 1);
+  file_buff buff{data.data(), 0, 0, cls.data()};
 };
 
-fill_result fill(const std::string& input, std::uint32_t maximum = file_buff_size,
-                 paren_state parens = {}) {
+fill_result fill(const std::string& input, std::uint32_t maximum = file_buff_size) {
   fixture_buffers b;
+  fill_state st;
   std::FILE* in = stream_of(input);
   int end_flag = 7;
   std::int64_t comments = -1;
   std::uint64_t taken =
-      fill_file_buff(in, ftype_binary, maximum, b.buff, end_flag, comments, parens);
+      fill_file_buff(in, ftype_binary, maximum, b.buff, end_flag, comments, st);
   std::fclose(in);
   EXPECT_EQ(b.data[b.buff.length], '\0');
   return {std::string(b.data.data(), b.buff.length), taken, comments, end_flag,
-          parens.depth};
+          st.scan.mode == psm_string ? st.scan.depth : 0};
+}
+
+// The stored text and classes of a whole input taken in fills of maximum.
+std::string stored_in_fills(const std::string& input, std::uint32_t maximum,
+                            std::string* classes = nullptr, int keep = 0) {
+  fixture_buffers b;
+  fill_state st;
+  st.scan.keep_comments = keep;
+  std::FILE* in = stream_of(input);
+  std::string stored;
+  for (int end_flag = 0; !end_flag;) {
+    std::int64_t comments = 0;
+    fill_file_buff(in, ftype_binary, maximum, b.buff, end_flag, comments, st);
+    stored.append(b.data.data(), b.buff.length);
+    if (classes)
+      for (std::size_t i = 0; i < b.buff.length; ++i)
+        *classes += static_cast<char>('0' + b.cls[i]);
+  }
+  std::fclose(in);
+  return stored;
 }
 
 }  // namespace
@@ -51,10 +72,9 @@ TEST(FillFileBuff, CommentsAndStringLiterals) {
       {"comment ended by a lone LF", "x %y\nz", "x \nz", 6, 2, 0},
       {"percent inside a string", "(a % b) %c\r\n", "(a % b) \r\n", 12, 2, 0},
       {"escaped close keeps the string open", "(a\\) %b) %c", "(a\\) %b) ", 11, 2, 0},
-      {"escaped backslash still escapes", "(a\\\\) %b", "(a\\\\) %b", 8, 0, 1},
+      {"escaped backslash closes the string", "(a\\\\) %b", "(a\\\\) ", 8, 2, 0},
       {"nested parentheses", "((x) %y) %z", "((x) %y) ", 11, 2, 0},
-      {"unmatched close: no comments until reopened",
-       ") %a\r\n( %b", ") %a\r\n( ", 10, 2, 0},
+      {"unmatched close is program text", ") %a\r\n( %b", ") \r\n( %b", 10, 2, 1},
       {"parentheses inside a comment are not looked at", "%(\r\n%c", "\r\n", 6, 4, 0},
       {"comment to the end of the input", "ab%cd", "ab", 5, 3, 0},
       {"NUL and 0xFF bytes are data", nul_text + "\xff%", nul_text + "\xff", 8, 1, 0},
@@ -85,12 +105,54 @@ TEST(FillFileBuff, StopsAtTheMaximumButFinishesAComment) {
   EXPECT_EQ(over.end_flag, 0);
 }
 
-TEST(FillFileBuff, EscapeLooksAtTheLastCharacterOfThePreviousFill) {
-  paren_state parens{1, '\\'};  // the last fill ended "(...\"
-  fill_result got = fill(") %x", file_buff_size, parens);
-  EXPECT_EQ(got.depth, 1);
-  EXPECT_EQ(got.stored, ") %x");
-  EXPECT_EQ(fill(") %x", file_buff_size, paren_state{1, 'a'}).stored, ") ");
+TEST(FillFileBuff, FillsOfAnySizeStoreTheSame) {
+  // Escapes, strings, ASCII85 data judged by a look ahead, kept comments:
+  // where a fill ends changes nothing.
+  const std::string input =
+      "%!PS\r\n(a\\) %x) %y\n(b\\\\) %z\n"
+      "/F currentfile /ASCII85Decode filter def\n%(!!z\n~> %v\n%%EOF\n";
+  for (int keep : {0, 1}) {
+    std::string want_classes;
+    const std::string want = stored_in_fills(input, file_buff_size, &want_classes, keep);
+    for (std::uint32_t maximum : {1u, 2u, 3u, 7u, 64u}) {
+      std::string classes;
+      EXPECT_EQ(stored_in_fills(input, maximum, &classes, keep), want) << maximum;
+      EXPECT_EQ(classes, want_classes) << maximum;
+    }
+  }
+  EXPECT_EQ(stored_in_fills(input, 5),
+            "\r\n(a\\) %x) \n(b\\\\) \n"
+            "/F currentfile /ASCII85Decode filter def\n%(!!z\n~> \n\n");
+  EXPECT_EQ(stored_in_fills(input, 5, nullptr, 1).substr(0, 6), "%!PS\r\n");
+}
+
+TEST(FillFileBuff, TheNextCharacterAloneAndTheEndOfTheInput) {
+  fixture_buffers b;
+  fill_state st;
+  std::FILE* in = stream_of("%c\nx");
+  std::int64_t dropped = -1;
+  ASSERT_EQ(fill_next_character(in, b.buff, st, dropped), 1);
+  EXPECT_EQ(std::string(b.data.data(), b.buff.length), "\n");
+  EXPECT_EQ(dropped, 2);
+  EXPECT_FALSE(fill_input_ended(in, st));
+  ASSERT_EQ(fill_next_character(in, b.buff, st, dropped), 1);
+  EXPECT_EQ(b.data[0], 'x');
+  EXPECT_EQ(fill_next_character(in, b.buff, st, dropped), 0);
+  EXPECT_EQ(b.buff.length, 0u);
+  EXPECT_TRUE(fill_input_ended(in, st));
+  std::fclose(in);
+  // Bytes read ahead to judge a line are input still to come.
+  in = stream_of("/ASCII85Decode\nab");
+  fill_state ahead;
+  int end_flag = 0;
+  std::int64_t comments = 0;
+  fill_file_buff(in, ftype_binary, 15, b.buff, end_flag, comments, ahead);
+  EXPECT_EQ(end_flag, 0);
+  std::int64_t ignored = 0;
+  ASSERT_EQ(fill_next_character(in, b.buff, ahead, ignored), 1);
+  EXPECT_TRUE(std::feof(in));
+  EXPECT_FALSE(fill_input_ended(in, ahead));
+  std::fclose(in);
 }
 
 TEST(FillFileBuff, BadFtypeIsRefusedWithoutReading) {
@@ -100,12 +162,13 @@ TEST(FillFileBuff, BadFtypeIsRefusedWithoutReading) {
   std::FILE* in = stream_of("abc");
   int end_flag = 0;
   std::int64_t comments = 42;
-  paren_state parens{2, 'q'};
-  EXPECT_EQ(fill_file_buff(in, 2, 100, b.buff, end_flag, comments, parens), 0u);
+  fill_state st;
+  st.scan.depth = 2;
+  EXPECT_EQ(fill_file_buff(in, 2, 100, b.buff, end_flag, comments, st), 0u);
   EXPECT_EQ(fill_file_buff_plain(in, -1, 100, b.buff, end_flag), 0u);
   EXPECT_EQ(end_flag, 1);
   EXPECT_EQ(comments, 42);
-  EXPECT_EQ(parens.depth, 2);
+  EXPECT_EQ(st.scan.depth, 2);
   EXPECT_EQ(b.buff.length, 3u);
   EXPECT_EQ(std::getc(in), 'a');
   std::fclose(in);
@@ -141,11 +204,13 @@ namespace {
 struct top_up_fixture {
   std::vector<char> file_data = std::vector<char>(file_buff_size + 1);
   std::vector<char> line_data = std::vector<char>(line_buff_high + 1);
-  file_buff buff{file_data.data(), 0, 0};
-  line_buff line{line_data.data(), 0};
+  std::vector<unsigned char> file_cls = std::vector<unsigned char>(file_buff_size + 1);
+  std::vector<unsigned char> line_cls = std::vector<unsigned char>(line_buff_high + 1);
+  file_buff buff{file_data.data(), 0, 0, file_cls.data()};
+  line_buff line{line_data.data(), 0, line_cls.data()};
   int end_flag = 0;
   std::int64_t comments = -1;
-  paren_state parens;
+  fill_state st;
 
   std::string text() const { return std::string(line.text, line.length); }
 };
@@ -162,24 +227,24 @@ TEST(RefillLineBuff, CopiesFromTheCursorAndFillsWhenDry) {
   std::FILE* in = stream_of("12345%x\r\n6789");
   // The first top-up finds the file buffer empty and fills it.
   refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 4, f.line, 1,
-                   f.end_flag, f.comments, f.parens);
+                   f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "1234");
   EXPECT_EQ(f.comments, 2);
   EXPECT_EQ(f.buff.cursor, 4u);
   EXPECT_EQ(console.text(), later_notice + later_wipe);
   // The next one is a plain copy: no fill, no notice, no comments.
   refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 3, f.line, 1,
-                   f.end_flag, f.comments, f.parens);
+                   f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "12345\r\n");
   EXPECT_EQ(f.comments, 0);
   EXPECT_EQ(console.text(), later_notice + later_wipe);
   // Used up at the end of the input: the end flag, the line stays short.
   refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 0,
-                   f.end_flag, f.comments, f.parens);
+                   f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "12345\r\n6789");
   EXPECT_EQ(f.end_flag, 1);
   refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
-                   f.end_flag, f.comments, f.parens);
+                   f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.end_flag, 1);
   EXPECT_EQ(f.text(), "12345\r\n6789");
   EXPECT_EQ(console.text(), later_notice + later_wipe);  // no notice at the end
@@ -194,7 +259,7 @@ TEST(RefillLineBuff, FillsAgainWhenAFillIsNearlyAllComment) {
   std::string input = "%" + std::string(120, 'c') + "\nabcdefgh" + std::string(200, 'x');
   std::FILE* in = stream_of(input);
   refill_line_buff(in, ftype_binary, f.buff, 100, 6, f.line, 1, f.end_flag,
-                   f.comments, f.parens);
+                   f.comments, f.st);
   EXPECT_EQ(f.text(), "\nabcde");
   EXPECT_EQ(f.comments, 121);
   EXPECT_EQ(f.end_flag, 0);
@@ -217,11 +282,11 @@ TEST(RefillLineBuff, AnInputOfExactlyOneFillMeetsItsEndInALaterFill) {
   top_up_fixture f;
   std::FILE* in = stream_of(std::string(54000, 'x'));
   fill_file_buff(in, ftype_binary, file_buff_size, f.buff, f.end_flag, f.comments,
-                 f.parens);
+                 f.st);
   ASSERT_EQ(f.end_flag, 0);
   f.buff.cursor = 53990;
   refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
-                   f.end_flag, f.comments, f.parens);
+                   f.end_flag, f.comments, f.st);
   // The last ten characters, then a fill that stores nothing and meets the end.
   EXPECT_EQ(f.text(), std::string(10, 'x'));
   EXPECT_EQ(f.end_flag, 1);

@@ -101,27 +101,53 @@ struct unprivileged {
 
 }  // namespace
 
-TEST(HostileInput, RandomBinaryBytesEndAsTheRulesSay) {
+TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
+  // Random bytes with blanks mixed in, over several fills: they convert into
+  // records, or stop at text that cannot be cut; a converted file is
+  // reported as holding binary bytes, after its closing line.
   struct row {
     const char* label;
     std::uint32_t seed;
     std::size_t size;
     int blank_percent;
-    bool breaks;
   };
-  // Bare random bytes soon hold 80 characters with no blank; with many
-  // blanks mixed in, the whole input converts, across several fills.
   const row rows[] = {
-      {"random bytes", 1, 200000, 0, true},
-      {"random bytes, other seed", 7, 5000, 0, true},
-      {"random bytes with blanks", 3, 200000, 25, false},
-      {"random bytes with blanks, other seed", 11, 130001, 30, false},
+      {"random bytes", 1, 200000, 0},
+      {"random bytes, other seed", 7, 5000, 0},
+      {"random bytes with blanks", 3, 200000, 25},
+      {"random bytes with blanks, other seed", 11, 130001, 30},
   };
+  int converted = 0;
   for (const row& r : rows) {
     const std::string input = random_bytes(r.seed, r.size, r.blank_percent);
-    EXPECT_EQ(reference_conversion(input).broken, r.breaks) << r.label;
-    expect_converted_as_read(r.label, input);
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    run_result got = run_ruvek(dir.path, {"in"});
+    std::string out = read_file(dir / "in.out");
+    if (got.status == 1) {
+      ASSERT_GE(out.size(), 81u) << r.label;
+      const std::string piece = out.substr(out.size() - 81, 80);
+      EXPECT_NE(got.console.find("Offending piece of text is\n" + piece +
+                                 "\nCheck last line of output file for context."),
+                std::string::npos)
+          << r.label;
+      out.resize(out.size() - 81);
+    } else {
+      EXPECT_EQ(got.status, 0) << r.label;
+      ++converted;
+      EXPECT_NE(got.console.find(closing + "Warning: in.ps holds binary bytes; "
+                                           "its output will not draw the same.\n"),
+                std::string::npos)
+          << r.label;
+    }
+    for (std::size_t at = 0; at < out.size();) {
+      std::size_t cr = out.find("\r\n", at);
+      ASSERT_NE(cr, std::string::npos) << r.label << ": a record without CR LF";
+      EXPECT_LE(cr - at, 79u) << r.label;
+      at = cr + 2;
+    }
   }
+  EXPECT_GE(converted, 2);
 }
 
 TEST(HostileInput, ASingleTenMegabyteLine) {

@@ -117,10 +117,6 @@ std::vector<document> ghostscript_documents(std::vector<std::string>& missing) {
   return docs;
 }
 
-std::string break_message_start() {
-  return "\a\n\nError!\nUnable to break input line number ";
-}
-
 }  // namespace
 
 TEST(RenderedPages, DistributedDocumentsRenderPixelForPixelTheSame) {
@@ -135,8 +131,13 @@ TEST(RenderedPages, DistributedDocumentsRenderPixelForPixelTheSame) {
   ASSERT_FALSE(docs.empty()) << "no document could be made";
 
   bool cuts = false;  // some document has lines that must be cut
+  std::vector<document> forms;  // each as the tool wrote it (LF), and in CR LF
   for (const document& d : docs) {
-    const std::string input = with_crlf(d.postscript);
+    forms.push_back(d);
+    forms.push_back({d.name + " in CR LF", with_crlf(d.postscript)});
+  }
+  for (const document& d : forms) {
+    const std::string& input = d.postscript;
     cuts |= longest_line(input) >= 80;
     write_file(dir / "doc.ps", input);
     run_result conv = run_ruvek(dir.path, {"doc.ps", "doc.conv"});
@@ -160,7 +161,7 @@ TEST(RenderedPages, DistributedDocumentsRenderPixelForPixelTheSame) {
   EXPECT_TRUE(cuts) << "no document needed a record cut";
 }
 
-TEST(RenderedPages, DocumentsThatCannotBeConverted) {
+TEST(RenderedPages, DocumentsWithByteCountedStreamsAreReported) {
   if (find_program("gs").empty() || find_program("groff").empty())
     GTEST_SKIP() << "Ghostscript (gs) or groff is not installed";
   temp_dir dir;
@@ -176,25 +177,19 @@ TEST(RenderedPages, DocumentsThatCannotBeConverted) {
                   .status,
               0)
         << device;
-  struct row {
-    const char* label;
-    std::string input;
-  };
-  const row rows[] = {
-      // Lines of 80 characters and more without a blank (font and
-      // text arrays) stop the run.
-      {"ps2write", with_crlf(read_file(dir / "ps2write.ps"))},
-      {"eps2write", with_crlf(read_file(dir / "eps2write.ps"))},
-      // LF is no line end: short lines without blanks join into one long
-      // token.
-      {"groff with LF line ends", read_file(dir / "man.ps")},
-  };
-  for (const row& r : rows) {
-    write_file(dir / "doc.ps", r.input);
-    run_result conv = run_ruvek(dir.path, {"doc.ps", "doc.conv"});
-    EXPECT_EQ(conv.status, 1) << r.label;
-    EXPECT_NE(conv.console.find(break_message_start()), std::string::npos) << r.label;
-    EXPECT_EQ(read_file(dir / "doc.ps"), r.input) << r.label;
+  // Both convert now (no line is left without a place to cut), but their
+  // streams are read by byte count: the run says so after the file.
+  for (const std::string device : {"ps2write", "eps2write"}) {
+    for (bool crlf : {false, true}) {
+      const std::string input = read_file(dir / device + ".ps");
+      write_file(dir / "doc.ps", crlf ? with_crlf(input) : input);
+      run_result conv = run_ruvek(dir.path, {"doc.ps", "doc.conv"});
+      EXPECT_EQ(conv.status, 0) << device << "\n" << conv.console;
+      EXPECT_NE(conv.console.find("Warning: doc.ps holds "), std::string::npos)
+          << device;
+      EXPECT_NE(conv.console.find("stream read by byte count"), std::string::npos)
+          << device;
+    }
   }
   // ps2write's streams are read by their byte counts, so even the change
   // to CR LF line ends alone changes what its file draws.
@@ -204,7 +199,7 @@ TEST(RenderedPages, DocumentsThatCannotBeConverted) {
   EXPECT_NE(render(lf, dir.path, "lf", log), render(crlf, dir.path, "crlf", log));
 }
 
-TEST(RenderedPages, KnownLimitationsShowInGhostscript) {
+TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
   if (find_program("gs").empty())
     GTEST_SKIP() << "Ghostscript (gs) is not installed: nothing was run";
   struct row {
@@ -212,30 +207,40 @@ TEST(RenderedPages, KnownLimitationsShowInGhostscript) {
     std::string program;
     std::string before;        // what gs prints for the input
     std::string after_starts;  // how what it prints for the output begins
+    std::vector<std::string> options;
   };
   const std::string words = [] {
     std::string s;
     for (int i = 0; i < 18; ++i) s += "word ";
     return s;
   }();
+  const std::string end_line =
+      "{ currentfile 80 string readline pop (%END) eq = } exec\r\n%END\r\n";
   const row rows[] = {
-      {"a data line that looks like a comment is removed",
-       "{ currentfile 80 string readline pop (%END) eq = } exec\r\n%END\r\n",
-       "true\n", "false\n"},
-      {"a cut inside a string puts a line end into it",
-       "(" + words + ") length =\r\n", "90\n", "91\n"},
+      // What the rules keep.
+      {"a cut inside a string ends with a backslash",
+       "(" + words + ") length =\r\n", "90\n", "90\n", {}},
+      {"the same with LF line ends", "(" + words + ") length =\n", "90\n", "90\n", {}},
+      {"a tab and a lone CR inside a string", "(a\tb\rc) ==\n", "(a\\tb\\nc)\n",
+       "(a\\tb\\nc)\n", {}},
+      {"a % inside ASCII85 text", "<~%!!!!~> length =\r\n", "4\n", "4\n", {}},
+      {"a string that ends in an escaped backslash",
+       "(\\\\) = % ))\r\n(50%) =\r\n", "\\\n50%\n", "\\\n50%\n", {}},
+      {"a data line that looks like a comment, with --keep-comments", end_line,
+       "true\n", "true\n", {"--keep-comments"}},
+      // What they do not.
+      {"a data line that looks like a comment is removed", end_line, "true\n",
+       "false\n", {}},
       {"data read by readstring loses its tabs",
        "{ currentfile 3 string readstring pop == } exec\r\na\tb\r\n", "(a\\tb)\n",
-       "(a b)\n"},
-      {"a % in ASCII85 data starts a comment", "<~%!!!!~> length =\r\n", "4\n",
-       "Error: /syntaxerror"},
-      {"a string that ends in an escaped backslash seems to go on",
-       "(\\\\) = % ))\r\n(50%) =\r\n", "\\\n50%\n", "\\\nError: /syntaxerror"},
+       "(a b)\n", {}},
   };
   for (const row& r : rows) {
     temp_dir dir;
     write_file(dir / "demo.ps", r.program);
-    run_result conv = run_ruvek(dir.path, {"demo"});
+    std::vector<std::string> args = r.options;
+    args.push_back("demo");
+    run_result conv = run_ruvek(dir.path, args);
     ASSERT_EQ(conv.status, 0) << r.label << "\n" << conv.console;
     EXPECT_EQ(gs_prints(dir / "demo.ps"), r.before) << r.label;
     const std::string after = gs_prints(dir / "demo.out");

@@ -18,6 +18,9 @@ struct file_buff {
   char* data = nullptr;  // room for file_buff_size characters and a NUL
   std::size_t length = 0;
   std::size_t cursor = 0;
+  // The scanner's class of each stored character (records/ps_scanner.h),
+  // room for file_buff_size; null: every character is program text.
+  unsigned char* cls = nullptr;
 };
 
 // The text waiting for the record breaker: at most 80 characters between
@@ -25,6 +28,10 @@ struct file_buff {
 struct line_buff {
   char* text = nullptr;
   std::size_t length = 0;
+  unsigned char* cls = nullptr;  // as file_buff's, room for 261
+  // The text at the front begins a line (or follows a cut inside a run of
+  // hex digits that began one).
+  int front_line_start = 1;
 };
 
 // The string-literal state of the comment stripping, kept across the fills

@@ -14,18 +14,57 @@ bool valid_ftype(int ftype) {
   return false;
 }
 
-void store(file_buff& buff, std::size_t& pos, int c) {
+void store(file_buff& buff, std::size_t& pos, int c, int cls = psc_code) {
+  if (buff.cls) buff.cls[pos] = static_cast<unsigned char>(cls);
   buff.data[pos++] = static_cast<char>(c);
 }
 
+// The next input character: a byte read ahead, else the stream's next.
+int next_char(std::FILE* in, fill_state& st) {
+  if (st.ahead_pos < st.ahead_len) return st.ahead[st.ahead_pos++];
+  return std::getc(in);
+}
+
+// Lets the scanner judge the line that begins at the next character.
+void judge_line(std::FILE* in, fill_state& st) {
+  std::size_t left = st.ahead_len - st.ahead_pos;
+  std::memmove(st.ahead, st.ahead + st.ahead_pos, left);
+  st.ahead_pos = 0;
+  st.ahead_len = left;
+  while (st.ahead_len < ps_line_lookahead) {
+    int c = std::getc(in);
+    if (c == EOF) break;
+    st.ahead[st.ahead_len++] = static_cast<unsigned char>(c);
+  }
+  ps_judge_line(st.scan, st.ahead, st.ahead_len);
+}
+
+constexpr int input_end = -2;  // unlike ps_dropped and every class
+
+// The next character through the scanner, into c: its class, ps_dropped,
+// or input_end.
+int scan_next(std::FILE* in, fill_state& st, int& c) {
+  if (st.scan.judge) judge_line(in, st);
+  c = next_char(in, st);
+  if (c == EOF) return input_end;
+  return ps_step(st.scan, static_cast<unsigned char>(c));
+}
+
 // The top-up shared by both fills. fill() makes one fill of buff from its
-// start and returns the characters it took from the input.
-template <class Fill>
-void top_up(std::FILE* in, file_buff& buff, std::size_t need, line_buff& line,
-            int notice, int& end_flag, Fill fill) {
+// start and returns the characters it took from the input; ended() tells
+// whether the input is used up.
+template <class Fill, class Ended>
+void top_up(file_buff& buff, std::size_t need, line_buff& line,
+            int notice, int& end_flag, Fill fill, Ended ended) {
   auto take = [&](std::size_t wanted) {
     std::string_view rest(buff.data + buff.cursor, buff.length - buff.cursor);
     std::size_t got = ::copy_n(rest, wanted, line.text + line.length);
+    if (line.cls) {
+      if (buff.cls)
+        std::memcpy(line.cls + line.length, buff.cls + buff.cursor, got);
+      else
+        std::memset(line.cls + line.length, psc_code, got);
+    }
     buff.cursor += got;
     line.length += got;
     return got;
@@ -37,7 +76,7 @@ void top_up(std::FILE* in, file_buff& buff, std::size_t need, line_buff& line,
     buff.data[0] = '\0';
     buff.cursor = 0;
     // A read error stops the input as its end does; the run reports it.
-    if (std::feof(in) || std::ferror(in)) {
+    if (ended()) {
       end_flag = 1;
       return;
     }
@@ -57,7 +96,7 @@ void top_up(std::FILE* in, file_buff& buff, std::size_t need, line_buff& line,
 
 std::uint64_t fill_file_buff(std::FILE* in, int ftype, std::uint32_t maximum,
                              file_buff& buff, int& end_flag,
-                             std::int64_t& comment_count, paren_state& parens) {
+                             std::int64_t& comment_count, fill_state& st) {
   if (!valid_ftype(ftype)) {
     end_flag = 1;
     return 0;
@@ -67,36 +106,53 @@ std::uint64_t fill_file_buff(std::FILE* in, int ftype, std::uint32_t maximum,
   std::uint64_t count = 0;
   std::size_t pos = 0;
   while (count < maximum) {
-    int c = std::getc(in);
-    if (c == EOF) {
+    int c;
+    int cls = scan_next(in, st, c);
+    // A comment runs to the next CR or LF, which is kept.
+    while (cls == ps_dropped) {
+      ++count;
+      ++comment_count;
+      cls = scan_next(in, st, c);
+    }
+    if (cls == input_end) {
       end_flag = 1;
       break;
     }
     ++count;
-    // An escaped parenthesis is one whose stored predecessor is a backslash.
-    if ((c == '(' || c == ')') && parens.prev_stored != '\\')
-      parens.depth += c == '(' ? 1 : -1;
-    if (c == '%' && parens.depth == 0) {
-      // The comment runs to the next CR or LF, which is kept.
-      ++comment_count;
-      for (;;) {
-        c = std::getc(in);
-        if (c == EOF) break;
-        ++count;
-        if (c == '\r' || c == '\n') break;
-        ++comment_count;
-      }
-      if (c == EOF) {
-        end_flag = 1;
-        break;
-      }
-    }
-    store(buff, pos, c);
-    parens.prev_stored = c;
+    store(buff, pos, c, cls);
   }
   buff.data[pos] = '\0';
   buff.length = pos;
   return count;
+}
+
+int fill_next_character(std::FILE* in, file_buff& buff, fill_state& st,
+                        std::int64_t& dropped) {
+  dropped = 0;
+  buff.length = 0;
+  buff.cursor = 0;
+  buff.data[0] = '\0';
+  int c;
+  int cls = scan_next(in, st, c);
+  while (cls == ps_dropped) {
+    ++dropped;
+    cls = scan_next(in, st, c);
+  }
+  if (cls == input_end) return 0;
+  std::size_t pos = 0;
+  store(buff, pos, c, cls);
+  buff.data[pos] = '\0';
+  buff.length = pos;
+  return 1;
+}
+
+void start_fill_state(fill_state& st) {
+  ps_start_file(st.scan);
+  st.ahead_pos = st.ahead_len = 0;
+}
+
+int fill_input_ended(std::FILE* in, const fill_state& st) {
+  return st.ahead_pos == st.ahead_len && (std::feof(in) || std::ferror(in));
 }
 
 std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
@@ -126,23 +182,27 @@ std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
 void refill_line_buff(std::FILE* in, int ftype, file_buff& buff,
                       std::uint32_t maximum, std::size_t need, line_buff& line,
                       int notice, int& end_flag, std::int64_t& comment_count,
-                      paren_state& parens) {
+                      fill_state& st) {
   comment_count = 0;
-  top_up(in, buff, need, line, notice, end_flag, [&] {
-    std::int64_t dropped = 0;
-    std::uint64_t taken = fill_file_buff(in, ftype, maximum, buff, end_flag,
-                                         dropped, parens);
-    comment_count += dropped;
-    return taken;
-  });
+  top_up(
+      buff, need, line, notice, end_flag,
+      [&] {
+        std::int64_t dropped = 0;
+        std::uint64_t taken =
+            fill_file_buff(in, ftype, maximum, buff, end_flag, dropped, st);
+        comment_count += dropped;
+        return taken;
+      },
+      [&] { return fill_input_ended(in, st); });
 }
 
 void refill_line_buff_plain(std::FILE* in, int ftype, file_buff& buff,
                             std::uint32_t maximum, std::size_t need,
                             line_buff& line, int notice, int& end_flag) {
-  top_up(in, buff, need, line, notice, end_flag, [&] {
-    return fill_file_buff_plain(in, ftype, maximum, buff, end_flag);
-  });
+  top_up(
+      buff, need, line, notice, end_flag,
+      [&] { return fill_file_buff_plain(in, ftype, maximum, buff, end_flag); },
+      [&] { return std::feof(in) || std::ferror(in); });
 }
 
 std::size_t copy_n(std::string_view source, std::size_t n, char* destination) {

@@ -7,17 +7,40 @@
 #include <string_view>
 
 #include "records/buffers.h"
+#include "records/ps_scanner.h"
 #include "support/file_rec.h"
 
+// The fills' state, kept across the fills of one file: the scanner, and the
+// bytes read ahead of it to judge a line (taken before the stream's next).
+struct fill_state {
+  ps_scan scan;
+  unsigned char ahead[ps_line_lookahead] = {};
+  std::size_t ahead_pos = 0, ahead_len = 0;
+};
+
+// Readies st for a new file (keep_comments stays).
+void start_fill_state(fill_state& st);
+
+// Whether the input is used up: nothing read ahead is left and the stream
+// has met its end or a read error.
+int fill_input_ended(std::FILE* in, const fill_state& st);
+
 // Reads up to maximum characters from the input into buff (from its start),
-// dropping every % comment outside a string literal and tracking the
-// literal depth in parens. Sets end_flag when the end of the input (or a
-// read error) was met. Returns the number of characters taken from the
-// stream, stored and dropped alike. A bad ftype is reported on the console
-// and gives 0 with end_flag set, leaving everything else as it was.
+// dropping the comments the scanner drops and storing each kept character's
+// class in buff.cls (when there is one). A comment that has begun is read
+// to its end even past the maximum. Sets end_flag when the end of the input
+// (or a read error) was met. Returns the number of characters taken,
+// stored and dropped alike. A bad ftype is reported on the console and
+// gives 0 with end_flag set, leaving everything else as it was.
 std::uint64_t fill_file_buff(std::FILE* in, int ftype, std::uint32_t maximum,
                              file_buff& buff, int& end_flag,
-                             std::int64_t& comment_count, paren_state& parens);
+                             std::int64_t& comment_count, fill_state& st);
+
+// The smallest fill, into the used-up file buffer: the next character the
+// scanner stores, alone. dropped receives the comment characters passed
+// over on the way. Returns 0 when the input ends first (buff stays empty).
+int fill_next_character(std::FILE* in, file_buff& buff, fill_state& st,
+                        std::int64_t& dropped);
 
 // The fill without comment stripping: every character read is stored. With
 // ftype 0 each LF counts as two characters (the text-mode line end).
@@ -37,7 +60,7 @@ void clear_reading_notice();
 void refill_line_buff(std::FILE* in, int ftype, file_buff& buff,
                       std::uint32_t maximum, std::size_t need, line_buff& line,
                       int notice, int& end_flag, std::int64_t& comment_count,
-                      paren_state& parens);
+                      fill_state& st);
 
 // The same top-up over the plain fill.
 void refill_line_buff_plain(std::FILE* in, int ftype, file_buff& buff,

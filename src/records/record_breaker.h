@@ -6,23 +6,36 @@
 #include <cstdio>
 
 #include "records/buffers.h"
+#include "records/file_buffer.h"
 #include "support/file_rec.h"
 
 // Where the record breaker looks for the LF of a CR that is the last
-// character of the line buffer: the file buffer at its cursor, else the
-// input stream (null: no further input). With parens, the string-literal
-// state of the fills, a comment that begins in the stream is passed over
-// as a fill would drop it.
+// character of the line buffer: the file buffer at its cursor, else (with
+// the fills' state) the next character a fill would store, put into the
+// used-up file buffer; the comment characters passed over are counted.
 struct lookahead {
   file_buff* buff = nullptr;
   std::FILE* in = nullptr;
-  const paren_state* parens = nullptr;
+  fill_state* fill = nullptr;
 };
 
 // Cuts, writes and counts one record, and leaves the rest of the text at the
 // front of line. end_of_text is set exactly when the record ended at the end
 // of the buffered text. Does not return when the text cannot be broken or
 // the output cannot be written (exit status 1).
+//
+// A record ends at a CR LF, at an LF alone, and at a lone CR inside a string
+// literal or after a kept comment; another lone CR and a tab are blanks, a
+// tab inside a string is written as the escape \t. Of 80 characters the
+// cut keeps as many as it can and pushes the rest back; its first choice is
+// after the last non-blank (position 2 or later) that a blank follows. Else
+// it takes the last place where a line end changes nothing: inside a hex or
+// ASCII85 text, inside a run of hex digits that fills the record from a
+// line start, inside a string literal, before / ( < [ { or after ) > ] }
+// in program text, between two blanks. A cut inside a string literal ends
+// the record with a backslash (at most 79 characters with it); one inside
+// a kept comment continues it on the next record after "%%+" (a DSC
+// comment) or "%". No cut falls before a glued character.
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next);
 

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "files/command_line.h"
 #include "files/dir_file.h"
 #include "files/run_names.h"
+#include "files/run_options.h"
 #include "help/help_texts.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
@@ -44,8 +46,16 @@ int conversion_run(int argc, char** argv) {
   title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
-  if (!parse_command_line(argc, argv, 1, usage_text, help_text, ftype_binary,
-                          names, input, output, directory, dir_mode))
+  run_options options;
+  int first_word = 1;
+  if (!take_options(argc, argv, options, first_word)) return 1;
+  // The words after the options, behind the program's name.
+  std::vector<char*> words{argc > 0 ? argv[0] : nullptr};
+  if (first_word < argc) words.insert(words.end(), argv + first_word, argv + argc);
+  words.push_back(nullptr);
+  if (!parse_command_line(static_cast<int>(words.size()) - 1, words.data(), 1,
+                          usage_text, help_text, ftype_binary, names, input,
+                          output, directory, dir_mode))
     return 1;
 
   offset_vector<char> line = char_vector(0, line_buff_high);
@@ -53,7 +63,12 @@ int conversion_run(int argc, char** argv) {
     return stop_run("\nNot enough memory for line buffer!\n", input, output,
                     directory, dir_mode);
   char* file_data = new (std::nothrow) char[file_buff_size + 1];
-  if (!file_data) {
+  // The classes of the characters in both buffers.
+  unsigned char* classes =
+      new (std::nothrow) unsigned char[file_buff_size + 1 + line_buff_high + 1];
+  if (!file_data || !classes) {
+    delete[] file_data;
+    delete[] classes;
     free_char_vector(line, 0);
     return stop_run("\nNot enough memory for file buffer!\n", input, output,
                     directory, dir_mode);
@@ -62,8 +77,12 @@ int conversion_run(int argc, char** argv) {
   conversion c;
   c.file.data = file_data;
   c.line.text = line.data();
+  c.fill.scan.keep_comments = options.keep_comments;
+  c.file.cls = classes;
+  c.line.cls = classes + file_buff_size + 1;
   auto release = [&] {
     delete[] file_data;
+    delete[] classes;
     free_char_vector(line, 0);
   };
 

@@ -36,11 +36,26 @@ std::uint64_t first_fill_with(conversion& c, Fill fill) {
   return taken;
 }
 
+// After the closing line: what the input holds that cannot travel in
+// records, so that the output will not draw the same.
+void report_data(const conversion& c, const file_rec& input) {
+  const ps_scan& s = c.fill.scan;
+  if (!s.found_binary && !s.found_stream) return;
+  const char* what = s.found_binary && s.found_stream
+                         ? "binary bytes and a stream read by byte count"
+                     : s.found_binary ? "binary bytes"
+                                      : "a stream read by byte count";
+  std::fprintf(console_out(),
+               "Warning: %s holds %s; its output will not draw the same.\n",
+               input.name.c_str(), what);
+}
+
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
   // The output is buffered: a full disk may only show now.
   if (std::fflush(output.stream) != 0) write_failed(output);
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
+  report_data(c, input);
   std::fclose(input.stream);
   input.stream = nullptr;
   int closed = std::fclose(output.stream);
@@ -57,6 +72,13 @@ void start_file(conversion& c) {
   c.file.data[0] = '\0';
   c.line.length = 0;
   c.line.text[0] = '\0';
+  c.line.front_line_start = 1;
+  if (!c.file.cls || !c.line.cls) {
+    c.own_classes.reset(new unsigned char[file_buff_size + 1 + line_buff_high + 1]);
+    c.file.cls = c.own_classes.get();
+    c.line.cls = c.own_classes.get() + file_buff_size + 1;
+  }
+  start_fill_state(c.fill);
   c.parens = paren_state{};
   c.end_of_text = 0;
   c.use_fast = fast_prepare(c.fast);
@@ -66,11 +88,16 @@ void start_file(conversion& c) {
 std::uint64_t first_fill_plain(conversion& c, file_rec& input) {
   return first_fill_with(c, [&] {
     return fill_file_buff(input.stream, ftype_binary, file_buff_size, c.file,
-                          c.end_of_text, c.comment_count, c.parens);
+                          c.end_of_text, c.comment_count, c.fill);
   });
 }
 
 std::uint64_t first_fill(conversion& c, file_rec& input) {
+  if (!fast_path_follows_rules) return first_fill_plain(c, input);
+  return first_fill_fast(c, input);
+}
+
+std::uint64_t first_fill_fast(conversion& c, file_rec& input) {
   if (!c.use_fast) return first_fill_plain(c, input);
   return first_fill_with(c, [&] {
     return fast_first_fill(c.fast, input.stream, c.end_of_text,
@@ -84,21 +111,26 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
     if (c.line.length < record_width) {
       refill_line_buff(input.stream, ftype_binary, c.file, file_buff_size,
                        record_width - c.line.length, c.line, 1, c.end_of_text,
-                       c.comment_count, c.parens);
+                       c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }
     // A read error ends the input as its end does but never sets the
     // end-of-file indicator, so the loop would not end on its own.
     if (std::ferror(input.stream)) return read_failed(input, output);
     emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream, &c.parens});
+                lookahead{&c.file, input.stream, &c.fill});
     if (std::ferror(input.stream)) return read_failed(input, output);
-    if (c.end_of_text && std::feof(input.stream)) break;
+    if (c.end_of_text && fill_input_ended(input.stream, c.fill)) break;
   }
   return finish_file(c, input, output);
 }
 
 int convert_file(conversion& c, file_rec& input, file_rec& output) {
+  if (!fast_path_follows_rules) return convert_file_plain(c, input, output);
+  return convert_file_fast(c, input, output);
+}
+
+int convert_file_fast(conversion& c, file_rec& input, file_rec& output) {
   if (!c.use_fast) return convert_file_plain(c, input, output);
   // The plain loop, a batch of records at a time: a batch ends where the
   // plain loop would show a progress row or make a fill.

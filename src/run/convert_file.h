@@ -3,17 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "records/buffers.h"
 #include "records/fast_conversion.h"
+#include "records/file_buffer.h"
 #include "support/file_rec.h"
 
-// The working state of a run's conversions; the buffers are the run's.
+// The working state of a run's conversions; the buffers are the run's (the
+// class buffers too, unless start_file finds them missing and takes its own).
 struct conversion {
   file_buff file;
   line_buff line;
   run_counters counts;
-  paren_state parens;
+  fill_state fill;       // the plain path's scanner
+  paren_state parens;    // the fast path's string state
+  std::unique_ptr<unsigned char[]> own_classes;
   std::int64_t comment_count = 0;
   int end_of_text = 0;
   // The fast path's own buffers; without them the plain path is taken.
@@ -30,8 +35,9 @@ void start_file(conversion& c);
 std::uint64_t first_fill(conversion& c, file_rec& input);
 
 // Converts the rest of the input into records. At the end it writes the
-// final progress row and the closing line and closes the input, then the
-// output. Returns 1 then, or 0 after a read error of the input, which it
+// final progress row and the closing line (and after it a line naming what
+// the input holds that records cannot carry, if anything) and closes the
+// input, then the output. Returns 1 then, or 0 after a read error of the input, which it
 // reports (both files closed). A failed write of the output does not
 // return.
 int convert_file(conversion& c, file_rec& input, file_rec& output);
@@ -40,3 +46,12 @@ int convert_file(conversion& c, file_rec& input, file_rec& output);
 // character at a time: the reference that the fast path must match.
 std::uint64_t first_fill_plain(conversion& c, file_rec& input);
 int convert_file_plain(conversion& c, file_rec& input, file_rec& output);
+
+// Whether the fast path follows the scanner's rules; until it does, the run
+// takes the plain path.
+inline constexpr bool fast_path_follows_rules = false;
+
+// The two steps over the fast path when it has its buffers (else plain),
+// whether or not it follows the rules: for the comparison of the paths.
+std::uint64_t first_fill_fast(conversion& c, file_rec& input);
+int convert_file_fast(conversion& c, file_rec& input, file_rec& output);

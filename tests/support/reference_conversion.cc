@@ -1,5 +1,6 @@
 #include "support/reference_conversion.h"
 
+#include <string_view>
 #include <vector>
 
 std::string strip_comments(const std::string& input) {
@@ -57,4 +58,22 @@ reference_result reference_conversion(const std::string& input) {
   }
   r.in_lines = static_cast<std::int64_t>(lines.size());
   return r;
+}
+
+bool old_rules_hold(const std::string& input) {
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(input[i]);
+    if (c == '\n' && (i == 0 || input[i - 1] != '\r')) return false;
+    if (std::string_view("\\()<>[]{}/~").find(static_cast<char>(c)) !=
+        std::string_view::npos)
+      return false;
+    // Binary bytes, which the run reports.
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') || c >= 0x7F)
+      return false;
+  }
+  const reference_result r = reference_conversion(input);
+  if (!r.broken) return true;
+  // The new cuts: between two blanks, inside a run of hex digits.
+  if (r.offending.find("  ") != std::string::npos) return false;
+  return r.offending.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos;
 }

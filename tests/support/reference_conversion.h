@@ -22,3 +22,10 @@ reference_result reference_conversion(const std::string& input);
 // The text a fill keeps of input: every % comment outside a string literal
 // dropped up to, not including, the CR or LF that ends it.
 std::string strip_comments(const std::string& input);
+
+// Whether the reading above still describes how input converts, judged from
+// the text alone: CR LF text holding none of the characters the scanner's
+// rules look at beyond comments (no LF alone, no \\ ( ) < > [ ] { } / ~,
+// no binary byte), and where the reading breaks, no cut the rules add
+// (between two blanks, in a run of hex digits) could be taken instead.
+bool old_rules_hold(const std::string& input);

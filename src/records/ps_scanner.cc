@@ -1,0 +1,255 @@
+#include "records/ps_scanner.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_white(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
+         c == '\0';
+}
+
+bool is_delimiter(unsigned char c) {
+  return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0';
+}
+
+bool is_octal(unsigned char c) { return c >= '0' && c <= '7'; }
+
+bool is_a85(unsigned char c) { return (c >= '!' && c <= 'u') || c == 'z'; }
+
+void check_binary(ps_scan& s, unsigned char c) {
+  bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+  if (s.mode == psm_drop || s.mode == psm_keep) return;
+  if (s.mode == psm_string) {
+    if (control || c == 0x7F) s.found_binary = 1;
+  } else if (control || c >= 0x7F) {
+    s.found_binary = 1;
+  }
+}
+
+// An LF ends a line: the next one is judged while ASCII85 data may begin.
+void line_end(ps_scan& s) {
+  if (s.watch_lines > 0 || s.data_run) s.judge = 1;
+  if (s.watch_lines > 0) --s.watch_lines;
+}
+
+bool name_is(const ps_scan& s, const char* word) {
+  std::size_t n = std::strlen(word);
+  return s.name_len == n && std::memcmp(s.name, word, n) == 0;
+}
+
+void end_name(ps_scan& s) {
+  if (s.name_exec) {
+    if (name_is(s, "stream") && s.length_seen) s.found_stream = 1;
+  } else if (name_is(s, "ASCII85Decode")) {
+    s.watch_lines = ps_a85_watch_lines;
+  } else if (name_is(s, "Length")) {
+    s.length_seen = 1;
+  }
+  s.mode = psm_code;
+}
+
+int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
+  if (s.after_dict_end) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (c == '\n') line_end(s);
+      return psc_code;
+    }
+    s.after_dict_end = 0;
+    if (!is_white(c) && !is_delimiter(c)) {
+      s.mode = psm_name;
+      s.name_exec = 1;
+      s.name_len = 0;
+      s.name[s.name_len++] = static_cast<char>(c);
+      return psc_code;
+    }
+  }
+  switch (c) {
+    case '%':
+      if (s.keep_comments && at_line_start) {
+        s.mode = psm_keep;
+        s.comment_class = psc_comment;
+        s.comment_start = 1;
+        return psc_comment;
+      }
+      s.mode = psm_drop;
+      return ps_dropped;
+    case '(':
+      s.mode = psm_string;
+      s.depth = 1;
+      s.escape = 0;
+      return psc_code;
+    case '<':
+      s.mode = psm_lt;
+      return psc_code;
+    case '>':
+      s.mode = psm_gt;
+      return psc_code;
+    case '/':
+      s.mode = psm_name;
+      s.name_exec = 0;
+      s.name_len = 0;
+      return psc_code;
+    case '\n':
+      line_end(s);
+      return psc_code;
+    default:
+      return psc_code;
+  }
+}
+
+int string_byte(ps_scan& s, unsigned char c) {
+  if (s.escape == 1) {
+    s.escape = is_octal(c) ? 2 : 0;
+    return psc_string | psc_glued;
+  }
+  if (s.escape >= 2) {
+    if (is_octal(c)) {
+      s.escape = s.escape == 3 ? 0 : s.escape + 1;
+      return psc_string | psc_glued;
+    }
+    s.escape = 0;
+  }
+  switch (c) {
+    case '\\':
+      s.escape = 1;
+      break;
+    case '(':
+      ++s.depth;
+      break;
+    case ')':
+      if (--s.depth == 0) s.mode = psm_code;
+      break;
+    default:
+      break;
+  }
+  return psc_string;
+}
+
+// The "~>" that ends ASCII85 text: the '>' is glued to its '~'.
+int a85_byte(ps_scan& s, unsigned char c, std::uint8_t cls) {
+  if (s.tilde && c == '>') {
+    s.tilde = 0;
+    s.mode = psm_code;
+    return psc_a85 | psc_glued;
+  }
+  s.tilde = c == '~';
+  return cls;
+}
+
+}  // namespace
+
+void ps_start_file(ps_scan& s) {
+  int keep = s.keep_comments;
+  s = ps_scan{};
+  s.keep_comments = keep;
+}
+
+int ps_step(ps_scan& s, unsigned char c) {
+  check_binary(s, c);
+  bool at_line_start = s.line_start;
+  s.line_start = c == '\n';
+  for (;;) {
+    switch (s.mode) {
+      case psm_code:
+        return code_byte(s, c, at_line_start);
+      case psm_lt:
+        if (c == '<') {
+          s.mode = psm_code;
+          return psc_code | psc_glued;
+        }
+        if (c == '~') {
+          s.mode = psm_a85;
+          s.tilde = 0;
+          return psc_a85 | psc_glued;
+        }
+        s.mode = psm_hex;
+        continue;
+      case psm_gt:
+        s.mode = psm_code;
+        if (c == '>') {
+          s.after_dict_end = 1;
+          return psc_code | psc_glued;
+        }
+        continue;
+      case psm_name:
+        if (!s.name_exec && s.name_len == 0 && c == '/')
+          return psc_code | psc_glued;  // "//"
+        if (is_white(c) || is_delimiter(c)) {
+          end_name(s);
+          continue;
+        }
+        if (s.name_len < sizeof s.name) s.name[s.name_len] = static_cast<char>(c);
+        if (s.name_len < 255) ++s.name_len;
+        return psc_code;
+      case psm_string:
+        return string_byte(s, c);
+      case psm_hex:
+        if (c == '>') s.mode = psm_code;
+        return psc_hex;
+      case psm_a85:
+        return a85_byte(s, c, psc_a85);
+      case psm_data: {
+        std::uint8_t cls = s.data_glued ? psc_a85 | psc_glued : psc_a85;
+        if (c == '\r' || c == '\n') {
+          s.mode = psm_code;
+          s.tilde = 0;
+          if (c == '\n') line_end(s);
+          return cls;
+        }
+        int k = a85_byte(s, c, cls);
+        if (s.mode == psm_code) {
+          // "~>": the data and its watch end.
+          s.data_run = 0;
+          s.watch_lines = 0;
+        }
+        return k;
+      }
+      case psm_drop:
+        if (c != '\r' && c != '\n') return ps_dropped;
+        s.mode = psm_code;
+        continue;
+      case psm_keep:
+        if (s.comment_start) {
+          s.comment_start = 0;
+          if (c == '%') s.comment_class = psc_dsc;
+        }
+        if (c == '\r') {
+          s.mode = psm_code;
+          return s.comment_class;
+        }
+        if (c == '\n') {
+          s.mode = psm_code;
+          continue;
+        }
+        return s.comment_class;
+      default:
+        s.mode = psm_code;
+        continue;
+    }
+  }
+}
+
+int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = ahead[i];
+    if (is_a85(c)) continue;
+    if (c == '~') return i + 1 < n && ahead[i + 1] == '>';
+    if (c == '\r' || c == '\n') return i > 0;
+    return 0;
+  }
+  return n > 0;
+}
+
+void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  s.judge = 0;
+  if (s.mode != psm_code) return;
+  if (!ps_is_data_line(ahead, n)) {
+    s.data_run = 0;  // data lines follow one another
+    return;
+  }
+  s.mode = psm_data;
+  s.tilde = 0;
+  s.data_run = 1;
+  s.data_glued = n > 0 && ahead[0] == '%';
+}

@@ -1,0 +1,129 @@
+// The PostScript lexical scanner of the fill: decides, byte by byte, which
+// input bytes are dropped as comment, and gives every stored byte a class.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The class of a stored byte, kept beside it in the file and line buffers.
+// The record breaker picks its cut from the classes alone.
+enum : std::uint8_t {
+  psc_code = 0,     // program text outside strings and comments, white space too
+  psc_string = 1,   // inside a string literal: after its '(' up to and with its ')'
+  psc_hex = 2,      // inside a hex string: after its '<' up to and with its '>'
+  psc_a85 = 3,      // ASCII85 text: after '<~' up to '~>', or an ASCII85 data line
+  psc_comment = 4,  // a kept comment, from its '%' to its line end
+  psc_dsc = 5,      // a kept DSC comment: from the second '%' of "%%" on
+  psc_kind = 7,     // the mask of the kinds above
+  psc_glued = 8,    // no cut right before this byte: it continues an escape
+                    // sequence or a two-byte token (// << >> <~ ~>)
+  psc_added = 16,   // not an input byte: added by the record breaker
+};
+
+inline int psc_kind_of(std::uint8_t cls) { return cls & psc_kind; }
+
+// What ps_step answers for a byte that is dropped (a comment's byte).
+inline constexpr int ps_dropped = -1;
+
+// The longest look at the input that ps_judge_line takes.
+inline constexpr std::size_t ps_line_lookahead = 128;
+
+// The lines after the name ASCII85Decode in which its data may begin.
+inline constexpr int ps_a85_watch_lines = 32;
+
+enum : std::uint8_t {
+  psm_code,      // program text
+  psm_lt,        // code, right after '<': "<<", "<~" or a hex string
+  psm_gt,        // code, right after '>': perhaps ">>"
+  psm_string,    // in a string literal (depth > 0)
+  psm_hex,       // in a hex string
+  psm_a85,       // in a <~ ~> string
+  psm_data,      // in an ASCII85 data line
+  psm_drop,      // in a comment that is dropped
+  psm_keep,      // in a kept comment (class in comment_class)
+  psm_name,      // code, reading a name after '/' or the token after ">>"
+};
+
+// The scanner's state: plain values, kept across the fills of one file and
+// reset (except keep_comments) at the start of each file.
+struct ps_scan {
+  int keep_comments = 0;  // keep each comment that begins a line
+  std::uint8_t mode = psm_code;
+  std::uint8_t line_start = 1;   // the next byte begins a line (after an LF)
+  std::uint8_t tilde = 0;        // psm_a85/psm_data: the last byte was '~'
+  std::uint8_t escape = 0;       // psm_string: 1 after '\', 2..4 in \ddd
+  std::uint8_t comment_class = psc_comment;  // psm_keep
+  std::uint8_t comment_start = 0;  // psm_keep: the last byte was its '%'
+  std::uint8_t data_glued = 0;   // psm_data: the line began with '%'
+  std::uint8_t name_exec = 0;    // psm_name: a token after ">>", not a /name
+  std::uint8_t judge = 0;        // a line begins: ps_judge_line is wanted
+  std::uint8_t after_dict_end = 0;  // code: the last token was ">>"
+  std::uint8_t name_len = 0;     // psm_name: bytes of the token so far
+  char name[16] = {};            // psm_name: its first bytes
+  std::int64_t depth = 0;        // psm_string: unclosed parentheses
+  std::int32_t watch_lines = 0;  // lines left for ASCII85 data to begin
+  std::uint8_t data_run = 0;     // the last line judged was ASCII85 data
+  std::uint8_t length_seen = 0;  // the name /Length was met
+  // What the file holds that records cannot carry:
+  std::uint8_t found_binary = 0;  // a byte outside text (see below)
+  std::uint8_t found_stream = 0;  // "stream" after a dictionary with /Length
+};
+
+// Readies s for a new file; keep_comments stays.
+void ps_start_file(ps_scan& s);
+
+// Takes the next input byte c: returns ps_dropped when it is dropped, else
+// the class to store it with. Call ps_judge_line first when s.judge is set.
+//
+// The bytes that change the state, by mode; every other byte is stored with
+// the class shown and leaves the state alone (so a vector fill may copy a
+// run of them at once, after checking it for binary bytes, below):
+//   psm_code:   % ( < > / LF; a byte right after an LF (line_start
+//               set); while after_dict_end is set, every byte but blank,
+//               tab, CR and LF. Class code.
+//   psm_string: ( ) \ LF, and every byte while escape is nonzero. Class
+//               string (string | glued while in an escape, after its '\').
+//   psm_hex:    > LF. Class hex.
+//   psm_a85:    ~ and the byte after it, LF. Class a85.
+//   psm_data:   ~ and the byte after it, CR, LF. Class a85 (a85 | glued on
+//               a line that began with '%': such a line is never cut).
+//   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code).
+//               Dropped.
+//   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class,
+//               an LF is taken as in psm_code), the byte after the '%'.
+//               Class comment_class.
+//   psm_lt, psm_gt, psm_name: every byte.
+// line_start is set by an LF in every mode and cleared by any other byte,
+// so a run without LF leaves it clear once its first byte is taken.
+//
+// A binary byte sets found_binary: outside strings and comments, any byte
+// but 0x20..0x7E, tab, LF, FF and CR; inside a string, a control byte other
+// than tab, LF, FF and CR (0x00..0x1F, 0x7F); bytes 0x80..0xFF are text
+// in a string. Inside comments nothing is binary.
+//
+// The rules in short: a '(' outside strings and comments opens a string
+// literal (the '(' itself is code), closed by its matching ')'; a '\' in a
+// string escapes the next byte, or one to three octal digits; an unmatched
+// ')' is code. '<<' and '>>' are code; '<~' opens an ASCII85 string closed
+// by '~>'; another '<' opens a hex string closed by '>'. A '%' in code
+// begins a comment up to the next CR or LF: kept (as comment, or as DSC
+// comment when it begins "%%") when keep_comments is set and the '%' begins
+// a line, else dropped. '%', '(' and ')' are ordinary in hex, ASCII85 and
+// data. The literal names /ASCII85Decode (the next ps_a85_watch_lines lines
+// are judged) and /Length, and the token "stream" right after ">>" (when
+// /Length was met), are read in psm_name.
+int ps_step(ps_scan& s, unsigned char c);
+
+// Judges the line that begins at ahead: its first n bytes (n is
+// ps_line_lookahead, or less when the input ends before), while s.judge is
+// set. A line is ASCII85 data when it is made only of '!'..'u' and 'z', at
+// least one, up to its CR or LF, up to a "~>", or up to the end of the
+// look; or when it begins with "~>". Then the line is scanned in psm_data;
+// its "~>" ends the data (the rest of its line is code) and the watch. A
+// line judged not data ends a run of data lines (the watch goes on).
+// judge is set by an LF taken in code, drop, keep or data mode while the
+// watch lasts (watch_lines > 0) or a data run is open; it is cleared here.
+void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n);
+
+// Whether the line that begins at ahead (n bytes, as above) is ASCII85 data.
+int ps_is_data_line(const unsigned char* ahead, std::size_t n);

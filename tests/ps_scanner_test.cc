@@ -1,0 +1,130 @@
+#include "records/ps_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The stored text and, one letter a byte, its classes: c code, s string,
+// h hex, a ASCII85, m comment, d DSC comment; upper case when glued.
+struct scanned {
+  std::string stored, classes;
+};
+
+scanned scan(const std::string& input, ps_scan& s) {
+  scanned out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (s.judge) {
+      std::size_t n = input.size() - i;
+      ps_judge_line(s, bytes + i, n < ps_line_lookahead ? n : ps_line_lookahead);
+    }
+    int k = ps_step(s, bytes[i]);
+    if (k == ps_dropped) continue;
+    out.stored += input[i];
+    char letter = "cshamd"[psc_kind_of(static_cast<std::uint8_t>(k))];
+    if (k & psc_glued) letter = static_cast<char>(letter - 'a' + 'A');
+    out.classes += letter;
+  }
+  return out;
+}
+
+scanned scan(const std::string& input, int keep = 0) {
+  ps_scan s;
+  s.keep_comments = keep;
+  return scan(input, s);
+}
+
+}  // namespace
+
+TEST(PsScanner, ClassesOfEachKindOfToken) {
+  struct row {
+    const char* name;
+    std::string input, stored, classes;
+  };
+  const row rows[] = {
+      {"comment dropped up to its line end", "a %b\nc", "a \nc", "cccc"},
+      {"string with a percent", "(a%)", "(a%)", "csss"},
+      {"escaped backslash closes the string", "(\\\\)%x", "(\\\\)", "csSs"},
+      {"escaped parenthesis keeps it open", "(\\)%)", "(\\)%)", "csSss"},
+      {"octal escape of three digits, then text", "(\\1234)", "(\\1234)", "csSSSss"},
+      {"octal escape ends at a non-digit", "(\\19)", "(\\19)", "csSss"},
+      {"nested parentheses", "((%))%", "((%))", "cssss"},
+      {"unmatched close is code", ") %x", ") ", "cc"},
+      {"hex string", "<4f>%", "<4f>", "chhh"},
+      {"dictionary marks are glued", "<</a 1>>%", "<</a 1>>", "cCcccccC"},
+      {"ASCII85 string holds % and (", "<~%(~>%", "<~%(~>", "cAaaaA"},
+      {"immediate name", "//x", "//x", "cCc"},
+  };
+  for (const row& r : rows) {
+    scanned got = scan(r.input);
+    EXPECT_EQ(got.stored, r.stored) << r.name;
+    EXPECT_EQ(got.classes, r.classes) << r.name;
+  }
+}
+
+TEST(PsScanner, StateCarriesAcrossCalls) {
+  // One byte at a time through the same state, as fills of any size see it.
+  ps_scan s;
+  std::string stored;
+  for (char c : std::string("(a\\")) stored += scan(std::string(1, c), s).stored;
+  EXPECT_EQ(scan(")%", s).classes, "Ss");  // the ')' is escaped, '%' in string
+  EXPECT_EQ(scan(") %x", s).stored, ") ");
+}
+
+TEST(PsScanner, KeptComments) {
+  EXPECT_EQ(scan("%!PS\n%%Page: 1\nx %y\n", 1).classes,
+            std::string("mmmm") + "c" + "mdddddddd" + "c" + "cc" + "c");
+  // Only a comment that begins a line is kept.
+  EXPECT_EQ(scan(" %a\n", 1).stored, " \n");
+  // A CR ends a kept comment with its class, so the breaker ends a record.
+  EXPECT_EQ(scan("%a\rb", 1).classes, "mmmc");
+}
+
+TEST(PsScanner, Ascii85DataLines) {
+  const std::string head = "/DataSource currentfile /ASCII85Decode filter\nimage\n";
+  // A data line that begins with % is data, never cut; the ~> line ends the
+  // data, and the comment after it is dropped again.
+  scanned got = scan(head + "%(a\n!!~>\n%c\n");
+  EXPECT_EQ(got.stored, head + "%(a\n!!~>\n\n");
+  EXPECT_EQ(got.classes.substr(head.size()), "AAAAaaaAcc");
+  // Lines with blanks are code: a comment there is dropped.
+  EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
+  // Without the name, or past the watched lines, a line is code.
+  EXPECT_EQ(scan("image\n%abc\n").stored, "image\n\n");
+  std::string late = head;
+  for (int i = 0; i < ps_a85_watch_lines; ++i) late += "x y\n";
+  EXPECT_EQ(scan(late + "%abc\n").stored, late + "\n");
+}
+
+TEST(PsScanner, IsDataLine) {
+  struct row {
+    std::string line;
+    int data;
+  };
+  const row rows[] = {
+      {"Gb\"0;!!z\r\n", 1}, {"abc~>\n", 1}, {"~>", 1},  {"ab c\n", 0},
+      {"\n", 0},            {"ab~x\n", 0},  {"abv\n", 0}, {"abc", 1},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(ps_is_data_line(reinterpret_cast<const unsigned char*>(r.line.data()),
+                              r.line.size()),
+              r.data)
+        << r.line;
+}
+
+TEST(PsScanner, FindsBinaryAndByteCountedStreams) {
+  auto found = [](const std::string& input) {
+    ps_scan s;
+    scan(input, s);
+    return std::to_string(s.found_binary) + std::to_string(s.found_stream);
+  };
+  EXPECT_EQ(found("1 2 add\tx\f\r\n"), "00");
+  EXPECT_EQ(found("(caf\xe9) show % \x01\xff\n"), "00");
+  EXPECT_EQ(found("image \xff\xd8"), "10");
+  EXPECT_EQ(found("(a\x01)"), "10");
+  EXPECT_EQ(found("<</Length 5>>stream\nabcde"), "01");
+  EXPECT_EQ(found("<</Length 5>>\nstream\n"), "01");
+  EXPECT_EQ(found("<</Size 5>>stream\n"), "00");
+}
