@@ -1,5 +1,5 @@
 // The random PostScript of the property test: every program scans without
-// a syntax error, and over a run of programs every kind of token and of
+// a syntax error and keeps the generator's promise, and over a run of programs every kind of token and of
 // white space the property is meant to cover turns up.
 #include "support/random_postscript.h"
 
@@ -37,6 +37,7 @@ TEST(RandomPostscript, WritesValidProgramsOfEveryKind) {
     const std::string text = text_of(pieces);
     const ps_scan scan = scan_postscript(text);
     ASSERT_TRUE(scan.error.empty()) << scan.error << " in \"" << c_escaped(text) << "\"";
+    ASSERT_TRUE(keeps_the_promise(pieces)) << "\"" << c_escaped(text) << "\"";
     unbreakable += holds_unbreakable(pieces);
     auto note = [&](const std::string& what, bool present) { seen[what] += present; };
     for (const ps_token& t : scan.tokens) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/ps_tokens.h"
+
 namespace {
 
 bool is_regular(char c) {
@@ -157,7 +159,7 @@ struct generator {
   }
 
   void add(std::string text, bool unbreakable = false) {
-    out.push_back(ps_piece{std::move(text), unbreakable});
+    out.push_back(ps_piece{std::move(text), unbreakable, false});
   }
 
   // White space between two items, or nothing when PostScript needs none.
@@ -246,23 +248,29 @@ struct generator {
   }
 
   // ASCII85 data that flushfile reads from the file itself, in lines
-  // without white space, the last ending in ~>.
+  // without white space (some of them beginning with %), the last ending
+  // in ~>; now and then a comment line follows.
   void data_block() {
     separate(true);
     add("currentfile /ASCII85Decode filter flushfile" + line_end());
+    out.back().whole = true;  // its data begins on the next line
     const std::string data = a85_text(1, chance(30) ? 600 : 120);
-    static const int widths[] = {64, 75, 78, 79, 80, 81, 100};
-    const int width = chance(70) ? widths[below(7)] : between(1, 120);
-    for (std::size_t at = 0; at < data.size(); at += static_cast<std::size_t>(width)) {
-      std::string line = data.substr(at, static_cast<std::size_t>(width));
-      if (at + static_cast<std::size_t>(width) >= data.size()) break;
-      add(line + line_end());
+    static const std::size_t widths[] = {64, 75, 78, 79, 80, 81, 100};
+    const std::size_t width = chance(70) ? widths[below(7)] : static_cast<std::size_t>(between(1, 120));
+    const bool percent_first = chance(50);
+    std::size_t at = 0;
+    for (;;) {
+      std::size_t next = at + width;
+      const std::size_t percent = data.find('%', at + 1);
+      if (percent_first && percent < next) next = percent;
+      if (next >= data.size()) break;
+      add(data.substr(at, next - at) + line_end());
+      at = next;
     }
-    const std::size_t last = (data.size() - 1) / static_cast<std::size_t>(width) *
-                             static_cast<std::size_t>(width);
-    std::string tail = data.substr(last);
+    std::string tail = data.substr(at);
     if (chance(20)) tail += line_end();
     add(tail + "~>" + line_end());
+    if (chance(40)) add(chance(50) ? "%%EndData" + line_end() : "%" + std::string(70, '-') + line_end());
   }
 };
 
@@ -291,4 +299,20 @@ bool holds_unbreakable(const std::vector<ps_piece>& pieces) {
   for (const ps_piece& p : pieces)
     if (p.unbreakable) return true;
   return false;
+}
+
+bool keeps_the_promise(const std::vector<ps_piece>& pieces) {
+  const ps_scan scan = scan_postscript(text_of(pieces));
+  if (!scan.error.empty()) return false;
+  if (holds_unbreakable(pieces)) return true;
+  for (const ps_token& t : scan.tokens) {
+    const bool regular = t.kind == ps_kind::name || t.kind == ps_kind::number ||
+                         t.kind == ps_kind::literal_name || t.kind == ps_kind::immediate_name;
+    if (!regular || t.text.size() <= 40) continue;
+    const bool hex_data = (t.kind == ps_kind::name || t.kind == ps_kind::number) &&
+                          t.text.size() >= 80 && t.space_before && t.space_after &&
+                          t.text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (!hex_data) return false;
+  }
+  return true;
 }
