@@ -111,6 +111,27 @@ TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
   }
 }
 
+TEST(ConvertFile, LineEndsOfEitherKind) {
+  struct row {
+    std::string input, output;
+    std::int64_t in_lines, out_lines;
+  };
+  const row rows[] = {
+      {"ab\ncd\n", "ab\r\ncd\r\n\r\n", 3, 3},
+      {"ab\r\ncd\r\n", "ab\r\ncd\r\n\r\n", 3, 3},
+      {"ab\n\r\ncd", "ab\r\n\r\ncd\r\n", 3, 3},
+      {"a\rb\n", "a b\r\n\r\n", 2, 2},  // a lone CR is still a blank
+      {"(a\rb)\n", "(a\r\nb)\r\n\r\n", 3, 3},  // in a string, a line end
+  };
+  for (const row& r : rows) {
+    converted got = convert(r.input);
+    EXPECT_EQ(got.output, r.output);
+    EXPECT_EQ(got.counts.in_lines, r.in_lines);
+    EXPECT_EQ(got.counts.out_lines, r.out_lines);
+    EXPECT_EQ(got.counts.char_count, static_cast<std::int64_t>(r.input.size()));
+  }
+}
+
 TEST(ConvertFile, ShowsTheProgressRowsAndTheClosingLine) {
   // 10 characters and CR LF: two records, final row 2/2/12.
   converted r = convert("0123456789\r\n");

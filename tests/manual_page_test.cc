@@ -34,7 +34,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   for (const char* text : {"ruvek infile[.ps] [outfile[.out]]", "ruvek infile[.ps] [.out]",
                            "ruvek dirfile [.out]", "ruvek dirfile [.ps .out]",
                            "EXIT STATUS", "DIRECTORY", "Volume in drive C", "LC_ALL",
-                           "TERM"})
+                           "TERM", "--keep-comments"})
     EXPECT_NE(out.find(text), std::string::npos) << text;
 }
 

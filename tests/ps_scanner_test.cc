@@ -91,6 +91,8 @@ TEST(PsScanner, Ascii85DataLines) {
   EXPECT_EQ(got.classes.substr(head.size()), "AAAAaaaAcc");
   // Lines with blanks are code: a comment there is dropped.
   EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
+  // Before the name, separator lines and DSC comments are comments.
+  EXPECT_EQ(scan("%%EndComments\n%-----------\n" + head).stored, "\n\n" + head);
   // Without the name, or past the watched lines, a line is code.
   EXPECT_EQ(scan("image\n%abc\n").stored, "image\n\n");
   std::string late = head;
@@ -120,7 +122,7 @@ TEST(PsScanner, FindsBinaryAndByteCountedStreams) {
     scan(input, s);
     return std::to_string(s.found_binary) + std::to_string(s.found_stream);
   };
-  EXPECT_EQ(found("1 2 add\tx\f\r\n"), "00");
+  EXPECT_EQ(found("1 2 add\tx\f\r\n\x04\n"), "00");
   EXPECT_EQ(found("(caf\xe9) show % \x01\xff\n"), "00");
   EXPECT_EQ(found("image \xff\xd8"), "10");
   EXPECT_EQ(found("(a\x01)"), "10");

@@ -17,8 +17,10 @@ bool is_octal(unsigned char c) { return c >= '0' && c <= '7'; }
 
 bool is_a85(unsigned char c) { return (c >= '!' && c <= 'u') || c == 'z'; }
 
+// Control-D, the end-of-job mark of PostScript printers, is no data.
 void check_binary(ps_scan& s, unsigned char c) {
-  bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+  bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r' &&
+                 c != 0x04;
   if (s.mode == psm_drop || s.mode == psm_keep) return;
   if (s.mode == psm_string) {
     if (control || c == 0x7F) s.found_binary = 1;

@@ -97,9 +97,9 @@ void ps_start_file(ps_scan& s);
 // so a run without LF leaves it clear once its first byte is taken.
 //
 // A binary byte sets found_binary: outside strings and comments, any byte
-// but 0x20..0x7E, tab, LF, FF and CR; inside a string, a control byte other
-// than tab, LF, FF and CR (0x00..0x1F, 0x7F); bytes 0x80..0xFF are text
-// in a string. Inside comments nothing is binary.
+// but 0x20..0x7E, tab, LF, FF, CR and 0x04 (Control-D, the printers' end of
+// job); inside a string, a control byte other than those (0x00..0x1F, 0x7F);
+// bytes 0x80..0xFF are text in a string. Inside comments nothing is binary.
 //
 // The rules in short: a '(' outside strings and comments opens a string
 // literal (the '(' itself is code), closed by its matching ')'; a '\' in a

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/console_out.h"
 #include "records/ps_scanner.h"
@@ -117,14 +118,17 @@ cut_choice choose_cut(const record_text& r, int front_line_start) {
 }  // namespace
 
 void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
-  std::FILE* console = console_out();
-  std::fprintf(console,
-               "\a\n\nError!\nUnable to break input line number %" PRId64
-               " into pieces less than %i bytes!\nOffending piece of text "
-               "is\n",
-               in_lines, static_cast<int>(record_width));
-  std::fwrite(record, 1, record_width, console);
-  std::fputs("\nCheck last line of output file for context.", console);
+  char head[160];
+  std::snprintf(head, sizeof head,
+                "\a\n\nError!\nUnable to break input line number %" PRId64
+                " into pieces less than %i bytes!\nOffending piece of text "
+                "is\n",
+                in_lines, static_cast<int>(record_width));
+  // The whole message in one write to the console.
+  std::string message = head;
+  message.append(record, record_width);
+  message += "\nCheck last line of output file for context.";
+  std::fwrite(message.data(), 1, message.size(), console_out());
   // The offending text ends the output, with a bare LF, for context.
   std::fwrite(record, 1, record_width, output.stream);
   std::fputc('\n', output.stream);
