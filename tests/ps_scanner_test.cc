@@ -84,11 +84,11 @@ TEST(PsScanner, KeptComments) {
 
 TEST(PsScanner, Ascii85DataLines) {
   const std::string head = "/DataSource currentfile /ASCII85Decode filter\nimage\n";
-  // A data line that begins with % is data, never cut; the ~> line ends the
-  // data, and the comment after it is dropped again.
-  scanned got = scan(head + "%(a\n!!~>\n%c\n");
-  EXPECT_EQ(got.stored, head + "%(a\n!!~>\n\n");
-  EXPECT_EQ(got.classes.substr(head.size()), "AAAAaaaAcc");
+  // A data line that begins with % is data, also after blanks; the ~> line
+  // ends the data, and the comment after it is dropped again.
+  scanned got = scan(head + "%(a\n \t%b\n!!~>\n%c\n");
+  EXPECT_EQ(got.stored, head + "%(a\n \t%b\n!!~>\n\n");
+  EXPECT_EQ(got.classes.substr(head.size()), "aaaa" "aaaaa" "aaaAc" "c");
   // Lines with blanks are code: a comment there is dropped.
   EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
   // Before the name, separator lines and DSC comments are comments.
@@ -108,6 +108,7 @@ TEST(PsScanner, IsDataLine) {
   const row rows[] = {
       {"Gb\"0;!!z\r\n", 1}, {"abc~>\n", 1}, {"~>", 1},  {"ab c\n", 0},
       {"\n", 0},            {"ab~x\n", 0},  {"abv\n", 0}, {"abc", 1},
+      {" \t%U+b\n", 1},     {"  ~>\n", 1},  {"  \n", 0},  {" ", 0},
   };
   for (const row& r : rows)
     EXPECT_EQ(ps_is_data_line(reinterpret_cast<const unsigned char*>(r.line.data()),

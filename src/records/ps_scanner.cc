@@ -192,7 +192,7 @@ int ps_step(ps_scan& s, unsigned char c) {
       case psm_a85:
         return a85_byte(s, c, psc_a85);
       case psm_data: {
-        std::uint8_t cls = s.data_glued ? psc_a85 | psc_glued : psc_a85;
+        const std::uint8_t cls = psc_a85;
         if (c == '\r' || c == '\n') {
           s.mode = psm_code;
           s.tilde = 0;
@@ -233,14 +233,17 @@ int ps_step(ps_scan& s, unsigned char c) {
 }
 
 int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
+  // Blanks and tabs may stand before the data (cairo indents its lines).
+  std::size_t first = 0;
+  while (first < n && (ahead[first] == ' ' || ahead[first] == '\t')) ++first;
+  for (std::size_t i = first; i < n; ++i) {
     unsigned char c = ahead[i];
     if (is_a85(c)) continue;
     if (c == '~') return i + 1 < n && ahead[i + 1] == '>';
-    if (c == '\r' || c == '\n') return i > 0;
+    if (c == '\r' || c == '\n') return i > first;
     return 0;
   }
-  return n > 0;
+  return n > first;
 }
 
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
@@ -253,5 +256,4 @@ void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   s.mode = psm_data;
   s.tilde = 0;
   s.data_run = 1;
-  s.data_glued = n > 0 && ahead[0] == '%';
 }

@@ -54,7 +54,6 @@ struct ps_scan {
   std::uint8_t escape = 0;       // psm_string: 1 after '\', 2..4 in \ddd
   std::uint8_t comment_class = psc_comment;  // psm_keep
   std::uint8_t comment_start = 0;  // psm_keep: the last byte was its '%'
-  std::uint8_t data_glued = 0;   // psm_data: the line began with '%'
   std::uint8_t name_exec = 0;    // psm_name: a token after ">>", not a /name
   std::uint8_t judge = 0;        // a line begins: ps_judge_line is wanted
   std::uint8_t after_dict_end = 0;  // code: the last token was ">>"
@@ -85,8 +84,7 @@ void ps_start_file(ps_scan& s);
 //               string (string | glued while in an escape, after its '\').
 //   psm_hex:    > LF. Class hex.
 //   psm_a85:    ~ and the byte after it, LF. Class a85.
-//   psm_data:   ~ and the byte after it, CR, LF. Class a85 (a85 | glued on
-//               a line that began with '%': such a line is never cut).
+//   psm_data:   ~ and the byte after it, CR, LF. Class a85.
 //   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code).
 //               Dropped.
 //   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class,
@@ -116,9 +114,9 @@ int ps_step(ps_scan& s, unsigned char c);
 
 // Judges the line that begins at ahead: its first n bytes (n is
 // ps_line_lookahead, or less when the input ends before), while s.judge is
-// set. A line is ASCII85 data when it is made only of '!'..'u' and 'z', at
-// least one, up to its CR or LF, up to a "~>", or up to the end of the
-// look; or when it begins with "~>". Then the line is scanned in psm_data;
+// set. A line is ASCII85 data when, after any blanks and tabs, it is made
+// only of '!'..'u' and 'z', at least one, up to its CR or LF, up to a "~>",
+// or up to the end of the look; or when "~>" follows those blanks. Then the line is scanned in psm_data;
 // its "~>" ends the data (the rest of its line is code) and the watch. A
 // line judged not data ends a run of data lines (the watch goes on).
 // judge is set by an LF taken in code, drop, keep or data mode while the

@@ -7,21 +7,10 @@
 
 #include "platform/console_out.h"
 #include "records/ps_scanner.h"
+#include "records/record_cut.h"
 #include "support/box_text.h"
 
 namespace {
-
-// A record being assembled: up to 80 characters (81 when a tab inside a
-// string became \t at the end) with their classes.
-struct record_text {
-  char ch[record_width + 2];
-  unsigned char cls[record_width + 2];
-  std::size_t len = 0;
-  void append(char c, unsigned char k) {
-    ch[len] = c;
-    cls[len++] = k;
-  }
-};
 
 // Consumes the LF that follows a CR standing last in the line buffer, if
 // there is one: the character at the file cursor, or, when the file buffer
@@ -39,80 +28,6 @@ bool take_following_lf(lookahead next, std::int64_t& char_count) {
   if (buff->data[buff->cursor] != '\n') return false;
   ++buff->cursor;
   return true;
-}
-
-enum cut_kind { cut_none, cut_plain, cut_string, cut_comment, cut_dsc };
-
-// Whether the record may be cut after its first p characters (1 to 79),
-// and what the cut adds. The class of the character after the cut decides.
-int cut_at(const record_text& r, std::size_t p) {
-  unsigned char k = r.cls[p];
-  if (k & psc_glued) return cut_none;
-  switch (psc_kind_of(k)) {
-    case psc_string:
-      return p < record_width - 1 ? cut_string : cut_none;  // room for '\'
-    case psc_comment:
-      return p > 1 ? cut_comment : cut_none;  // past the "%" it is given
-    case psc_dsc:
-      return p > 3 ? cut_dsc : cut_none;  // past "%%+"
-    default:
-      return cut_plain;
-  }
-}
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
-}
-
-bool hex_run_record(const record_text& r) {
-  for (std::size_t i = 0; i < record_width; ++i)
-    if (!is_hex_digit(r.ch[i]) || r.cls[i] != psc_code) return false;
-  return true;
-}
-
-// Outside the blank cut: a place where a line end changes nothing.
-bool harmless_cut(const record_text& r, std::size_t p) {
-  switch (psc_kind_of(r.cls[p])) {
-    case psc_code: {
-      char before = r.ch[p - 1], after = r.ch[p];
-      return std::memchr("/([{<", after, 5) || std::memchr(")]}>", before, 4) ||
-             (before == ' ' && after == ' ');
-    }
-    default:
-      return true;  // in hex, ASCII85, string or comment text
-  }
-}
-
-struct cut_choice {
-  std::size_t keep = 0;
-  int kind = cut_none;
-  int hex_run = 0;
-};
-
-cut_choice choose_cut(const record_text& r, int front_line_start) {
-  cut_choice c;
-  for (std::size_t p = record_width - 1; p >= 2; --p) {
-    if (r.ch[p - 1] == ' ' || r.ch[p] != ' ') continue;
-    if ((c.kind = cut_at(r, p)) != cut_none) {
-      c.keep = p;
-      return c;
-    }
-  }
-  if (front_line_start && hex_run_record(r)) {
-    c.keep = record_width - 1;
-    c.kind = cut_plain;
-    c.hex_run = 1;
-    return c;
-  }
-  for (std::size_t p = record_width - 1; p >= 1; --p) {
-    if ((c.kind = cut_at(r, p)) != cut_none && harmless_cut(r, p)) {
-      c.keep = p;
-      return c;
-    }
-  }
-  c.kind = cut_none;
-  return c;
 }
 
 }  // namespace
@@ -191,7 +106,16 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   std::size_t keep = r.len;
   cut_choice cut;
   if (r.len >= record_width) {
-    cut = choose_cut(r, line.front_line_start);
+    text_after after;
+    after.a = line.text + pos;
+    after.a_cls = line.cls ? line.cls + pos : nullptr;
+    after.a_len = line.length - pos;
+    if (next.buff) {
+      after.b = next.buff->data + next.buff->cursor;
+      after.b_cls = next.buff->cls ? next.buff->cls + next.buff->cursor : nullptr;
+      after.b_len = next.buff->length - next.buff->cursor;
+    }
+    cut = choose_cut(r, line.front_line_start, after);
     if (cut.kind == cut_none) break_error(r.ch, counts.in_lines, output);
     keep = cut.keep;
     for (std::size_t i = keep; i < r.len; ++i)

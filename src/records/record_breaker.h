@@ -27,15 +27,10 @@ struct lookahead {
 // A record ends at a CR LF, at an LF alone, and at a lone CR inside a string
 // literal or after a kept comment; another lone CR and a tab are blanks, a
 // tab inside a string is written as the escape \t. Of 80 characters the
-// cut keeps as many as it can and pushes the rest back; its first choice is
-// after the last non-blank (position 2 or later) that a blank follows. Else
-// it takes the last place where a line end changes nothing: inside a hex or
-// ASCII85 text, inside a run of hex digits that fills the record from a
-// line start, inside a string literal, before / ( < [ { or after ) > ] }
-// in program text, between two blanks. A cut inside a string literal ends
-// the record with a backslash (at most 79 characters with it); one inside
-// a kept comment continues it on the next record after "%%+" (a DSC
-// comment) or "%". No cut falls before a glued character.
+// cut (choose_cut, records/record_cut.h) keeps as many as it can and
+// pushes the rest back. A cut inside a string literal ends the record with
+// a backslash (at most 79 characters with it); one inside a kept comment
+// continues it on the next record after "%%+" (a DSC comment) or "%".
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next);
 

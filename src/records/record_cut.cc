@@ -1,0 +1,116 @@
+#include "records/record_cut.h"
+
+#include <cstring>
+
+#include "records/ps_scanner.h"
+
+namespace {
+
+// Whether the record may be cut after its first p characters (1 to 79),
+// and what the cut adds. The class of the character after the cut decides.
+int cut_at(const record_text& r, std::size_t p) {
+  unsigned char k = r.cls[p];
+  if (k & psc_glued) return cut_none;
+  switch (psc_kind_of(k)) {
+    case psc_string:
+      return p < record_width - 1 ? cut_string : cut_none;  // room for '\'
+    case psc_comment:
+      return p > 1 ? cut_comment : cut_none;  // past the "%" it is given
+    case psc_dsc:
+      return p > 3 ? cut_dsc : cut_none;  // past "%%+"
+    default:
+      return cut_plain;
+  }
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+bool is_hex_code(char c, unsigned char cls) {
+  return is_hex_digit(c) && cls == psc_code;
+}
+
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// Counts the hex digits of program text that go on after the record, up to
+// limit; at_white receives whether white space ends them (or the count
+// reached limit, or what is stored ended).
+std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_white) {
+  std::size_t n = 0;
+  at_white = true;
+  const char* text[2] = {t.a, t.b};
+  const unsigned char* cls[2] = {t.a_cls, t.b_cls};
+  const std::size_t len[2] = {t.a_len, t.b_len};
+  for (int piece = 0; piece < 2; ++piece) {
+    for (std::size_t i = 0; i < len[piece]; ++i) {
+      if (n >= limit) return n;
+      unsigned char k = cls[piece] ? cls[piece][i] : static_cast<unsigned char>(psc_code);
+      if (!is_hex_code(text[piece][i], k)) {
+        at_white = is_white(text[piece][i]);
+        return n;
+      }
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Whether the record ends inside a run of 80 or more hex digits standing
+// between white space.
+bool inside_hex_run(const record_text& r, int front_line_start,
+                    const text_after& after) {
+  std::size_t start = record_width;  // the run's first position in the record
+  while (start > 0 && is_hex_code(r.ch[start - 1], r.cls[start - 1])) --start;
+  if (start == record_width) return false;
+  if (start == 0 ? !front_line_start : r.ch[start - 1] != ' ') return false;
+  // Its end is looked for a little way on; a longer run is taken as data.
+  bool at_white = false;
+  std::size_t more = hex_digits_after(after, 3 * record_width, at_white);
+  return record_width - start + more >= record_width && at_white;
+}
+
+// Outside the blank cut: a place where a line end changes nothing.
+bool harmless_cut(const record_text& r, std::size_t p) {
+  switch (psc_kind_of(r.cls[p])) {
+    case psc_code: {
+      char before = r.ch[p - 1], after = r.ch[p];
+      return std::memchr("/([{<", after, 5) || std::memchr(")]}>", before, 4) ||
+             (before == ' ' && after == ' ');
+    }
+    default:
+      return true;  // in hex, ASCII85, string or comment text
+  }
+}
+
+}  // namespace
+
+cut_choice choose_cut(const record_text& r, int front_line_start,
+                      const text_after& after) {
+  cut_choice c;
+  for (std::size_t p = record_width - 1; p >= 2; --p) {
+    if (r.ch[p - 1] == ' ' || r.ch[p] != ' ') continue;
+    if ((c.kind = cut_at(r, p)) != cut_none) {
+      c.keep = p;
+      return c;
+    }
+  }
+  if (inside_hex_run(r, front_line_start, after)) {
+    c.keep = record_width - 1;
+    c.kind = cut_plain;
+    c.hex_run = 1;
+    return c;
+  }
+  for (std::size_t p = record_width - 1; p >= 1; --p) {
+    if ((c.kind = cut_at(r, p)) != cut_none && harmless_cut(r, p)) {
+      c.keep = p;
+      return c;
+    }
+  }
+  c.kind = cut_none;
+  return c;
+}
+

@@ -1,0 +1,90 @@
+#include "records/record_cut.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "records/ps_scanner.h"
+
+namespace {
+
+// The first 80 characters of text as a record, with the scanner's classes;
+// the rest of text follows it.
+struct cut_case {
+  record_text r;
+  std::string rest;
+  std::string rest_cls;
+
+  explicit cut_case(const std::string& text) {
+    ps_scan s;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      int k = ps_step(s, static_cast<unsigned char>(text[i]));
+      unsigned char cls = static_cast<unsigned char>(k == ps_dropped ? psc_code : k);
+      if (i < record_width) {
+        r.append(text[i], cls);
+      } else {
+        rest += text[i];
+        rest_cls += static_cast<char>(cls);
+      }
+    }
+  }
+  // The cut, with the rest split between the two pieces at split.
+  cut_choice cut(int front_line_start, std::size_t split = 0) const {
+    text_after after;
+    split = split < rest.size() ? split : rest.size();
+    after.a = rest.data();
+    after.a_cls = reinterpret_cast<const unsigned char*>(rest_cls.data());
+    after.a_len = split;
+    after.b = rest.data() + split;
+    after.b_cls = reinterpret_cast<const unsigned char*>(rest_cls.data()) + split;
+    after.b_len = rest.size() - split;
+    return choose_cut(r, front_line_start, after);
+  }
+};
+
+std::string hex(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += "0123456789abcdef"[i * 7 % 16];
+  return s;
+}
+
+}  // namespace
+
+TEST(ChooseCut, RunsOfHexDigitsBetweenWhiteSpace) {
+  struct row {
+    const char* name;
+    std::string text;
+    int front_line_start;
+    std::size_t keep;  // 0: no cut
+  };
+  const row rows[] = {
+      {"80 digits that begin a line", hex(80) + "\r\n", 1, 79},
+      {"80 digits that do not begin a line", hex(80) + "\r\n", 0, 0},
+      {"after a blank, 80 digits", " " + hex(80) + "\n", 0, 79},
+      {"after two blanks, 80 digits", "  " + hex(80) + " x", 0, 79},
+      {"after a blank, 79 digits", " " + hex(79) + "\n", 0, 0},
+      {"after a blank, 80 digits and a name", " " + hex(80) + "x", 0, 0},
+      {"after a blank, 80 digits and a slash", " " + hex(80) + "/x", 0, 0},
+      {"after a letter, digits", "x" + hex(100), 1, 0},
+      {"a long run, its end out of sight", " " + hex(400), 0, 79},
+  };
+  for (const row& r : rows) {
+    cut_case c(r.text);
+    for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+      cut_choice got = c.cut(r.front_line_start, split);
+      EXPECT_EQ(got.kind == cut_none ? 0 : got.keep, r.keep) << r.name << ", split " << split;
+      if (r.keep) {
+        EXPECT_EQ(got.hex_run, 1) << r.name;
+      }
+    }
+  }
+}
+
+TEST(ChooseCut, TheBlankCutComesFirst) {
+  // A blank cut at 10 is taken although a cut before the '/' at 79 fits.
+  cut_case c("abcdefghij " + std::string(68, 'k') + "/x");
+  cut_choice got = c.cut(1);
+  EXPECT_EQ(got.keep, 10u);
+  EXPECT_EQ(got.kind, cut_plain);
+  EXPECT_EQ(got.hex_run, 0);
+}
