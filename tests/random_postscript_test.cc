@@ -53,6 +53,7 @@ TEST(RandomPostscript, WritesValidProgramsOfEveryKind) {
       note("DSC comment", c.rfind("%", 0) == 0);
       note("separator comment", c.rfind("-----", 0) == 0);
     }
+    note("several fills", text.size() > 54000 && !holds_unbreakable(pieces));
     note("LF", text.find('\n') != std::string::npos);
     note("CR LF", text.find("\r\n") != std::string::npos);
     for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at)
@@ -67,7 +68,7 @@ TEST(RandomPostscript, WritesValidProgramsOfEveryKind) {
   for (const char* kind : {"name", "num", "lit", "imm", "str", "hex", "a85", "data", "{", "}",
                            "[", "]", "<<", ">>", "str over 80", "hex over 80", "a85 over 80",
                            "dat over 80", "hex run", "DSC comment", "separator comment", "LF",
-                           "CR LF", "lone CR", "tab", "80 blanks", "packed names"})
+                           "CR LF", "lone CR", "tab", "80 blanks", "packed names", "several fills"})
     EXPECT_GE(seen[kind], 5) << kind;
   for (const char* escape : {"\\\\\\\\", "\\\\(", "\\\\)", "\\\\n", "\\\\r", "\\\\t", "\\\\b",
                              "\\\\f", "\\\\\\n", "\\\\\\r\\n", "\\\\\\r", "\\\\x"})

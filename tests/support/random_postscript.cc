@@ -14,6 +14,7 @@ bool is_regular(char c) {
 struct generator {
   std::mt19937_64& rng;
   std::vector<ps_piece> out;
+  bool long_program = false;  // one without unbreakable tokens, to be converted
 
   int below(int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); }
   int between(int low, int high) { return low + below(high - low + 1); }
@@ -154,10 +155,10 @@ struct generator {
       case 3: c = "%" + std::string(static_cast<std::size_t>(between(5, 100)), '-'); break;
       case 4: c = "% a \\ b ) ( <~ %"; break;
       case 5:
-        c = "%";
+        c = chance(50) ? "%" : "%%Creator:";
         for (int k = between(10, 25); k > 0; --k) c += " " + word(1, 8);
         break;
-      case 6: c = "%"; break;
+      case 6: c = chance(50) ? "%" : "%%Title:"; break;
       default: c = "% " + word(1, 10) + " (" + word(1, 5); break;
     }
     return c + line_end();
@@ -214,7 +215,8 @@ struct generator {
         }
         continue;
       } else if (kind < 80) {
-        separate(false);
+        if (chance(50)) add(line_end());  // a comment that begins a line
+        else separate(false);
         add(comment());
         prev_regular = false;
         continue;
@@ -234,7 +236,7 @@ struct generator {
         data_block();
         prev_regular = false;
         continue;
-      } else if (kind >= 89 && kind < 91 && chance(25)) {
+      } else if (kind >= 89 && kind < 91 && chance(25) && !long_program) {
         // No cut can split these: the break error is what the run gives.
         unbreakable = true;
         switch (below(3)) {
@@ -257,7 +259,9 @@ struct generator {
   // in ~>; now and then a comment line follows.
   void data_block() {
     separate(true);
-    add("currentfile /ASCII85Decode filter flushfile" + data_line_end());
+    static const std::string_view gaps[] = {" ", " ", " ", "\t", "\n", "\r\n", " % note\n", "\n%note\n"};
+    add("currentfile" + one_of(gaps) + "/ASCII85Decode" + one_of(gaps) + "filter" + one_of(gaps) +
+        "flushfile" + data_line_end());
     out.back().whole = true;  // its data begins on the next line
     const std::string data = a85_text(1, chance(30) ? 600 : 120);
     static const std::size_t widths[] = {64, 75, 78, 79, 80, 81, 100};
@@ -282,10 +286,13 @@ struct generator {
 }  // namespace
 
 std::vector<ps_piece> random_postscript(std::mt19937_64& rng) {
-  generator g{rng, {}};
+  generator g{rng, {}, false};
   if (g.chance(70)) g.add("%!PS-Adobe-3.0" + g.line_end());
   bool prev_regular = false;
-  g.items(g.between(3, 40), 0, prev_regular);
+  // Now and then a program of several fills (the run reads 54000
+  // characters at a time), so that every state crosses a fill's end.
+  g.long_program = g.chance(3);
+  g.items(g.long_program ? g.between(2000, 4000) : g.between(3, 40), 0, prev_regular);
   if (g.chance(50)) {
     g.separate(true);
     g.add("showpage");
