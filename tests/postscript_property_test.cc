@@ -158,6 +158,26 @@ TEST(PostscriptProperty, RecordCheckFindsEachFault) {
   EXPECT_EQ(records_fault(r79 + "y\r\n"), "record 1 holds 80 characters: \"" + r79 + "y\"");
 }
 
+// The smallest inputs of faults this test has found, kept as cases.
+TEST(PostscriptProperty, FoundFaultsStayMended) {
+  const char* const found[] = {
+      // Hex data of 80 digits after a blank, after a lone CR: cut inside.
+      " 617b2aa9aae6ddf399ac6bb67b7971975dc1f67f38c530c56a2ad9a96079e0f85e616d504e6d3847",
+      "\r34c66f876b14731c2c418c24608dc076204b84f7826517cfe6fb45b2861aae75d08258a0516a5ef7",
+      // Data lines that begin with % and run past a record: cut as data.
+      "currentfile /ASCII85Decode filter flushfile\r\nLB\n%;S!1j/j!!\"tG4?JKpjj!i+!!(e'Y?u9eI!"
+      "h&c*S0T\\fB3-fKLh:,!!!#l#W[Vg?K`*8$WE)(7gImDVJ\\VY]S~>",
+      "currentfile /ASCII85Decode filter flushfile\r\n%0-A.!)%WHs)?*`rWV\\QEg<U(!!!#8/D;5CC)C."
+      "8:,`\"1CB,P[kPUnQcBL7!!!!XooR-A_5G*L!!!!~>",
+  };
+  temp_dir dir;
+  for (const char* input : found)
+    for (bool keep_comments : {false, true}) {
+      const verdict v = check(dir, {ps_piece{input, false, true}}, keep_comments);
+      EXPECT_EQ(v.kind, "") << v.detail << " in \"" << c_escaped(input) << "\"";
+    }
+}
+
 TEST(PostscriptProperty, RecordsKeepTheTokensOfRandomPrograms) {
   const std::uint64_t iterations = env_number("RUVEK_PROPERTY_ITERATIONS", 300);
   const std::uint64_t seed = env_number("RUVEK_PROPERTY_SEED", 20261222);

@@ -68,7 +68,7 @@ struct generator {
   std::string string_content(int depth, int parts) {
     static const std::string_view escapes[] = {
         "\\n", "\\r", "\\t", "\\b", "\\f", "\\\\", "\\(", "\\)", "\\\\\\\\",
-        "\\a", "\\%", "\\x", "\\8", "\\ ", "\\\n", "\\\r\n", "\\\r"};
+        "\\a", "\\%", "\\x", "\\8", "\\ ", "\\\t", "\\\n", "\\\r\n", "\\\r"};
     static const std::string_view plain[] = {
         " ", "  ", "%", "%%", "<~", "~>", "<<", "{", "/", "[", "\t", "\n", "\r\n", "\r", ">", "]", "\xe9", "\xa0"};
     std::string s;
@@ -153,7 +153,7 @@ struct generator {
       case 1: c = "%%Page: " + word(1, 2, "123456789") + " 1"; break;
       case 2: c = "%%EndComments"; break;
       case 3: c = "%" + std::string(static_cast<std::size_t>(between(5, 100)), '-'); break;
-      case 4: c = "% a \\ b ) ( <~ %"; break;
+      case 4: c = chance(50) ? "% a \\ b ) ( <~ %" : "%ends in \\"; break;
       case 5:
         c = chance(50) ? "%" : "%%Creator:";
         for (int k = between(10, 25); k > 0; --k) c += " " + word(1, 8);
