@@ -89,8 +89,14 @@ TEST(PsScanner, Ascii85DataLines) {
   scanned got = scan(head + "%(a\n \t%b\n!!~>\n%c\n");
   EXPECT_EQ(got.stored, head + "%(a\n \t%b\n!!~>\n\n");
   EXPECT_EQ(got.classes.substr(head.size()), "aaaa" "aaaaa" "aaaAc" "c");
+  // A lone CR inside a data line is white space to the filter, no line end.
+  EXPECT_EQ(scan(head + "%a\r%b~> %c\n").stored, head + "%a\r%b~> \n");
   // Lines with blanks are code: a comment there is dropped.
   EXPECT_EQ(scan(head + "%a b\n").stored, head + "\n");
+  // The DSC comment before data opens a watch too; another one does not.
+  EXPECT_EQ(scan("%%BeginData: 9 ASCII Lines\nimage\n%(a\n").stored, "\nimage\n%(a\n");
+  EXPECT_EQ(scan("%%BeginDat\nimage\n%(a\n").stored, "\nimage\n\n");
+  EXPECT_EQ(scan("%%BeginData: 9\n", 1).classes, "mdddddddddddddc");
   // Before the name, separator lines and DSC comments are comments.
   EXPECT_EQ(scan("%%EndComments\n%-----------\n" + head).stored, "\n\n" + head);
   // Without the name, or past the watched lines, a line is code.

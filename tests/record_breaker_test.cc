@@ -243,6 +243,36 @@ TEST(EmitRecord, CutsWhereALineEndChangesNothing) {
   }
 }
 
+TEST(EmitRecordDeathTest, AHexRunLooksOnIntoTheFileBufferAndTheInput) {
+  // A blank and 79 hex digits in the line buffer: the run's 80th digit and
+  // the white space after it may be stored or still in the input.
+  const std::string front = " " + run_of('a', 79);
+  struct row {
+    std::string file_rest, stream_rest;
+    bool cut;
+  };
+  const row rows[] = {
+      {"b\r\n", "", true}, {"", "b\r\n", true}, {"", "b%c\n", true},
+      {"", "", false},      {"", "bx\n", false}, {"\r\n", "", false},
+  };
+  for (const row& r : rows) {
+    breaker b(front, r.file_rest, r.stream_rest);
+    if (!r.cut) {
+      EXPECT_EXIT(
+          {
+            set_console_out(std::fopen("/dev/null", "wb"));
+            b.emit();
+          },
+          testing::ExitedWithCode(1), "")
+          << r.file_rest << r.stream_rest;
+      continue;
+    }
+    b.emit();
+    EXPECT_EQ(b.written(), front.substr(0, 79) + "\r\n") << r.file_rest << r.stream_rest;
+    EXPECT_EQ(b.rest(), "a") << r.file_rest << r.stream_rest;
+  }
+}
+
 TEST(EmitRecord, AHexRunCutGoesOnIntoTheNextRecord) {
   breaker b(run_of('c', 80));
   b.emit();

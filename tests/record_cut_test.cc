@@ -32,12 +32,12 @@ struct cut_case {
   cut_choice cut(int front_line_start, std::size_t split = 0) const {
     text_after after;
     split = split < rest.size() ? split : rest.size();
-    after.a = rest.data();
-    after.a_cls = reinterpret_cast<const unsigned char*>(rest_cls.data());
-    after.a_len = split;
-    after.b = rest.data() + split;
-    after.b_cls = reinterpret_cast<const unsigned char*>(rest_cls.data()) + split;
-    after.b_len = rest.size() - split;
+    after.text[0] = rest.data();
+    after.cls[0] = reinterpret_cast<const unsigned char*>(rest_cls.data());
+    after.len[0] = split;
+    after.text[1] = rest.data() + split;
+    after.cls[1] = reinterpret_cast<const unsigned char*>(rest_cls.data()) + split;
+    after.len[1] = rest.size() - split;
     return choose_cut(r, front_line_start, after);
   }
 };

@@ -231,6 +231,9 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
       // What they do not.
       {"a data line that looks like a comment is removed", end_line, "true\n",
        "false\n", {}},
+      {"a comment line inside an ASCII85 watch is taken for data and cut",
+       "/ASCII85Decode pop\r\n%" + std::string(80, '-') + "\r\n(ok) =\r\n", "ok\n",
+       "Error: /undefined", {}},
       {"data read by readstring loses its tabs",
        "{ currentfile 3 string readstring pop == } exec\r\na\tb\r\n", "(a\\tb)\n",
        "(a b)\n", {}},
@@ -246,6 +249,29 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
     const std::string after = gs_prints(dir / "demo.out");
     EXPECT_EQ(after.substr(0, r.after_starts.size()), r.after_starts)
         << r.label << "\n" << after;
+  }
+}
+
+TEST(RenderedPages, AnEpsFileWithoutShowpageNeedsItsHeader) {
+  if (find_program("gs").empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  temp_dir dir;
+  write_file(dir / "eps.ps",
+             "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
+             "0 0 moveto 9 9 lineto stroke\r\n");
+  std::string log;
+  const std::vector<std::string> before = render(dir / "eps.ps", dir.path, "in", log);
+  ASSERT_EQ(before.size(), 1u) << log;
+  for (bool keep : {false, true}) {
+    std::vector<std::string> args;
+    if (keep) args.push_back("--keep-comments");
+    args.insert(args.end(), {"eps.ps", "eps.out"});
+    ASSERT_EQ(run_ruvek(dir.path, args).status, 0);
+    const std::vector<std::string> after =
+        render(dir / "eps.out", dir.path, keep ? "kept" : "out", log);
+    if (keep)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_TRUE(after.empty());
   }
 }
 

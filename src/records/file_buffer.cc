@@ -27,16 +27,9 @@ int next_char(std::FILE* in, fill_state& st) {
 
 // Lets the scanner judge the line that begins at the next character.
 void judge_line(std::FILE* in, fill_state& st) {
-  std::size_t left = st.ahead_len - st.ahead_pos;
-  std::memmove(st.ahead, st.ahead + st.ahead_pos, left);
-  st.ahead_pos = 0;
-  st.ahead_len = left;
-  while (st.ahead_len < ps_line_lookahead) {
-    int c = std::getc(in);
-    if (c == EOF) break;
-    st.ahead[st.ahead_len++] = static_cast<unsigned char>(c);
-  }
-  ps_judge_line(st.scan, st.ahead, st.ahead_len);
+  const unsigned char* bytes = nullptr;
+  std::size_t n = peek_input(in, st, ps_line_lookahead, &bytes);
+  ps_judge_line(st.scan, bytes, n);
 }
 
 constexpr int input_end = -2;  // unlike ps_dropped and every class
@@ -144,6 +137,25 @@ int fill_next_character(std::FILE* in, file_buff& buff, fill_state& st,
   buff.data[pos] = '\0';
   buff.length = pos;
   return 1;
+}
+
+std::size_t peek_input(std::FILE* in, fill_state& st, std::size_t n,
+                       const unsigned char** bytes) {
+  if (n > ps_line_lookahead) n = ps_line_lookahead;
+  if (st.ahead_len - st.ahead_pos < n) {
+    std::size_t left = st.ahead_len - st.ahead_pos;
+    std::memmove(st.ahead, st.ahead + st.ahead_pos, left);
+    st.ahead_pos = 0;
+    st.ahead_len = left;
+    while (st.ahead_len < n) {
+      int c = std::getc(in);
+      if (c == EOF) break;
+      st.ahead[st.ahead_len++] = static_cast<unsigned char>(c);
+    }
+  }
+  *bytes = st.ahead + st.ahead_pos;
+  std::size_t have = st.ahead_len - st.ahead_pos;
+  return have < n ? have : n;
 }
 
 void start_fill_state(fill_state& st) {

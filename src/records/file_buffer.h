@@ -21,6 +21,12 @@ struct fill_state {
 // Readies st for a new file (keep_comments stays).
 void start_fill_state(fill_state& st);
 
+// Reads ahead, when it has not yet, up to n of the input's next bytes (n at
+// most ps_line_lookahead); bytes receives where they are. Returns how many
+// there are: n, or fewer at the end of the input. They stay to be read.
+std::size_t peek_input(std::FILE* in, fill_state& st, std::size_t n,
+                       const unsigned char** bytes);
+
 // Whether the input is used up: nothing read ahead is left and the stream
 // has met its end or a read error.
 int fill_input_ended(std::FILE* in, const fill_state& st);

@@ -68,6 +68,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   }
   switch (c) {
     case '%':
+      s.comment_match = 1;
       if (s.keep_comments && at_line_start) {
         s.mode = psm_keep;
         s.comment_class = psc_comment;
@@ -126,6 +127,22 @@ int string_byte(ps_scan& s, unsigned char c) {
       break;
   }
   return psc_string;
+}
+
+// A comment that begins "%%BeginData" opens a watch for ASCII85 data too:
+// the DSC comment that stands before data in the file (ImageMagick names the
+// filter in its prolog, far from its data).
+void match_begin_data(ps_scan& s, unsigned char c) {
+  static const char begin_data[] = "%%BeginData";
+  if (s.comment_match == 0) return;
+  if (c != static_cast<unsigned char>(begin_data[s.comment_match])) {
+    s.comment_match = 0;
+    return;
+  }
+  if (++s.comment_match == sizeof begin_data - 1) {
+    s.watch_lines = ps_a85_watch_lines;
+    s.comment_match = 0;
+  }
 }
 
 // The "~>" that ends ASCII85 text: the '>' is glued to its '~'.
@@ -193,10 +210,11 @@ int ps_step(ps_scan& s, unsigned char c) {
         return a85_byte(s, c, psc_a85);
       case psm_data: {
         const std::uint8_t cls = psc_a85;
-        if (c == '\r' || c == '\n') {
+        // A lone CR is white space to the filter; the line ends at its LF.
+        if (c == '\n') {
           s.mode = psm_code;
           s.tilde = 0;
-          if (c == '\n') line_end(s);
+          line_end(s);
           return cls;
         }
         int k = a85_byte(s, c, cls);
@@ -208,20 +226,27 @@ int ps_step(ps_scan& s, unsigned char c) {
         return k;
       }
       case psm_drop:
-        if (c != '\r' && c != '\n') return ps_dropped;
+        if (c != '\r' && c != '\n') {
+          match_begin_data(s, c);
+          return ps_dropped;
+        }
         s.mode = psm_code;
+        s.comment_match = 0;
         continue;
       case psm_keep:
+        match_begin_data(s, c);
         if (s.comment_start) {
           s.comment_start = 0;
           if (c == '%') s.comment_class = psc_dsc;
         }
         if (c == '\r') {
           s.mode = psm_code;
+          s.comment_match = 0;
           return s.comment_class;
         }
         if (c == '\n') {
           s.mode = psm_code;
+          s.comment_match = 0;
           continue;
         }
         return s.comment_class;

@@ -51,9 +51,12 @@ struct ps_scan {
   std::uint8_t mode = psm_code;
   std::uint8_t line_start = 1;   // the next byte begins a line (after an LF)
   std::uint8_t tilde = 0;        // psm_a85/psm_data: the last byte was '~'
-  std::uint8_t escape = 0;       // psm_string: 1 after '\', 2..4 in \ddd
+  std::uint8_t escape = 0;       // psm_string: 1 after a backslash, 2 or 3
+                                 // after one or two digits of \ddd
   std::uint8_t comment_class = psc_comment;  // psm_keep
   std::uint8_t comment_start = 0;  // psm_keep: the last byte was its '%'
+  std::uint8_t comment_match = 0;  // psm_drop/psm_keep: bytes of the comment
+                                   // that began "%%BeginData" so far; 0: no
   std::uint8_t name_exec = 0;    // psm_name: a token after ">>", not a /name
   std::uint8_t judge = 0;        // a line begins: ps_judge_line is wanted
   std::uint8_t after_dict_end = 0;  // code: the last token was ">>"
@@ -84,12 +87,15 @@ void ps_start_file(ps_scan& s);
 //               string (string | glued while in an escape, after its '\').
 //   psm_hex:    > LF. Class hex.
 //   psm_a85:    ~ and the byte after it, LF. Class a85.
-//   psm_data:   ~ and the byte after it, CR, LF. Class a85.
-//   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code).
-//               Dropped.
+//   psm_data:   ~ and the byte after it, LF. Class a85 (a CR too: the data
+//               line ends at its LF or its "~>").
+//   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code),
+//               every byte while comment_match is nonzero (at most the
+//               first 10 after the '%'). Dropped.
 //   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class,
-//               an LF is taken as in psm_code), the byte after the '%'.
-//               Class comment_class.
+//               an LF is taken as in psm_code), the byte after the '%',
+//               every byte while comment_match is nonzero. Class
+//               comment_class.
 //   psm_lt, psm_gt, psm_name: every byte.
 // line_start is set by an LF in every mode and cleared by any other byte,
 // so a run without LF leaves it clear once its first byte is taken.
@@ -107,8 +113,9 @@ void ps_start_file(ps_scan& s);
 // begins a comment up to the next CR or LF: kept (as comment, or as DSC
 // comment when it begins "%%") when keep_comments is set and the '%' begins
 // a line, else dropped. '%', '(' and ')' are ordinary in hex, ASCII85 and
-// data. The literal names /ASCII85Decode (the next ps_a85_watch_lines lines
-// are judged) and /Length, and the token "stream" right after ">>" (when
+// data. The literal name /ASCII85Decode and a comment that begins
+// "%%BeginData" open a watch: the next ps_a85_watch_lines lines are judged.
+// The literal name /Length, and the token "stream" right after ">>" (when
 // /Length was met), are read in psm_name.
 int ps_step(ps_scan& s, unsigned char c);
 

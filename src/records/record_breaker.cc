@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/console_out.h"
 #include "records/ps_scanner.h"
@@ -30,20 +29,30 @@ bool take_following_lf(lookahead next, std::int64_t& char_count) {
   return true;
 }
 
+// The input to come, for the cut's look past the stored text.
+std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes) {
+  auto* next = static_cast<lookahead*>(context);
+  return peek_input(next->in, *next->fill, n, bytes);
+}
+
 }  // namespace
 
 void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
-  char head[160];
-  std::snprintf(head, sizeof head,
-                "\a\n\nError!\nUnable to break input line number %" PRId64
-                " into pieces less than %i bytes!\nOffending piece of text "
-                "is\n",
-                in_lines, static_cast<int>(record_width));
-  // The whole message in one write to the console.
-  std::string message = head;
-  message.append(record, record_width);
-  message += "\nCheck last line of output file for context.";
-  std::fwrite(message.data(), 1, message.size(), console_out());
+  // The whole message in one write to the console, built without the heap:
+  // exit does not unwind.
+  static const char tail[] = "\nCheck last line of output file for context.";
+  char message[384];
+  int head = std::snprintf(message, sizeof message - record_width - sizeof tail,
+                           "\a\n\nError!\nUnable to break input line number %" PRId64
+                           " into pieces less than %i bytes!\nOffending piece of text "
+                           "is\n",
+                           in_lines, static_cast<int>(record_width));
+  std::size_t used = static_cast<std::size_t>(head);
+  std::memcpy(message + used, record, record_width);
+  used += record_width;
+  std::memcpy(message + used, tail, sizeof tail - 1);
+  used += sizeof tail - 1;
+  std::fwrite(message, 1, used, console_out());
   // The offending text ends the output, with a bare LF, for context.
   std::fwrite(record, 1, record_width, output.stream);
   std::fputc('\n', output.stream);
@@ -107,13 +116,17 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   cut_choice cut;
   if (r.len >= record_width) {
     text_after after;
-    after.a = line.text + pos;
-    after.a_cls = line.cls ? line.cls + pos : nullptr;
-    after.a_len = line.length - pos;
+    after.text[0] = line.text + pos;
+    after.cls[0] = line.cls ? line.cls + pos : nullptr;
+    after.len[0] = line.length - pos;
     if (next.buff) {
-      after.b = next.buff->data + next.buff->cursor;
-      after.b_cls = next.buff->cls ? next.buff->cls + next.buff->cursor : nullptr;
-      after.b_len = next.buff->length - next.buff->cursor;
+      after.text[1] = next.buff->data + next.buff->cursor;
+      after.cls[1] = next.buff->cls ? next.buff->cls + next.buff->cursor : nullptr;
+      after.len[1] = next.buff->length - next.buff->cursor;
+    }
+    if (next.in && next.fill) {
+      after.input = read_ahead;
+      after.context = &next;
     }
     cut = choose_cut(r, line.front_line_start, after);
     if (cut.kind == cut_none) break_error(r.ch, counts.in_lines, output);

@@ -32,29 +32,38 @@ bool is_hex_code(char c, unsigned char cls) {
   return is_hex_digit(c) && cls == psc_code;
 }
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+// White space, or a '%' that begins a comment, which a line end ends.
+bool ends_run(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '%';
 }
 
 // Counts the hex digits of program text that go on after the record, up to
 // limit; at_white receives whether white space ends them (or the count
-// reached limit, or what is stored ended).
+// reached limit, or the input ended).
 std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_white) {
   std::size_t n = 0;
   at_white = true;
-  const char* text[2] = {t.a, t.b};
-  const unsigned char* cls[2] = {t.a_cls, t.b_cls};
-  const std::size_t len[2] = {t.a_len, t.b_len};
   for (int piece = 0; piece < 2; ++piece) {
-    for (std::size_t i = 0; i < len[piece]; ++i) {
+    for (std::size_t i = 0; i < t.len[piece]; ++i) {
       if (n >= limit) return n;
-      unsigned char k = cls[piece] ? cls[piece][i] : static_cast<unsigned char>(psc_code);
-      if (!is_hex_code(text[piece][i], k)) {
-        at_white = is_white(text[piece][i]);
+      unsigned char k = t.cls[piece] ? t.cls[piece][i] : static_cast<unsigned char>(psc_code);
+      if (!is_hex_code(t.text[piece][i], k)) {
+        at_white = ends_run(t.text[piece][i]);
         return n;
       }
       ++n;
     }
+  }
+  if (n >= limit || !t.input) return n;
+  const unsigned char* bytes = nullptr;
+  std::size_t got = t.input(t.context, limit - n, &bytes);
+  for (std::size_t i = 0; i < got; ++i) {
+    char c = static_cast<char>(bytes[i]);
+    if (!is_hex_digit(c)) {
+      at_white = ends_run(c);
+      return n;
+    }
+    ++n;
   }
   return n;
 }
@@ -69,7 +78,7 @@ bool inside_hex_run(const record_text& r, int front_line_start,
   if (start == 0 ? !front_line_start : r.ch[start - 1] != ' ') return false;
   // Its end is looked for a little way on; a longer run is taken as data.
   bool at_white = false;
-  std::size_t more = hex_digits_after(after, 3 * record_width, at_white);
+  std::size_t more = hex_digits_after(after, hex_run_look, at_white);
   return record_width - start + more >= record_width && at_white;
 }
 

@@ -18,17 +18,22 @@ struct record_text {
   }
 };
 
-// The stored text that follows the record's last character, in up to two
-// pieces (the rest of the line buffer, then the file buffer at its cursor);
-// a null cls means program text. Only a run of hex digits looks at it.
+// What follows the record's last character: the stored text, in up to two
+// pieces (the rest of the line buffer, then the file buffer at its cursor;
+// a null cls means program text), then the input still to come, read ahead
+// on demand through input (null: none). input(context, n, &bytes) gives up
+// to n bytes (fewer only at the end of the input). Only a run of hex digits
+// looks at this, and never more than hex_run_look characters of it.
 struct text_after {
-  const char* a = nullptr;
-  const unsigned char* a_cls = nullptr;
-  std::size_t a_len = 0;
-  const char* b = nullptr;
-  const unsigned char* b_cls = nullptr;
-  std::size_t b_len = 0;
+  const char* text[2] = {nullptr, nullptr};
+  const unsigned char* cls[2] = {nullptr, nullptr};
+  std::size_t len[2] = {0, 0};
+  std::size_t (*input)(void* context, std::size_t n,
+                       const unsigned char** bytes) = nullptr;
+  void* context = nullptr;
 };
+
+inline constexpr std::size_t hex_run_look = 100;
 
 // What a cut adds: cut_string a backslash before the record's CR LF;
 // cut_comment and cut_dsc the text "%" or "%%+" before the pushed-back rest.
@@ -47,7 +52,9 @@ struct cut_choice {
 // The first choice is after the last non-blank (position 2 or later) that
 // a blank follows. Else the last place where a line end changes nothing:
 // inside a run of 80 or more hex digits standing between white space (one
-// that begins the record with front_line_start, or follows a blank in it),
+// that begins the record with front_line_start, or follows a blank in it;
+// its end is looked for up to hex_run_look characters on, where a '%'
+// counts as white space: a comment ends at a line end),
 // inside a hex or ASCII85 text, inside a string literal or a kept comment,
 // before / ( < [ { or after ) > ] } in program text, between two blanks.
 // No cut falls before a glued character; one before a string character
