@@ -17,9 +17,11 @@
 // - names or numbers longer than 40 characters, but in the programs marked
 //   unbreakable: next to a blank at the start of a record one of 79 has no
 //   cut, which is the break error the rules keep;
-// - a lone CR as the line end of in-line ASCII85 data: ruvek finds data
-//   lines by their line ends and takes a lone CR for a blank, so the data
-//   after one is read as program text and a % in it starts a comment.
+// - a lone CR as the line end right before in-line ASCII85 data: ruvek
+//   finds data lines by their line ends and takes a lone CR for a blank, so
+//   the data after one is read as program text and a % in it starts a
+//   comment (a known limitation in the README). Lone CRs between data
+//   lines are written.
 #include <gtest/gtest.h>
 
 #include <cstdio>

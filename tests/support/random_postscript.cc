@@ -29,9 +29,10 @@ struct generator {
     return one_of(ends);
   }
 
-  // The line ends of in-line data: ruvek finds data lines by their line
-  // ends, and a lone CR is a blank to it, so data after one is read as
-  // program text (a known limitation; no producer writes CR-only data).
+  // The line end before in-line data: ruvek finds data lines by their
+  // line ends, and a lone CR is a blank to it, so data after one is read
+  // as program text (a known limitation; no producer writes CR-only data).
+  // Inside the data a lone CR is white space to both.
   std::string data_line_end() { return chance(50) ? "\n" : "\r\n"; }
 
   std::string word(int low, int high, std::string_view letters = "abcdefghijklmnopqrstuvwxyz") {
@@ -273,11 +274,11 @@ struct generator {
       const std::size_t percent = data.find('%', at + 1);
       if (percent_first && percent < next) next = percent;
       if (next >= data.size()) break;
-      add(data.substr(at, next - at) + data_line_end());
+      add(data.substr(at, next - at) + line_end());
       at = next;
     }
     std::string tail = data.substr(at);
-    if (chance(20)) tail += data_line_end();
+    if (chance(20)) tail += line_end();
     add(tail + "~>" + line_end());
     if (chance(40)) add(chance(50) ? "%%EndData" + line_end() : "%" + std::string(70, '-') + line_end());
   }
