@@ -46,6 +46,7 @@ const scan_case scan_cases[] = {
     // Comments end at any line end and go; the line end stays white space.
     {"a% c (\nb%%Page: 1 1\rc %-----\r\nd%", "name:a name:b name:c name:d"},
     {"(%not a comment)", "str:\"%not a comment\""},
+    {"%a\f(b) %c\f\r\nd", "str:\"b\" name:d"},  // a form feed ends a comment too
     // In-line ASCII85 data read by flushfile, % and parentheses included.
     {"currentfile /ASCII85Decode filter flushfile\n9jqo^\n%()~>\nshowpage",
      "name:currentfile lit:ASCII85Decode name:filter name:flushfile data:\"Man \\014\\264\" "
@@ -72,13 +73,14 @@ TEST(PsTokens, ScansEveryKindOfToken) {
 }
 
 TEST(PsTokens, KeepsTheCommentsApart) {
-  const ps_scan s = scan_postscript("%!PS-Adobe-3.0\r\n1 %% x (\n(%no)% )\r%");
+  const ps_scan s = scan_postscript("%!PS-Adobe-3.0\r\n1 %% x (\n(%no)% )\r%\f%");
   ASSERT_TRUE(s.error.empty()) << s.error;
-  ASSERT_EQ(s.comments.size(), 4u);
+  ASSERT_EQ(s.comments.size(), 5u);
   EXPECT_EQ(s.comments[0], "!PS-Adobe-3.0");
   EXPECT_EQ(s.comments[1], "% x (");
   EXPECT_EQ(s.comments[2], " )");
   EXPECT_EQ(s.comments[3], "");
+  EXPECT_EQ(s.comments[4], "");
 }
 
 TEST(PsTokens, NotesTheWhiteSpaceAroundAToken) {

@@ -288,7 +288,7 @@ struct scanner {
         ++at;
       } else if (c == '%') {
         const std::size_t start = ++at;
-        while (more() && in[at] != '\r' && in[at] != '\n') ++at;
+        while (more() && in[at] != '\r' && in[at] != '\n' && in[at] != '\f') ++at;
         out.comments.emplace_back(in.substr(start, at - start));
       } else if (!token()) {
         return;

@@ -34,7 +34,7 @@ struct ps_scan {
 // Scans bytes as the PostScript scanner does. White space is NUL, tab, LF,
 // FF, CR and blank; CR, LF and CR LF are each one line end, and each one
 // newline inside a string. A comment runs from % outside a string to the
-// line end. The one reader of in-line data it knows is the sequence
+// line end or a form feed. The one reader of in-line data it knows is the sequence
 // `currentfile /ASCII85Decode filter flushfile`: flushfile reads the bytes
 // after its one white-space character (CR LF counting as one) through an
 // ASCII85 decoder up to `~>`; they become one data token holding the
