@@ -89,6 +89,11 @@ TEST(PsScanner, Ascii85DataLines) {
   scanned got = scan(head + "%(a\n \t%b\n!!~>\n%c\n");
   EXPECT_EQ(got.stored, head + "%(a\n \t%b\n!!~>\n\n");
   EXPECT_EQ(got.classes.substr(head.size()), "aaaa" "aaaaa" "aaaAc" "c");
+  // A lone CR ends the line before data as an LF does; a CR LF once.
+  EXPECT_EQ(scan("/ASCII85Decode filter\r%a~> %c\n").stored,
+            "/ASCII85Decode filter\r%a~> \n");
+  EXPECT_EQ(scan("/ASCII85Decode filter\r\n%a b\r\n%a~>\r\n").stored,
+            "/ASCII85Decode filter\r\n\r\n%a~>\r\n");
   // A lone CR inside a data line is white space to the filter, no line end.
   EXPECT_EQ(scan(head + "%a\r%b~> %c\n").stored, head + "%a\r%b~> \n");
   // Lines with blanks are code: a comment there is dropped.

@@ -224,6 +224,11 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
       {"a tab and a lone CR inside a string", "(a\tb\rc) ==\n", "(a\\tb\\nc)\n",
        "(a\\tb\\nc)\n", {}},
       {"a % inside ASCII85 text", "<~%!!!!~> length =\r\n", "4\n", "4\n", {}},
+      {"ASCII85 data after a lone CR",
+       "{ currentfile /ASCII85Decode filter 8 string readstring pop == } exec\r"
+       "%!!!!s8W-!~>\r\n(next) =\r\n",
+       "(\\fr\\022\\304\\377\\377\\377\\377)\nnext\n",
+       "(\\fr\\022\\304\\377\\377\\377\\377)\nnext\n", {}},
       {"a string that ends in an escaped backslash",
        "(\\\\) = % ))\r\n(50%) =\r\n", "\\\n50%\n", "\\\n50%\n", {}},
       {"a data line that looks like a comment, with --keep-comments", end_line,

@@ -35,6 +35,12 @@ void line_end(ps_scan& s) {
   if (s.watch_lines > 0) --s.watch_lines;
 }
 
+// A CR may end a line too, when no LF follows: the line after it is judged
+// then (ps_judge_line passes over a CR LF).
+void cr_end(ps_scan& s) {
+  if (s.watch_lines > 0 || s.data_run) s.judge = 2;
+}
+
 bool name_is(const ps_scan& s, const char* word) {
   std::size_t n = std::strlen(word);
   return s.name_len == n && std::memcmp(s.name, word, n) == 0;
@@ -55,6 +61,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   if (s.after_dict_end) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       if (c == '\n') line_end(s);
+      if (c == '\r') cr_end(s);
       return psc_code;
     }
     s.after_dict_end = 0;
@@ -95,6 +102,9 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
       return psc_code;
     case '\n':
       line_end(s);
+      return psc_code;
+    case '\r':
+      cr_end(s);
       return psc_code;
     default:
       return psc_code;
@@ -242,6 +252,7 @@ int ps_step(ps_scan& s, unsigned char c) {
         if (c == '\r') {
           s.mode = psm_code;
           s.comment_match = 0;
+          cr_end(s);
           return s.comment_class;
         }
         if (c == '\n') {
@@ -272,7 +283,11 @@ int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
 }
 
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  // After a CR the line begins only when no LF follows, and at the input's end
+  // nothing begins.
+  bool after_cr = s.judge == 2;
   s.judge = 0;
+  if (after_cr && (n == 0 || ahead[0] == '\n')) return;
   if (s.mode != psm_code) return;
   if (!ps_is_data_line(ahead, n)) {
     s.data_run = 0;  // data lines follow one another

@@ -58,7 +58,8 @@ struct ps_scan {
   std::uint8_t comment_match = 0;  // psm_drop/psm_keep: bytes of the comment
                                    // that began "%%BeginData" so far; 0: no
   std::uint8_t name_exec = 0;    // psm_name: a token after ">>", not a /name
-  std::uint8_t judge = 0;        // a line begins: ps_judge_line is wanted
+  std::uint8_t judge = 0;        // a line begins (1; 2: if no LF follows the
+                                 // CR just taken): ps_judge_line is wanted
   std::uint8_t after_dict_end = 0;  // code: the last token was ">>"
   std::uint8_t name_len = 0;     // psm_name: bytes of the token so far
   char name[16] = {};            // psm_name: its first bytes
@@ -81,8 +82,9 @@ void ps_start_file(ps_scan& s);
 // the class shown and leaves the state alone (so a vector fill may copy a
 // run of them at once, after checking it for binary bytes, below):
 //   psm_code:   % ( < > / LF; a byte right after an LF (line_start
-//               set); while after_dict_end is set, every byte but blank,
-//               tab, CR and LF. Class code.
+//               set); a CR while watch_lines > 0 or data_run; while
+//               after_dict_end is set, every byte but blank, tab, CR and
+//               LF. Class code.
 //   psm_string: ( ) \ LF, and every byte while escape is nonzero. Class
 //               string (string | glued while in an escape, after its '\').
 //   psm_hex:    > LF. Class hex.
@@ -92,8 +94,9 @@ void ps_start_file(ps_scan& s);
 //   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code),
 //               every byte while comment_match is nonzero (at most the
 //               first 10 after the '%'). Dropped.
-//   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class,
-//               an LF is taken as in psm_code), the byte after the '%',
+//   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class
+//               and taken as a CR in psm_code would be, an LF is taken as
+//               in psm_code), the byte after the '%',
 //               every byte while comment_match is nonzero. Class
 //               comment_class.
 //   psm_lt, psm_gt, psm_name: every byte.
@@ -126,8 +129,11 @@ int ps_step(ps_scan& s, unsigned char c);
 // or up to the end of the look; or when "~>" follows those blanks. Then the line is scanned in psm_data;
 // its "~>" ends the data (the rest of its line is code) and the watch. A
 // line judged not data ends a run of data lines (the watch goes on).
-// judge is set by an LF taken in code, drop, keep or data mode while the
-// watch lasts (watch_lines > 0) or a data run is open; it is cleared here.
+// judge is set to 1 by an LF taken in code, drop, keep or data mode while
+// the watch lasts (watch_lines > 0) or a data run is open, and to 2 by a CR
+// taken in code mode or ending a comment then: a lone CR ends a line for
+// PostScript. With 2, nothing is judged when the look is empty or begins
+// with an LF (the LF sets judge again). It is cleared here.
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n);
 
 // Whether the line that begins at ahead (n bytes, as above) is ASCII85 data.

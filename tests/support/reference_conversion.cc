@@ -73,7 +73,9 @@ bool old_rules_hold(const std::string& input) {
   }
   const reference_result r = reference_conversion(input);
   if (!r.broken) return true;
-  // The new cuts: between two blanks, inside a run of hex digits.
+  // The new cuts: between two blanks, inside a run of hex digits that ends
+  // the offending text and begins it or follows a blank in it.
   if (r.offending.find("  ") != std::string::npos) return false;
-  return r.offending.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos;
+  std::size_t last = r.offending.find_last_not_of("0123456789abcdefABCDEF");
+  return last != std::string::npos && r.offending[last] != ' ';
 }

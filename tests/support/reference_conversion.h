@@ -27,5 +27,6 @@ std::string strip_comments(const std::string& input);
 // the text alone: CR LF text holding none of the characters the scanner's
 // rules look at beyond comments (no LF alone, no \\ ( ) < > [ ] { } / ~,
 // no binary byte), and where the reading breaks, no cut the rules add
-// (between two blanks, in a run of hex digits) could be taken instead.
+// (between two blanks, in a run of hex digits at the end of the offending
+// text) could be taken instead.
 bool old_rules_hold(const std::string& input);
