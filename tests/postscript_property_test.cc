@@ -16,12 +16,7 @@
 //   which records cannot carry (the run names it in a warning line);
 // - names or numbers longer than 40 characters, but in the programs marked
 //   unbreakable: next to a blank at the start of a record one of 79 has no
-//   cut, which is the break error the rules keep;
-// - a lone CR as the line end right before in-line ASCII85 data: ruvek
-//   finds data lines by their line ends and takes a lone CR for a blank, so
-//   the data after one is read as program text and a % in it starts a
-//   comment (a known limitation in the README). Lone CRs between data
-//   lines are written.
+//   cut, which is the break error the rules keep.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,6 +166,9 @@ TEST(PostscriptProperty, FoundFaultsStayMended) {
       "h&c*S0T\\fB3-fKLh:,!!!#l#W[Vg?K`*8$WE)(7gImDVJ\\VY]S~>",
       "currentfile /ASCII85Decode filter flushfile\r\n%0-A.!)%WHs)?*`rWV\\QEg<U(!!!#8/D;5CC)C."
       "8:,`\"1CB,P[kPUnQcBL7!!!!XooR-A_5G*L!!!!~>",
+      // A lone CR between data lines and before the data: a line end there.
+      "currentfile /ASCII85Decode filter flushfile\n%<rNWrC?ng!!\r%HiOa~>",
+      "currentfile\r\n/ASCII85Decode filter\tflushfile\r%=~>",
   };
   temp_dir dir;
   for (const char* input : found)

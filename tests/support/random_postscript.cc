@@ -29,12 +29,6 @@ struct generator {
     return one_of(ends);
   }
 
-  // The line end before in-line data: ruvek finds data lines by their
-  // line ends, and a lone CR is a blank to it, so data after one is read
-  // as program text (a known limitation; no producer writes CR-only data).
-  // Inside the data a lone CR is white space to both.
-  std::string data_line_end() { return chance(50) ? "\n" : "\r\n"; }
-
   std::string word(int low, int high, std::string_view letters = "abcdefghijklmnopqrstuvwxyz") {
     std::string w;
     for (int n = between(low, high); n > 0; --n)
@@ -262,7 +256,7 @@ struct generator {
     separate(true);
     static const std::string_view gaps[] = {" ", " ", " ", "\t", "\n", "\r\n", " % note\n", "\n%note\n"};
     add("currentfile" + one_of(gaps) + "/ASCII85Decode" + one_of(gaps) + "filter" + one_of(gaps) +
-        "flushfile" + data_line_end());
+        "flushfile" + line_end());
     out.back().whole = true;  // its data begins on the next line
     const std::string data = a85_text(1, chance(30) ? 600 : 120);
     static const std::size_t widths[] = {64, 75, 78, 79, 80, 81, 100};

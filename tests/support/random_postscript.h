@@ -21,8 +21,7 @@ struct ps_piece {
 // ASCII85 strings (long ones too), procedures, arrays, << >>, comments (DSC
 // lines, %----- separators, long ones), packed name lists /a/b/c longer
 // than a record, lines of 80 or more hex digits, in-line ASCII85 data after
-// `currentfile /ASCII85Decode filter flushfile` (whose line ends in LF or
-// CR LF, never a lone CR: see data_line_end), and now and then a name
+// `currentfile /ASCII85Decode filter flushfile`, and now and then a name
 // or number too long for a record; between them blanks, runs of 80 blanks
 // and more, tabs, LF, CR LF and lone CR, or nothing where PostScript needs
 // no white space. Every program scans without a syntax error.
