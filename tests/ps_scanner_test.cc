@@ -45,6 +45,7 @@ TEST(PsScanner, ClassesOfEachKindOfToken) {
   };
   const row rows[] = {
       {"comment dropped up to its line end", "a %b\nc", "a \nc", "cccc"},
+      {"a form feed ends a comment too", "%b\fc", "\fc", "cc"},
       {"string with a percent", "(a%)", "(a%)", "csss"},
       {"escaped backslash closes the string", "(\\\\)%x", "(\\\\)", "csSs"},
       {"escaped parenthesis keeps it open", "(\\)%)", "(\\)%)", "csSss"},
@@ -80,6 +81,8 @@ TEST(PsScanner, KeptComments) {
   EXPECT_EQ(scan(" %a\n", 1).stored, " \n");
   // A CR ends a kept comment with its class, so the breaker ends a record.
   EXPECT_EQ(scan("%a\rb", 1).classes, "mmmc");
+  // A form feed ends it too; what follows is program text.
+  EXPECT_EQ(scan("%a\f(b", 1).classes, "mmccs");
 }
 
 TEST(PsScanner, Ascii85DataLines) {

@@ -236,7 +236,9 @@ int ps_step(ps_scan& s, unsigned char c) {
         return k;
       }
       case psm_drop:
-        if (c != '\r' && c != '\n') {
+        // A comment ends at a line end or a form feed (the form feed is
+        // white space after it, as PostScript reads it).
+        if (c != '\r' && c != '\n' && c != '\f') {
           match_begin_data(s, c);
           return ps_dropped;
         }
@@ -255,7 +257,7 @@ int ps_step(ps_scan& s, unsigned char c) {
           cr_end(s);
           return s.comment_class;
         }
-        if (c == '\n') {
+        if (c == '\n' || c == '\f') {
           s.mode = psm_code;
           s.comment_match = 0;
           continue;

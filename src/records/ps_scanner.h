@@ -91,12 +91,12 @@ void ps_start_file(ps_scan& s);
 //   psm_a85:    ~ and the byte after it, LF. Class a85.
 //   psm_data:   ~ and the byte after it, LF. Class a85 (a CR too: the data
 //               line ends at its LF or its "~>").
-//   psm_drop:   CR LF (the comment ends; the byte is taken as in psm_code),
+//   psm_drop:   CR LF FF (the comment ends; the byte is taken as in psm_code),
 //               every byte while comment_match is nonzero (at most the
 //               first 10 after the '%'). Dropped.
 //   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class
-//               and taken as a CR in psm_code would be, an LF is taken as
-//               in psm_code), the byte after the '%',
+//               and taken as a CR in psm_code would be, an LF or FF is
+//               taken as in psm_code), the byte after the '%',
 //               every byte while comment_match is nonzero. Class
 //               comment_class.
 //   psm_lt, psm_gt, psm_name: every byte.
@@ -113,7 +113,7 @@ void ps_start_file(ps_scan& s);
 // string escapes the next byte, or one to three octal digits; an unmatched
 // ')' is code. '<<' and '>>' are code; '<~' opens an ASCII85 string closed
 // by '~>'; another '<' opens a hex string closed by '>'. A '%' in code
-// begins a comment up to the next CR or LF: kept (as comment, or as DSC
+// begins a comment up to the next CR, LF or FF: kept (as comment, or as DSC
 // comment when it begins "%%") when keep_comments is set and the '%' begins
 // a line, else dropped. '%', '(' and ')' are ordinary in hex, ASCII85 and
 // data. The literal name /ASCII85Decode and a comment that begins
