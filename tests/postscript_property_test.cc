@@ -169,6 +169,9 @@ TEST(PostscriptProperty, FoundFaultsStayMended) {
       // A lone CR between data lines and before the data: a line end there.
       "currentfile /ASCII85Decode filter flushfile\n%<rNWrC?ng!!\r%HiOa~>",
       "currentfile\r\n/ASCII85Decode filter\tflushfile\r%=~>",
+      // A form feed ends a comment.
+      "%\0149LCx4vT",
+      "%1\014(\\409)",
   };
   temp_dir dir;
   for (const char* input : found)

@@ -156,7 +156,8 @@ struct generator {
       case 6: c = chance(50) ? "%" : "%%Title:"; break;
       default: c = "% " + word(1, 10) + " (" + word(1, 5); break;
     }
-    return c + line_end();
+    // A form feed ends a comment as a line end does.
+    return c + (chance(5) ? "\f" : line_end());
   }
 
   void add(std::string text, bool unbreakable = false) {
