@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times ruvek against `fold -s -w 79` and a `dd bs=64k` copy on a generated
-# PostScript print job of about 100 MB, and reports ruvek's peak resident
-# memory for a 1 MB and a 1 GB input. Not part of the tests.
+# PostScript print job of about 100 MB, with CR LF line ends and again with
+# LF ones, and reports ruvek's peak resident memory for a 1 MB and a 1 GB
+# input. Not part of the tests.
 #
 #   bench/run.sh            (RUVEK_BENCH_DIR=dir to keep the files elsewhere)
 set -euo pipefail
@@ -10,7 +11,7 @@ build="$root/build-bench"
 if [ -n "${RUVEK_BENCH_DIR:-}" ]; then
   work=$RUVEK_BENCH_DIR
   mkdir -p "$work"
-  cleanup() { rm -f "$work"/corpus.* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/times_*.csv; }
+  cleanup() { rm -f "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/times_*.csv; }
 else
   work=$(mktemp -d)
   cleanup() { rm -rf "$work"; }
@@ -32,7 +33,7 @@ fi
 echo "== Building ruvek (Release)"
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$build" -j"$(nproc)" --target ruvek ruvek_tests; } >"$build/build.log" 2>&1; then
+       cmake --build "$build" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target ruvek ruvek_tests; } >"$build/build.log" 2>&1; then
   cat "$build/build.log"
   exit 1
 fi
@@ -44,19 +45,30 @@ ruvek="$build/ruvek"
 g++ -O2 -std=c++20 -o "$build/make_corpus" "$root/bench/make_corpus.cc"
 cd "$work"
 "$build/make_corpus" 100000000 corpus.ps
-sync  # the new corpus is not still being written back while timed
+# The same job as written where a line ends in LF.
+sed 's/\r$//' corpus.ps > corpus_lf.ps
+sync  # the new corpora are not still being written back while timed
 size=$(stat -c %s corpus.ps)
-echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines, in $work"
+size_lf=$(stat -c %s corpus_lf.ps)
+echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines; LF form $size_lf bytes; in $work"
+# A ratio counts only for a corpus that ruvek converts.
+lf_status=0
+"$ruvek" corpus_lf.ps > /dev/null || lf_status=$?
+crlf_status=0
+"$ruvek" corpus.ps > /dev/null || crlf_status=$?
 
-# Many short rounds, each timing the three commands one after the other,
-# so that a change in the machine's load falls on all three alike; each
+# Many short rounds, each timing the commands one after the other,
+# so that a change in the machine's load falls on all of them alike; each
 # ratio is taken within a round, and the median of the rounds is reported.
 rounds=11
 for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
-  hyperfine --style none --runs 2 --export-csv "times_$round.csv" \
+  hyperfine --style none --runs 2 --ignore-failure --export-csv "times_$round.csv" \
     -n ruvek "'$ruvek' corpus.ps > /dev/null" \
     -n fold "fold -s -w 79 corpus.ps > fold.out" \
-    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
+    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" \
+    -n ruvek_lf "'$ruvek' corpus_lf.ps > /dev/null" \
+    -n fold_lf "fold -s -w 79 corpus_lf.ps > fold.out" \
+    -n dd_lf "dd if=corpus_lf.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
 done
 # The median over the rounds of a column of the round files.
 round_median() {
@@ -69,13 +81,23 @@ ratio_median() {
     awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "times_$round.csv"
   done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
-echo "ruvek/fold by round: $(for round in $(seq "$rounds"); do
-  awk -F, '$1 == "ruvek" { x = $4 } $1 == "fold" { y = $4 } END { printf "%.3f ", x / y }' "times_$round.csv"; done)"
+by_round() {
+  for round in $(seq "$rounds"); do
+    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { printf "%.3f ", x / y }' "times_$round.csv"
+  done
+}
+echo "ruvek/fold by round, CR LF: $(by_round ruvek fold)"
+echo "ruvek/fold by round, LF:    $(by_round ruvek_lf fold_lf)"
 t_ruvek=$(round_median ruvek)
 t_fold=$(round_median fold)
 t_dd=$(round_median dd)
 r_fold=$(ratio_median ruvek fold)
 r_dd=$(ratio_median ruvek dd)
+t_ruvek_lf=$(round_median ruvek_lf)
+t_fold_lf=$(round_median fold_lf)
+t_dd_lf=$(round_median dd_lf)
+r_fold_lf=$(ratio_median ruvek_lf fold_lf)
+r_dd_lf=$(ratio_median ruvek_lf dd_lf)
 
 peak_kib() {
   /usr/bin/time -v "$ruvek" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -88,19 +110,25 @@ rss_large=$(peak_kib mem_large.ps)
 rm -f mem_large.ps mem_large.out
 
 awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
-    -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
-    -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+    -v rl="$t_ruvek_lf" -v fl="$t_fold_lf" -v dl="$t_dd_lf" -v rfl="$r_fold_lf" -v rdl="$r_dd_lf" \
+    -v sl="$size_lf" -v st="$crlf_status" -v stl="$lf_status" -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
+    -v loadavg="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
-  printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, load, rounds
-  printf "| command                   | median s | MB/s   |\n"
-  printf "|---------------------------|----------|--------|\n"
-  printf "| ruvek corpus.ps           | %8.3f | %6.0f |\n", r, s / r / 1e6
-  printf "| fold -s -w 79 corpus.ps   | %8.3f | %6.0f |\n", f, s / f / 1e6
-  printf "| dd bs=64k (copy)          | %8.3f | %6.0f |\n", d, s / d / 1e6
-  printf "\nruvek/fold = %.3f (target at most 0.333; median of the rounds)\n", rf
-  printf "ruvek/dd   = %.2f  (target at most 3)\n", rd
+  printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, loadavg, rounds
+  printf "| command                   | CR LF: median s | MB/s   | LF: median s | MB/s   |\n"
+  printf "|---------------------------|-----------------|--------|--------------|--------|\n"
+  printf "| ruvek corpus.ps           | %15.3f | %6.0f | %12.3f | %6.0f |\n", r, s / r / 1e6, rl, sl / rl / 1e6
+  printf "| fold -s -w 79 corpus.ps   | %15.3f | %6.0f | %12.3f | %6.0f |\n", f, s / f / 1e6, fl, sl / fl / 1e6
+  printf "| dd bs=64k (copy)          | %15.3f | %6.0f | %12.3f | %6.0f |\n", d, s / d / 1e6, dl, sl / dl / 1e6
+  printf "\nruvek/fold = %.3f CR LF, %.3f LF (target at most 0.30; medians of the rounds)\n", rf, rfl
+  printf "ruvek/dd   = %.2f CR LF, %.2f LF (target at most 2)\n", rd, rdl
+  if (st != 0 || stl != 0) {
+    printf "ruvek ended with status %d on the CR LF corpus, %d on the LF one: its times do not count\n", st, stl
+    verdict = "MISSED"
+  }
   printf "peak RSS: %d KiB for 1 MB, %d KiB for 1 GB (target under 8192, within 1024)\n", ms, ml
-  if (rf > 1 / 3 || rd > 3 || ms >= 8192 || ml >= 8192 || ml - ms > 1024 || ms - ml > 1024)
+  if (rf > 0.30 || rd > 2 || rfl > 0.30 || rdl > 2 ||
+      ms >= 8192 || ml >= 8192 || ml - ms > 1024 || ms - ml > 1024)
     verdict = "MISSED"
   printf "targets: %s\n", verdict
 }'

@@ -72,7 +72,8 @@ std::FILE* open_source(const source& s, const std::string& path) {
 // does: the first file's first fill is made on its own, a later file's by
 // its first top-up. In a child process, so that fatal errors can be seen.
 outcome convert_in_child(const std::vector<source>& files, bool plain,
-                         bool first_fill_apart = true, bool wide = true) {
+                         bool first_fill_apart = true, bool wide = true,
+                         int keep_comments = 0) {
   const std::string console_path = temp_path("diff_console");
   const std::string counts_path = temp_path("diff_counts");
   std::vector<std::string> out_paths, in_paths;
@@ -90,6 +91,7 @@ outcome convert_in_child(const std::vector<source>& files, bool plain,
     conversion c;
     c.file.data = file_data.data();
     c.line.text = line_data.data();
+    c.fill.scan.keep_comments = keep_comments;
     int status = 0;
     for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
       file_rec in{open_source(files[i], in_paths[i]), "in.ps"};
@@ -172,8 +174,8 @@ struct some_compared {
 
 // Both paths over the files; returns whether they agreed.
 bool both_agree(const std::vector<source>& files, const std::string& name,
-                bool first_fill_apart = true) {
-  outcome plain = convert_in_child(files, true, first_fill_apart);
+                bool first_fill_apart = true, int keep_comments = 0) {
+  outcome plain = convert_in_child(files, true, first_fill_apart, true, keep_comments);
   bool agreed = true;
   if (!rules_leave_alone(files, plain)) {
     ++passed_over;
@@ -185,7 +187,7 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
   for (bool wide : {false, true}) {
     if (wide && !fast_allow_wide_vectors(1)) break;
     const std::string what = name + (wide ? " (wide vectors)" : "");
-    outcome fast = convert_in_child(files, false, first_fill_apart, wide);
+    outcome fast = convert_in_child(files, false, first_fill_apart, wide, keep_comments);
     EXPECT_EQ(plain.status, fast.status) << what;
     EXPECT_EQ(plain.counts, fast.counts) << what;
     EXPECT_TRUE(plain.console == fast.console)
@@ -200,8 +202,8 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
   return agreed;
 }
 
-bool agree(const std::string& input, const std::string& name) {
-  return both_agree({source{input}}, name);
+bool agree(const std::string& input, const std::string& name, int keep_comments = 0) {
+  return both_agree({source{input}}, name, true, keep_comments);
 }
 
 // Blank-separated words of 1 to 12 characters, CR LF line ends, up to size.
@@ -216,6 +218,77 @@ std::string words(std::mt19937& rng, std::size_t size) {
   return s;
 }
 
+// A piece of PostScript of one kind the scanner tells apart, with the line
+// ends of the file (LF or CR LF) and a tab now and then.
+std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
+  auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto run_of = [&](const char* set, int len) {
+    std::string r;
+    const std::size_t k = std::strlen(set);
+    for (int i = 0; i < len; ++i) r += set[n(0, static_cast<int>(k) - 1)];
+    return r;
+  };
+  static const char* const escapes[] = {"\\\\", "\\(", "\\)", "\\n", "\\t", "\\1",
+                                        "\\12", "\\123", "\\1234", "\\\t", "\\\r\n",
+                                        "\\\n", "\\\\)", "\\%", "\t", "\r"};
+  const char* hex = "0123456789abcdefABCDEF";
+  const char* a85 = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuz";
+  switch (n(0, 13)) {
+    case 0: {  // a string, often longer than a record, with escapes and nesting
+      std::string r = "(";
+      for (int i = n(0, 40); i > 0; --i) {
+        int k = n(0, 9);
+        if (k < 5) r += run_of("abcdefgh", n(1, 9)) + " ";
+        else if (k < 8) r += escapes[n(0, std::size(escapes) - 1)];
+        else if (k == 8) r += "(in % nested)";
+        else r += eol;
+      }
+      return r + ") show" + eol;
+    }
+    case 1:  // a hex string, with white space or without
+      return "<" + run_of(n(0, 1) ? hex : "0123456789abcdef \t\n", n(0, 200)) + "> " + eol;
+    case 2:  // an ASCII85 string
+      return "<~" + run_of(a85, n(0, 200)) + "~>" + eol;
+    case 3: {  // ASCII85 data read through a filter, between comment lines
+      std::string r = n(0, 3) ? "currentfile /ASCII85Decode filter" + eol
+                              : "%%BeginData: 6 ASCII Lines" + eol;
+      if (n(0, 1)) r += "%-----------------------------------" + eol;
+      for (int i = n(0, 6); i > 0; --i)
+        r += std::string(n(0, 3) ? "" : "  ") + run_of(a85, n(1, 100)) +
+             (n(0, 5) ? eol : "\r");
+      if (n(0, 2)) r += run_of(a85, n(0, 30)) + "~>" + eol;
+      return r + "%%EndData" + eol;
+    }
+    case 4: {  // image data as lines of hex digits, after a token or not
+      std::string r = n(0, 2) ? "" : "x ";
+      const int len = n(0, 1) ? 80 : n(60, 140);
+      for (int i = n(1, 5); i > 0; --i) r += run_of(hex, len) + eol;
+      return r;
+    }
+    case 5: {  // a packed list of names
+      std::string r = "[";
+      for (int i = n(1, 30); i > 0; --i) r += "/" + run_of("abcdefgh.", n(1, 14));
+      return r + "]" + (n(0, 1) ? "" : "/x//y<<>>{}") + eol;
+    }
+    case 6:  // the comments a file reads or that its first line must keep
+      return n(0, 1) ? "%!PS-Adobe-3.0 EPSF-3.0" + eol
+                     : "%%BoundingBox: 0 0 " + std::to_string(n(0, 999)) + eol;
+    case 7:  // a comment longer than a record, DSC or not, at a line start or not
+      return std::string(n(0, 1) ? "" : "x ") + (n(0, 1) ? "%%Title: " : "% ") +
+             run_of("abc de", n(60, 200)) + (n(0, 4) ? "" : "\f(after) ") + eol;
+    case 8:  // a dictionary with a byte-counted stream
+      return "<< /Length 12 >> stream" + eol + "\x01\x02" "binary" + eol + "endstream" + eol;
+    case 9:  // a line of blanks longer than a record
+      return std::string(n(78, 170), ' ') + "x" + eol;
+    case 10:  // tokens glued to brackets, no blanks
+      return run_of("ab/()<>[]{}", n(60, 200)) + eol;
+    case 11:  // a lone CR or LF among tokens
+      return "a" + std::string(n(0, 1) ? "\r" : "\n") + "b ";
+    default:  // program lines
+      return run_of("abc 123 ", n(1, 120)) + eol;
+  }
+}
+
 // A random mix of the bytes that matter and ordinary ones, with stretches
 // that make fills nearly all comment and runs too long to be broken.
 std::string random_input(std::mt19937& rng) {
@@ -224,6 +297,7 @@ std::string random_input(std::mt19937& rng) {
       "\\", "\\(", "\\)", std::string(1, '\0'), "\xff", "\x80", "\r%x\n"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
   std::uniform_int_distribution<int> kind(0, 19), small(0, 120);
+  const bool lf_lines = kind(rng) < 8;
   std::size_t size = 0;
   switch (kind(rng) % 4) {
     case 0: size = small(rng); break;
@@ -241,8 +315,10 @@ std::string random_input(std::mt19937& rng) {
     } else if (k == 1) {
       // A run of non-blanks around the length of a record.
       s += " " + std::string(std::uniform_int_distribution<std::size_t>(70, 85)(rng), 'w');
-    } else if (k < 8) {
+    } else if (k < 5) {
       s += words(rng, std::uniform_int_distribution<std::size_t>(1, 300)(rng));
+    } else if (k < 8) {
+      s += postscript_piece(rng, lf_lines ? "\n" : "\r\n");
     } else {
       for (int n = small(rng); n > 0; --n) s += alphabet[pick(rng)];
     }
@@ -265,10 +341,36 @@ TEST(FastConversion, AgreesOnRandomInputs) {
   const std::size_t n = iterations(150);
   for (std::size_t i = 0; i < n; ++i) {
     std::string input = random_input(rng);
+    const int keep_comments = i % 3 == 1;
     if (!agree(input, "seed " + std::to_string(seed) + ", input " +
-                          std::to_string(i) + " of " + std::to_string(input.size())))
+                          std::to_string(i) + " of " + std::to_string(input.size()) +
+                          (keep_comments ? ", comments kept" : ""),
+               keep_comments))
       break;
   }
+}
+
+TEST(FastConversion, AgreesOnRandomPostScript) {
+  // Files made of the pieces the scanner tells apart, with LF or CR LF line
+  // ends, comments kept or not: most of them convert to the end.
+  const char* seed_text = std::getenv("RUVEK_DIFF_SEED");
+  const unsigned seed = seed_text ? std::strtoul(seed_text, nullptr, 10) : 20261223;
+  std::mt19937 rng(seed);
+  const std::size_t n = iterations(150);
+  some_compared guard;
+  std::size_t completed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string eol = i % 2 ? "\n" : "\r\n";
+    const std::size_t size = i % 10 == 0 ? 130000 : std::uniform_int_distribution<std::size_t>(0, 6000)(rng);
+    std::string input = "%!PS-Adobe-3.0" + eol;
+    while (input.size() < size) input += postscript_piece(rng, eol);
+    const int keep_comments = i % 4 >= 2;
+    const std::string name = "seed " + std::to_string(seed) + ", file " + std::to_string(i) +
+                             (keep_comments ? ", comments kept" : "");
+    if (!agree(input, name, keep_comments)) break;
+    completed += convert_in_child({source{input}}, true, true, true, keep_comments).status == 0;
+  }
+  EXPECT_GT(completed, n / 2);
 }
 
 TEST(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
@@ -333,6 +435,29 @@ TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
       std::string input = s + after;
       agree(input, "CR at " + std::to_string(cr));
       both_agree({source{input, std::string::npos, 4096}}, "CR at " + std::to_string(cr));
+    }
+  }
+}
+
+TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
+  some_compared guard;
+  // Lines that end in LF alone, of lengths around a record, so that the
+  // last 80 characters before a fill hold a few line ends or many, and one
+  // whose LF lands on each position around the end of the first fill.
+  // Records of one or two characters put the fill among different
+  // progress rows as the lines before them shift it.
+  for (std::size_t line : {1u, 2u, 9u, 78u, 79u, 80u}) {
+    for (std::size_t shift : {0u, 7u, 19u, 33u, 46u}) {
+      std::string text = "%!PS\n";
+      for (std::size_t i = 0; i < shift; ++i) text += "z\r\n";
+      while (text.size() < 54100)
+        text += std::string(line, 'q').replace(line / 2, 1, line > 2 ? " " : "q") + "\n";
+      for (std::size_t lf = 53994; lf <= 54001; ++lf) {
+        std::string input = text.substr(0, lf) + "\n" + text.substr(lf, 300);
+        if (!agree(input, "lines of " + std::to_string(line) + " after " +
+                              std::to_string(shift) + ", LF at " + std::to_string(lf)))
+          return;
+      }
     }
   }
 }

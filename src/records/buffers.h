@@ -34,13 +34,6 @@ struct line_buff {
   int front_line_start = 1;
 };
 
-// The string-literal state of the comment stripping, kept across the fills
-// of one file and reset at the start of each file.
-struct paren_state {
-  std::int64_t depth = 0;  // unclosed parentheses in the text read so far
-  int prev_stored = -1;    // the last character stored by a fill; -1: none
-};
-
 // The run counters of one file.
 struct run_counters {
   std::int64_t in_lines = 0;    // input line ends and text ends met

@@ -79,7 +79,6 @@ void start_file(conversion& c) {
     c.line.cls = c.own_classes.get() + file_buff_size + 1;
   }
   start_fill_state(c.fill);
-  c.parens = paren_state{};
   c.end_of_text = 0;
   c.use_fast = fast_prepare(c.fast);
   if (c.use_fast) fast_start_file(c.fast);
@@ -101,7 +100,7 @@ std::uint64_t first_fill_fast(conversion& c, file_rec& input) {
   if (!c.use_fast) return first_fill_plain(c, input);
   return first_fill_with(c, [&] {
     return fast_first_fill(c.fast, input.stream, c.end_of_text,
-                           c.comment_count, c.parens);
+                           c.comment_count, c.fill.scan);
   });
 }
 
@@ -137,12 +136,12 @@ int convert_file_fast(conversion& c, file_rec& input, file_rec& output) {
   fast_conversion& f = c.fast;
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
-    fast_top_up(f, input.stream, 1, c.end_of_text, c.comment_count, c.parens);
+    fast_top_up(f, input.stream, 1, c.end_of_text, c.comment_count, c.fill.scan);
     c.counts.char_count += c.comment_count;
     if (f.in.failed) break;
-    fast_emit_records(f, output, c.counts, c.end_of_text, c.parens);
+    fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan);
     if (f.in.failed) break;
-    if (c.end_of_text && f.in.at_end) break;
+    if (c.end_of_text && input_used_up(f.in)) break;
   }
   fast_write_output(f, output);
   if (f.in.failed) return read_failed(input, output);

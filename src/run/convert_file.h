@@ -16,8 +16,7 @@ struct conversion {
   file_buff file;
   line_buff line;
   run_counters counts;
-  fill_state fill;       // the plain path's scanner
-  paren_state parens;    // the fast path's string state
+  fill_state fill;  // the scanner, of whichever path runs
   std::unique_ptr<unsigned char[]> own_classes;
   std::int64_t comment_count = 0;
   int end_of_text = 0;
@@ -49,7 +48,7 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output);
 
 // Whether the fast path follows the scanner's rules; until it does, the run
 // takes the plain path.
-inline constexpr bool fast_path_follows_rules = false;
+inline constexpr bool fast_path_follows_rules = true;
 
 // The two steps over the fast path when it has its buffers (else plain),
 // whether or not it follows the rules: for the comparison of the paths.

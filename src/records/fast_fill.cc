@@ -1,0 +1,534 @@
+#include "records/fast_fill.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/byte_vectors.h"
+#include "records/fast_layout.h"
+#if RUVEK_BYTE_VECTORS && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+using fast_layout::block_size;
+
+// The bytes the fill takes at once in program text and strings.
+constexpr std::size_t window_size = 64;
+static_assert(fast_layout::block_slack >= fast_layout::fill_vector_width - 1);
+
+// What the steps below answer besides a class and ps_dropped.
+constexpr int no_quiet_run = -2;  // the next byte must go through the scanner
+constexpr int input_ended = -3;   // the input has ended
+
+// The class that every byte of a quiet run takes in the scanner's present
+// state, or no_quiet_run. The quiet
+// bytes of each mode are those ps_scanner.h lists as leaving it alone, less
+// the ones that may be binary (see ends_run).
+inline int quiet_class(const ps_scan& s) {
+  if (s.line_start || s.judge) return no_quiet_run;
+  switch (s.mode) {
+    case psm_code:
+      // While ASCII85 data is watched for, a CR changes the state too.
+      return s.after_dict_end || s.watch_lines > 0 || s.data_run ? no_quiet_run
+                                                                  : psc_code;
+    case psm_string: return s.escape ? no_quiet_run : psc_string;
+    case psm_hex: return psc_hex;
+    case psm_a85: return s.tilde ? no_quiet_run : psc_a85;
+    case psm_data: return s.tilde ? no_quiet_run : psc_a85;
+    case psm_keep:
+      return s.comment_start || s.comment_match ? no_quiet_run : s.comment_class;
+    case psm_drop: return s.comment_match ? no_quiet_run : ps_dropped;
+    default: return no_quiet_run;  // psm_lt, psm_gt, psm_name
+  }
+}
+
+#if !RUVEK_BYTE_VECTORS
+// Whether byte c ends a quiet run in mode: it may change the state or be
+// binary. Tabs, CRs and 0x80..0xFF in a string never end one.
+inline bool ends_run(std::uint8_t mode, unsigned char c) {
+  const bool ctl = c < 0x20 && c != '\t' && c != '\r';
+  switch (mode) {
+    case psm_code:
+      return ctl || c >= 0x7F || c == '%' || c == '(' || c == '<' || c == '>' ||
+             c == '/' || c == '\n';
+    case psm_string:
+      return ctl || c == 0x7F || c == '(' || c == ')' || c == '\\' || c == '\n' ||
+             c == '\t';
+    case psm_hex: return ctl || c >= 0x7F || c == '>' || c == '\n';
+    case psm_a85: return ctl || c >= 0x7F || c == '~' || c == '\n';
+    case psm_data: return ctl || c >= 0x7F || c == '~' || c == '\r' || c == '\n';
+    default: return c == '\r' || c == '\n' || c == '\f';  // psm_keep, psm_drop
+  }
+}
+#endif
+
+#if RUVEK_BYTE_VECTORS
+using namespace byte_vectors;
+
+// ends_run over a vector: 0xFF in each lane whose byte ends a quiet run.
+template <class V, std::uint8_t mode>
+RUVEK_VECTOR_INLINE V run_ends(const V& v) {
+  const V line_end = lanes_equal(v, '\n');
+  if constexpr (mode == psm_keep || mode == psm_drop) {
+    return line_end | lanes_equal(v, '\r') | lanes_equal(v, '\f');
+  } else {
+    const V ctl = (V)(v < 0x20) & ~lanes_equal(v, '\t') & ~lanes_equal(v, '\r');
+    if constexpr (mode == psm_code)
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '%') |
+             lanes_equal(v, '(') | lanes_equal(v, '<') | lanes_equal(v, '>') |
+             lanes_equal(v, '/');
+    else if constexpr (mode == psm_string)  // a tab is stored by the step
+      return ctl | lanes_equal(v, 0x7F) | line_end | lanes_equal(v, '(') |
+             lanes_equal(v, ')') | lanes_equal(v, '\\') | lanes_equal(v, '\t');
+    else if constexpr (mode == psm_hex)
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '>');
+    else if constexpr (mode == psm_a85)
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~');
+    else  // psm_data
+      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~') |
+             lanes_equal(v, '\r');
+  }
+}
+
+// The length of the quiet run at s[0, n) in mode, with the run stored at d
+// (tabs as blanks outside strings) and its class at dc, unless the run is
+// dropped. s must be readable, d and dc writable, to sizeof(V) bytes past n.
+template <class V, std::uint8_t mode>
+RUVEK_VECTOR_INLINE std::size_t run_in(const char* s, std::size_t n, char* d,
+                                       unsigned char* dc, int cls) {
+  constexpr std::size_t width = sizeof(V);
+  static_assert(width <= fast_layout::fill_vector_width);
+  const V class_lanes = V{} + static_cast<unsigned char>(cls);
+  std::size_t i = 0;
+  while (i < n) {
+    const V v = load<V>(s + i);
+    const V e = run_ends<V, mode>(v);
+    if constexpr (mode != psm_drop) {
+      if constexpr (mode == psm_string)
+        store(d + i, v);
+      else
+        store(d + i, V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))));
+      store(reinterpret_cast<char*>(dc + i), class_lanes);
+    }
+    if (any_lane(e)) return std::min(n, i + first_set_lane(e));
+    i += width;
+  }
+  return n;
+}
+
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
+                                             std::size_t n, char* d,
+                                             unsigned char* dc, int cls) {
+  switch (mode) {
+    case psm_code: return run_in<V, psm_code>(s, n, d, dc, cls);
+    case psm_string: return run_in<V, psm_string>(s, n, d, dc, cls);
+    case psm_hex: return run_in<V, psm_hex>(s, n, d, dc, cls);
+    case psm_a85: return run_in<V, psm_a85>(s, n, d, dc, cls);
+    case psm_data: return run_in<V, psm_data>(s, n, d, dc, cls);
+    case psm_keep: return run_in<V, psm_keep>(s, n, d, dc, cls);
+    default: return run_in<V, psm_drop>(s, n, d, dc, cls);
+  }
+}
+
+// What a pass over a window took: input bytes, bytes stored, bytes dropped.
+struct window_taken {
+  std::size_t used = 0, stored = 0, dropped = 0;
+};
+
+#if defined(__x86_64__)
+// The window's bytes that end a run in program text (code) and in a string
+// (string), 32 at a time with AVX2: each byte's two halves look up a set of
+// ranges it may fall in, and a byte is in a set when both halves agree.
+// The ranges, by bit: 0: 0x00..0x0F but tab and CR; 1: 0x10..0x1F;
+// 2: 0x80..0xFF; 3: % ( /; 4: < >; 5: 0x7F; 6: 0x08, tab, ( ); 7: \.
+// Program text ends a run at 0..5, a string at 0, 1, 5, 6, 7 (ends_run).
+// A call of its own: the window code that calls it is not built for AVX2.
+__attribute__((target("avx2"))) void window_ends_avx2(const char* w, std::uint64_t& code, std::uint64_t& string) {
+  const __m256i low_sets = _mm256_setr_epi8(
+      0x07, 0x07, 0x07, 0x07, 0x07, 0x0F, 0x07, 0x07, 0x4F, 0x46, 0x07, 0x07,
+      static_cast<char>(0x97), 0x06, 0x17, 0x2F, 0x07, 0x07, 0x07, 0x07, 0x07,
+      0x0F, 0x07, 0x07, 0x4F, 0x46, 0x07, 0x07, static_cast<char>(0x97), 0x06,
+      0x17, 0x2F);
+  const __m256i high_sets = _mm256_setr_epi8(
+      0x41, 0x02, 0x48, 0x10, 0x00, static_cast<char>(0x80), 0x00, 0x20, 0x04,
+      0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x41, 0x02, 0x48, 0x10, 0x00,
+      static_cast<char>(0x80), 0x00, 0x20, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04,
+      0x04, 0x04);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  code = string = 0;
+  for (std::size_t j = 0; j < window_size; j += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
+    const __m256i low = _mm256_and_si256(v, nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i sets = _mm256_and_si256(_mm256_shuffle_epi8(low_sets, low),
+                                          _mm256_shuffle_epi8(high_sets, high));
+    const std::uint32_t outside_code = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(sets, _mm256_set1_epi8(0x3F)), zero)));
+    const std::uint32_t outside_string = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_and_si256(sets, _mm256_set1_epi8(static_cast<char>(0xE3))),
+                          zero)));
+    code |= std::uint64_t{~outside_code} << j;
+    string |= std::uint64_t{~outside_string} << j;
+  }
+}
+#endif
+
+// The bytes of w[i, 64) stored at d as a quiet run stores them (tabs as
+// blanks), from their first vector on; the window needs sizeof(V) - 1 bytes
+// readable past it, d as many writable.
+template <class V>
+RUVEK_VECTOR_INLINE void store_window_rest(const char* w, std::size_t i, char* d) {
+  for (std::size_t j = i; j < window_size; j += sizeof(V)) {
+    const V v = load<V>(w + j);
+    store(d + (j - i), V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))));
+  }
+}
+
+// The fill over the 64 bytes at w while the scanner is in program text or
+// a string literal: the bytes that end a quiet run in either mode are found
+// for the whole window at once, the scanner takes each of them, and the
+// runs between are stored at d with their classes at dc. Stops at the
+// window's end or where the scanner leaves those two modes or wants to
+// judge a line. last is the last byte stored.
+template <class V>
+RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
+                                           unsigned char* dc, ps_scan& s,
+                                           fast_input& in) {
+  int& last = in.last_stored;
+  std::uint64_t code_ends = 0, string_ends = 0;
+#if defined(__x86_64__)
+  if constexpr (sizeof(V) == 32) {
+    window_ends_avx2(w, code_ends, string_ends);
+  } else
+#endif
+  {
+    for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
+      const V v = load<V>(w + j);
+      code_ends |= lane_bits(run_ends<V, psm_code>(v)) << j;
+      string_ends |= lane_bits(run_ends<V, psm_string>(v)) << j;
+    }
+  }
+  store_window_rest<V>(w, 0, d);
+  window_taken t;
+  std::size_t& i = t.used;
+  std::size_t& o = t.stored;
+  std::uint64_t line_ends = 0;  // the window's CRs and LFs, once a comment is met
+  bool line_ends_found = false;
+  while (i < window_size &&
+         (s.mode == psm_code || s.mode == psm_string || s.mode == psm_drop)) {
+    if (s.mode == psm_drop && s.comment_match) {
+      // The first bytes of a comment, which may begin "%%BeginData".
+    } else if (s.mode == psm_drop) {
+      // A comment dropped up to its CR, LF or FF, which the scanner takes.
+      if (!line_ends_found) {
+        for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
+          const V v = load<V>(w + j);
+          line_ends |= lane_bits(run_ends<V, psm_drop>(v)) << j;
+        }
+        line_ends_found = true;
+      }
+      const std::uint64_t m = line_ends >> i;
+      const std::size_t len =
+          m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - i;
+      t.dropped += len;
+      i += len;
+      if (i == window_size) break;
+      store_window_rest<V>(w, i, d + o);
+    } else {
+      // A byte that begins a line and would leave the state alone but for
+      // that only clears line_start (ps_scanner.h): it is taken in the run.
+      if (s.line_start && !s.judge &&
+          !((s.mode == psm_code ? code_ends : string_ends) >> i & 1) &&
+          (s.mode == psm_string || !s.after_dict_end))
+        s.line_start = 0;
+      const int q = quiet_class(s);
+      if (q != no_quiet_run) {
+        const std::uint64_t m = (s.mode == psm_code ? code_ends : string_ends) >> i;
+        const std::size_t len =
+            m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - i;
+        const V class_lanes = V{} + static_cast<unsigned char>(q);
+        for (std::size_t k = 0; k < len; k += sizeof(V))
+          store(reinterpret_cast<char*>(dc + o + k), class_lanes);
+        if (len > 0) last = static_cast<unsigned char>(w[i + len - 1]);
+        i += len;
+        o += len;
+        if (i == window_size) break;
+      }
+      if (s.judge) break;
+    }
+    const unsigned char c = static_cast<unsigned char>(w[i++]);
+    const int k = ps_step(s, c);
+    if (k == ps_dropped) {
+      // What follows is stored one place further back.
+      ++t.dropped;
+      if (i < window_size) store_window_rest<V>(w, i, d + o);
+      continue;
+    }
+    if (c == '\n' && last != '\r') {
+      d[o] = '\r';
+      dc[o++] = static_cast<unsigned char>(k | psc_added);
+      in.stored_added = true;
+      if (i < window_size) store_window_rest<V>(w, i, d + o + 1);
+    }
+    if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+      in.stored_tab = true;
+    d[o] = stored_form(c, k);
+    dc[o++] = static_cast<unsigned char>(k);
+    last = c;
+  }
+  return t;
+}
+#define RUVEK_FILL_INLINE RUVEK_VECTOR_INLINE
+#else
+#define RUVEK_FILL_INLINE inline
+// One byte at a time: as the vector forms.
+std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
+                            char* d, unsigned char* dc, int cls) {
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (ends_run(mode, c)) return i;
+    if (mode != psm_drop) {
+      d[i] = stored_form(c, cls);
+      dc[i] = static_cast<unsigned char>(cls);
+    }
+  }
+  return n;
+}
+#endif
+
+// Brings the next want bytes of the input (at most ps_line_lookahead) into
+// the block from pos (fewer only where the input ends), for a look ahead;
+// sets the flags the one-character reader would show when that look meets
+// the end or an error.
+void look_ahead(fast_input& in, std::size_t want) {
+  if (in.end - in.pos < want && !in.drained) {
+    // Keep the rest in front of the block and read on after it.
+    std::size_t rest = in.end - in.pos;
+    std::memmove(in.block, in.block + in.pos, rest);
+    in.pos = 0;
+    in.end = rest;
+    while (in.end < want && !in.drained) {
+      std::size_t got = std::fread(in.block + in.end, 1, block_size - in.end, in.stream);
+      in.end += got;
+      if (got == 0 || std::ferror(in.stream) || std::feof(in.stream)) {
+        in.drained = true;
+        in.drained_by_error = std::ferror(in.stream) != 0;
+      }
+    }
+  }
+  if (in.end - in.pos < want && in.drained) {
+    if (in.drained_by_error)
+      in.failed = true;
+    else
+      in.at_end = true;
+  }
+}
+
+// The next byte through the scanner, judging the line first when the
+// scanner asks: its class or ps_dropped, with the byte in c; input_ended
+// at the end of the input.
+inline int step_next(fast_input& in, ps_scan& s, int& c) {
+  if (s.judge) {
+    look_ahead(in, ps_line_lookahead);
+    ps_judge_line(s, reinterpret_cast<const unsigned char*>(in.block + in.pos),
+                  std::min(in.end - in.pos, ps_line_lookahead));
+  }
+  if (in.pos == in.end && !next_block(in)) return input_ended;
+  c = static_cast<unsigned char>(in.block[in.pos++]);
+  return ps_step(s, static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+
+bool next_block(fast_input& in) {
+  if (!in.drained) {
+    std::size_t got = std::fread(in.block, 1, block_size, in.stream);
+    in.pos = 0;
+    in.end = got;
+    if (got < block_size) {
+      in.drained = true;
+      in.drained_by_error = std::ferror(in.stream) != 0;
+    }
+    if (got > 0) return true;
+  }
+  if (in.drained_by_error)
+    in.failed = true;
+  else
+    in.at_end = true;
+  return false;
+}
+
+std::size_t fast_peek_input(fast_input& in, std::size_t n,
+                            const unsigned char** bytes) {
+  if (n > ps_line_lookahead) n = ps_line_lookahead;
+  look_ahead(in, n);
+  *bytes = reinterpret_cast<const unsigned char*>(in.block + in.pos);
+  return std::min(n, in.end - in.pos);
+}
+
+int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped) {
+  dropped = 0;
+  for (;;) {
+    int cls = step_next(in, s, c);
+    if (cls == input_ended) return -1;
+    if (cls != ps_dropped) {
+      in.last_stored = c;
+      return cls;
+    }
+    ++dropped;
+  }
+}
+
+namespace {
+
+// The fill, with run(mode, from, n, d, dc, cls) for the quiet runs and
+// window(from, d, dc, s, in) for whole windows of program text and
+// strings (none: a window that takes nothing).
+template <class Run, class Window>
+RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
+                                          unsigned char* cls, std::size_t& stored,
+                                          int& end_flag, std::int64_t& comment_count,
+                                          ps_scan& s, Run run, Window window) {
+  const std::uint64_t maximum = file_buff_size;
+  end_flag = 0;
+  comment_count = 0;
+  std::uint64_t count = 0;
+  std::size_t pos = 0;
+  // A comment that has begun is read to its end even past the maximum.
+  while (count < maximum || s.mode == psm_drop) {
+    if (in.pos == in.end && !s.judge && !next_block(in)) {
+      end_flag = 1;
+      break;
+    }
+    if ((s.mode == psm_code || s.mode == psm_string) && !s.judge &&
+        in.end - in.pos >= window_size && maximum - count >= window_size) {
+      const auto t =
+          window(in.block + in.pos, dest + pos, cls + pos, s, in);
+      if (t.used > 0) {
+        count += t.used;
+        in.pos += t.used;
+        pos += t.stored;
+        comment_count += static_cast<std::int64_t>(t.dropped);
+        continue;
+      }
+    }
+    const int q = quiet_class(s);
+    if (q != no_quiet_run) {
+      const char* from = in.block + in.pos;
+      std::size_t room = in.end - in.pos;
+      if (q != ps_dropped) room = std::min<std::uint64_t>(room, maximum - count);
+      const std::size_t n = run(s.mode, from, room, dest + pos, cls + pos, q);
+      count += n;
+      in.pos += n;
+      if (q == ps_dropped) {
+        comment_count += static_cast<std::int64_t>(n);
+      } else if (n > 0) {
+        pos += n;
+        in.last_stored = static_cast<unsigned char>(from[n - 1]);
+      }
+      if (n == room) continue;
+    }
+    int c = 0;
+    const int k = step_next(in, s, c);
+    if (k == input_ended) {
+      end_flag = 1;
+      break;
+    }
+    ++count;
+    if (k == ps_dropped) {
+      ++comment_count;
+      continue;
+    }
+    if (c == '\n' && in.last_stored != '\r') {
+      dest[pos] = '\r';
+      cls[pos++] = static_cast<unsigned char>(k | psc_added);
+      in.stored_added = true;
+    }
+    if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+      in.stored_tab = true;
+    dest[pos] = stored_form(static_cast<unsigned char>(c), k);
+    cls[pos++] = static_cast<unsigned char>(k);
+    in.last_stored = c;
+  }
+  stored = pos;
+  return count;
+}
+
+#if RUVEK_BYTE_VECTORS
+using fill_routine = std::uint64_t (*)(fast_input&, char*, unsigned char*,
+                                       std::size_t&, int&, std::int64_t&, ps_scan&);
+
+std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
+                      std::size_t& stored, int& end_flag,
+                      std::int64_t& comment_count, ps_scan& s) {
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
+                   [](std::uint8_t mode, const char* from, std::size_t n, char* d,
+                      unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
+                     return quiet_run_in<bytes16>(mode, from, n, d, dc, k);
+                   },
+                   [](const char* w, char* d, unsigned char* dc, ps_scan& sc,
+                      fast_input& i) RUVEK_VECTOR_LAMBDA {
+                     return window_in<bytes16>(w, d, dc, sc, i);
+                   });
+}
+// Thirty-two bytes at a time on x86-64 processors with AVX2, chosen when
+// the program runs.
+#if defined(__x86_64__)
+#define RUVEK_WIDE_VECTORS 1
+__attribute__((target("avx2"))) std::uint64_t fill_32(
+    fast_input& in, char* dest, unsigned char* cls, std::size_t& stored,
+    int& end_flag, std::int64_t& comment_count, ps_scan& s) {
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
+                   [](std::uint8_t mode, const char* from, std::size_t n, char* d,
+                      unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
+                     return quiet_run_in<bytes32>(mode, from, n, d, dc, k);
+                   },
+                   [](const char* w, char* d, unsigned char* dc, ps_scan& sc,
+                      fast_input& i) RUVEK_VECTOR_LAMBDA {
+                     return window_in<bytes32>(w, d, dc, sc, i);
+                   });
+}
+#endif
+
+fill_routine pick_fill(int wide) {
+#if RUVEK_WIDE_VECTORS
+  if (wide && __builtin_cpu_supports("avx2")) return fill_32;
+#else
+  (void)wide;
+#endif
+  return fill_16;
+}
+fill_routine fill_routine_now = pick_fill(1);
+#endif
+
+}  // namespace
+
+int fast_fill_allow_wide(int allow) {
+#if RUVEK_BYTE_VECTORS
+  fill_routine_now = pick_fill(allow);
+  return fill_routine_now != fill_16;
+#else
+  (void)allow;
+  return 0;
+#endif
+}
+
+std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
+                        std::size_t& stored, int& end_flag,
+                        std::int64_t& comment_count, ps_scan& s) {
+#if RUVEK_BYTE_VECTORS
+  return fill_routine_now(in, dest, cls, stored, end_flag, comment_count, s);
+#else
+  struct nothing_taken {
+    std::size_t used = 0, stored = 0, dropped = 0;
+  };
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s, quiet_run_bytes,
+                   [](const char*, char*, unsigned char*, ps_scan&, fast_input&) {
+                     return nothing_taken{};
+                   });
+#endif
+}

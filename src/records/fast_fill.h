@@ -1,0 +1,73 @@
+// The fast path's fill: the input read in large blocks, and the scanner's
+// fill done over whole runs of the bytes that leave its state alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "records/buffers.h"
+#include "records/ps_scanner.h"
+
+// The input, read ahead in blocks of fast_layout::block_size. The flags are
+// those the one-character reader would show: set when a read of the text,
+// or a look ahead for the scanner, has met the end (or an error), however
+// far ahead the blocks have been read.
+struct fast_input {
+  std::FILE* stream = nullptr;
+  char* block = nullptr;
+  std::size_t pos = 0, end = 0;  // the block's unread bytes
+  bool drained = false;          // the stream has given its last block
+  bool drained_by_error = false;
+  bool at_end = false;  // feof of the one-character reader
+  bool failed = false;  // ferror of the one-character reader
+  int last_stored = -1;  // the last byte a fill stored; -1: none
+  // The fills of this file have stored a tab (in a string) or an added CR.
+  bool stored_tab = false;
+  bool stored_added = false;
+};
+
+// Whether every byte of the input has been taken and the reader has met
+// its end or an error: the input is used up.
+inline bool input_used_up(const fast_input& in) {
+  return in.pos == in.end && (in.at_end || in.failed);
+}
+
+// The byte a fill stores for input byte c of class cls: a tab is a blank
+// outside a string literal.
+inline char stored_form(unsigned char c, int cls) {
+  const bool tab_blank =
+      c == '\t' && psc_kind_of(static_cast<std::uint8_t>(cls)) != psc_string;
+  return static_cast<char>(tab_blank ? ' ' : c);
+}
+
+// Makes the next block of the input current; false when there is none.
+// Meeting the end (or an error) sets the flags the one-character reader
+// would show at that point.
+bool next_block(fast_input& in);
+
+// fill_file_buff with the maximum file_buff_size over the blocks: stores
+// at dest and the classes at cls (each with the fill's room and slack after
+// it); stored receives the number of bytes stored. Unlike fill_file_buff it
+// stores a tab as a blank outside string literals (where every record
+// writes it as one), and a CR (class psc_added) before an LF that does not
+// follow a stored CR, so that every line end in the text is a CR LF; hence
+// it may store up to twice as many bytes as it takes.
+std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
+                        std::size_t& stored, int& end_flag,
+                        std::int64_t& comment_count, ps_scan& s);
+
+// The next byte a fill would store, as fill_next_character finds it: its
+// class, with the byte in c, or -1 when the input ends first. dropped
+// receives the comment bytes passed over.
+int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped);
+
+// As peek_input: up to n of the input's next bytes (n at most
+// ps_line_lookahead), read ahead into the block; bytes receives where they
+// are. Returns how many there are: n, or fewer at the end of the input.
+std::size_t fast_peek_input(fast_input& in, std::size_t n,
+                            const unsigned char** bytes);
+
+// Whether the fill may use the widest vectors the processor has; returns
+// whether it now does.
+int fast_fill_allow_wide(int allow);

@@ -1,0 +1,323 @@
+#include "records/fast_records.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "records/byte_vectors.h"
+#include "records/fast_layout.h"
+#include "records/record_breaker.h"
+#include "records/record_cut.h"
+
+namespace {
+
+using fast_layout::out_size;
+
+void write_out(file_rec& output, const char* p, std::size_t n) {
+  if (n > 0 && std::fwrite(p, 1, n, output.stream) != n) write_failed(output);
+}
+
+// Everything goes through the output buffer and out in whole buffers, so
+// that the writes stay aligned to the file's pages, which costs the system
+// least.
+void put(fast_text& f, file_rec& output, const char* p, std::size_t n) {
+  while (n > 0) {
+    std::size_t k = std::min(n, out_size - f.out_used);
+    std::memcpy(f.out + f.out_used, p, k);
+    f.out_used += k;
+    p += k;
+    n -= k;
+    if (f.out_used == out_size) {
+      write_out(output, f.out, out_size);
+      f.out_used = 0;
+    }
+  }
+}
+
+// Puts out the records taken up to end, as the text holds them.
+void put_records(fast_text& f, file_rec& output, std::size_t end) {
+  put(f, output, f.text + f.span, end - f.span);
+  f.span = end;
+}
+
+// The input to come, for the cut's look past the text.
+std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes) {
+  return fast_peek_input(*static_cast<fast_input*>(context), n, bytes);
+}
+
+// The LF of a CR that ends the text, looked for in the input as the plain
+// path's look does: the next byte a fill would store is taken when it is an
+// LF, else stored after the text (end grows by one).
+bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
+                        std::int64_t& char_count) {
+  int c = 0;
+  std::int64_t dropped = 0;
+  int k = fast_next_stored(in, s, c, dropped);
+  char_count += dropped;
+  if (k < 0) return false;
+  if (c == '\n') return true;
+  if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+    in.stored_tab = true;
+  f.text[f.end] = stored_form(static_cast<unsigned char>(c), k);
+  f.cls[f.end] = static_cast<unsigned char>(k);
+  ++f.end;
+  return false;
+}
+
+// Any record but a line of fewer than 80 characters that ends in a CR LF
+// within the text with no tab before it: emit_record over the text from a.
+// plain_window: the 80 characters from a hold no CR, LF or tab and none
+// that a cut added, so they are the record as they stand. Returns where the
+// next record begins.
+std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
+                              file_rec& output, std::size_t a, run_counters& n,
+                              int& end_of_text, bool& looked_into_input,
+                              bool plain_window) {
+  char* const t = f.text;
+  unsigned char* const cl = f.cls;
+  const std::size_t end = f.end;  // the text as the record begins
+  record_text r;
+  std::size_t pos = a;
+  int line_end = 0;
+  if (plain_window) {
+    std::memcpy(r.ch, t + a, record_width);
+    std::memcpy(r.cls, cl + a, record_width);
+    r.len = record_width;
+    pos = a + record_width;
+    n.char_count += static_cast<std::int64_t>(record_width);
+  }
+  while (r.len < record_width) {
+    if (pos == end) {
+      // The end of the buffered text ends the record and counts as a line.
+      ++n.in_lines;
+      end_of_text = 1;
+      break;
+    }
+    const char c = t[pos];
+    const unsigned char k = cl[pos];
+    ++pos;
+    if (!(k & psc_added)) ++n.char_count;
+    const int kind = psc_kind_of(k);
+    if (c == '\r') {
+      bool lf;
+      if (pos < end) {
+        lf = t[pos] == '\n';
+      } else {
+        looked_into_input = true;
+        lf = take_lf_after_text(f, in, s, n.char_count);
+      }
+      if (lf) {
+        if (pos < end) ++pos;
+        ++n.char_count;
+        ++n.in_lines;
+        line_end = 1;
+        break;
+      }
+      if (kind == psc_string || kind == psc_comment || kind == psc_dsc) {
+        ++n.in_lines;
+        line_end = 1;
+        break;
+      }
+      r.append(' ', k);  // a lone CR
+    } else if (c == '\n') {
+      ++n.in_lines;
+      line_end = 1;
+      break;
+    } else if (c == '\t' && kind == psc_string) {
+      if (!(k & psc_glued)) r.append('\\', k);
+      r.append('t', (k & psc_glued) ? k
+                                   : static_cast<unsigned char>(
+                                         k | psc_glued | psc_added));
+    } else if (c == '\t') {
+      r.append(' ', k);
+    } else {
+      r.append(c, k);
+    }
+  }
+
+  std::size_t keep = r.len;
+  cut_choice cut;
+  if (r.len >= record_width) {
+    text_after after;
+    after.text[0] = t + pos;
+    after.cls[0] = cl + pos;
+    after.len[0] = f.end - pos;
+    after.input = read_ahead;
+    after.context = &in;
+    cut = choose_cut(r, f.front_line_start, after);
+    if (cut.kind == cut_none) {
+      f.start = a;
+      write_fast_records(f, output);
+      break_error(r.ch, n.in_lines, output);
+    }
+    keep = cut.keep;
+    for (std::size_t i = keep; i < r.len; ++i)
+      if (!(r.cls[i] & psc_added)) --n.char_count;
+  }
+
+  put_records(f, output, a);
+  put(f, output, r.ch, keep);
+  if (cut.kind == cut_string) put(f, output, "\\", 1);
+  put(f, output, "\r\n", 2);
+
+  // The pushed-back characters (after the continuation of a comment), in
+  // front of the text after the last one taken: they take no more room
+  // than the record took, less at most the few a comment's continuation
+  // and the tabs in a string add, which the head room in front of a fill
+  // allows for.
+  const char* prefix = cut.kind == cut_dsc ? "%%+" : cut.kind == cut_comment ? "%" : "";
+  const unsigned char prefix_cls =
+      static_cast<unsigned char>((cut.kind == cut_dsc ? psc_dsc : psc_comment) | psc_added);
+  const std::size_t prefix_len = std::strlen(prefix);
+  const std::size_t pushed = prefix_len + (r.len - keep);
+  const std::size_t next = pos - pushed;
+  std::memcpy(t + next, prefix, prefix_len);
+  std::memset(cl + next, prefix_cls, prefix_len);
+  std::memcpy(t + next + prefix_len, r.ch + keep, r.len - keep);
+  std::memcpy(cl + next + prefix_len, r.cls + keep, r.len - keep);
+  f.span = next;
+  f.front_line_start = line_end || cut.hex_run;
+  for (std::size_t i = next; i < pos; ++i)
+    if (cl[i] & psc_added) f.added_until = pos;
+  return next;
+}
+
+#if RUVEK_CR_BITS
+using namespace byte_vectors;
+// Bit k set when the class s[k] has the flag, for the 64 bytes from s.
+inline std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
+  std::uint64_t bits = 0;
+  for (int j = 0; j < 4; ++j) {
+    bytes16 v = load16(reinterpret_cast<const char*>(s) + 16 * j);
+    bits |= lane_bits(lanes_equal(v & flag, flag)) << (16 * j);
+  }
+  return bits;
+}
+// The CRs, and the tabs when the text may hold one (only a string keeps
+// one), of the 64 bytes from s.
+inline std::uint64_t event_bits(const char* s, bool tabs) {
+  return tabs ? byte_bits(s, '\r') | byte_bits(s, '\t') : byte_bits(s, '\r');
+}
+#endif
+
+}  // namespace
+
+void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
+                       file_rec& output, run_counters& counts,
+                       int& end_of_text) {
+  const char* const t = f.text;
+  const unsigned char* const cl = f.cls;
+  std::size_t a = f.start;
+  run_counters n = counts;
+  std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
+  bool looked_into_input = false;
+  end_of_text = 0;
+#if RUVEK_CR_BITS
+  static_assert(fast_layout::cr_scan_width == 64);
+  // The CRs and tabs of t[scan, scan + 64), found 64 bytes at a time rather
+  // than with a search per line; bytes read past the end are never taken.
+  std::size_t scan = a;
+  const bool tabs = in.stored_tab;
+  // The text past the windows: a record's 80 characters, or twice as many
+  // bytes where added CRs may stand among them.
+  const std::size_t tail = (in.stored_added ? 2 : 1) * record_width;
+  std::uint64_t events = event_bits(t + scan, tabs);
+#endif
+  for (;;) {
+    // The end of the text as this record begins (a look into the input
+    // may add a byte to it).
+    const std::size_t end = f.end;
+#if RUVEK_CR_BITS
+    // Whole windows at once: all the lines that end in one, when each ends
+    // in CR LF and is shorter than a record, no tab lies among them, and
+    // neither a progress row nor the last 80 characters of the text fall
+    // among them. A window where no line ends is passed over while the line
+    // running through it can still end within a record. No CR or tab lies
+    // in [a, scan) before or after.
+    while (a >= f.added_until && end - scan >= 64 + 2 + tail) {
+      const std::size_t from = a > scan ? a - scan : 0;
+      if (from >= 64) break;
+      const std::uint64_t m = events & (~std::uint64_t{0} << from);
+      if (m == 0) {
+        if (scan + 64 - a >= record_width) break;
+      } else {
+        const int k = bits_set(m);
+        const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
+        const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
+        if (k >= before_row || first - a >= record_width ||
+            (m & ~(byte_bits(t + scan, '\r') & byte_bits(t + scan + 1, '\n'))) != 0)
+          break;
+        const int added = in.stored_added ? bits_set(m & flag_bits(cl + scan, psc_added)) : 0;
+        n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
+        n.in_lines += k;
+        n.out_lines += k;
+        before_row -= k;
+        a = last + 2;
+        f.front_line_start = 1;
+      }
+      scan += 64;
+      events = event_bits(t + scan, tabs);
+    }
+#endif
+    // Most records are lines of fewer than 80 characters, CR LF included,
+    // and are written as the text holds them.
+    const std::size_t limit = a + std::min(end - a, record_width);
+    std::size_t x = end;
+#if RUVEK_CR_BITS
+    for (;;) {
+      // a lies before scan + 66: the line before ended in this window.
+      std::uint64_t m = a <= scan        ? events
+                        : a - scan < 64 ? events & (~std::uint64_t{0} << (a - scan))
+                                        : 0;
+      if (m) {
+        std::size_t k = scan + static_cast<std::size_t>(std::countr_zero(m));
+        if (k < limit) x = k;
+        break;
+      }
+      if (scan + 64 >= limit) break;
+      scan += 64;
+      events = event_bits(t + scan, tabs);
+    }
+#else
+    for (std::size_t i = a; i < limit; ++i) {
+      if (t[i] == '\r' || t[i] == '\t') {
+        x = i;
+        break;
+      }
+    }
+#endif
+    if (x + 1 < end && t[x] == '\r' && t[x + 1] == '\n' && a >= f.added_until) {
+      n.char_count += static_cast<std::int64_t>(x - a) + 2 - ((cl[x] & psc_added) ? 1 : 0);
+      ++n.in_lines;
+      a = x + 2;
+      f.front_line_start = 1;
+    } else {
+      const bool plain_window =
+          x >= limit && limit - a == record_width && a >= f.added_until;
+      a = emit_other_record(f, in, s, output, a, n, end_of_text,
+                            looked_into_input, plain_window);
+#if RUVEK_CR_BITS
+      // What it pushed back lies in front of where it left off.
+      scan = a;
+      events = event_bits(t + scan, tabs);
+#endif
+    }
+    ++n.out_lines;
+    if (end_of_text || looked_into_input || waiting_length(f, in, a) < record_width) {
+      // The text is about to be refilled, the file has ended, or the look
+      // into the input met an error.
+      put_records(f, output, a);
+      break;
+    }
+    if (--before_row == 0) break;
+  }
+  f.start = a;
+  counts = n;
+}
+
+void write_fast_records(fast_text& f, file_rec& output) {
+  put_records(f, output, f.start);
+  write_out(output, f.out, f.out_used);
+  f.out_used = 0;
+}
