@@ -1,11 +1,18 @@
 // The oracle scanner of the PostScript property test, checked against the
-// language's scanner rules case by case, so that its verdicts can be
-// trusted.
+// language's scanner rules case by case and against Ghostscript's scanner
+// on random programs, so that its verdicts can be trusted.
 #include "support/ps_tokens.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
+
+#include "support/console_capture.h"
+#include "support/random_postscript.h"
+#include "support/run_binary.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -138,3 +145,88 @@ TEST(PsTokens, EscapesBytesAsACStringLiteral) {
 }
 
 }  // namespace
+
+namespace {
+
+// What Ghostscript's own scanner reads from each of the files: each token
+// the token operator returns on a line (procedures item by item, strings
+// whole as their length and bytes: == would shorten long ones), or ""
+// after an error. One run of gs for all of them.
+std::vector<std::string> gs_tokens(const temp_dir& dir, const std::vector<std::string>& names) {
+  const std::string end = "@@end-of-file@@";
+  std::string script =
+      "/pr { dup type dup /arraytype eq exch /packedarraytype eq or\n"
+      "  { ({) print { pr } forall (}) print }\n"
+      "  { dup type /stringtype eq { dup length =only (:) print print } { ==only } ifelse }\n"
+      "  ifelse ( ) print } bind def\n[";
+  for (const std::string& name : names) script += " (" + (dir / name) + ")";
+  script += " ] {\n  (r) file /f exch def\n"
+            "  { { f token not { exit } if pr (\\n) print } loop } stopped\n"
+            "  { clear (\\nError\\n) print } if (" + end + "\\n) print\n} forall\n";
+  write_file(dir / "dump.ps", script);
+  const command_result r = run_command(
+      {"gs", "-q", "-dNODISPLAY", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+       "--permit-file-read=" + dir.path + "/", dir / "dump.ps"},
+      300);
+  std::vector<std::string> dumps;
+  std::size_t from = 0;
+  for (std::size_t at; (at = r.output.find(end + "\n", from)) != std::string::npos;
+       from = at + end.size() + 1) {
+    std::string dump = r.output.substr(from, at - from);
+    dumps.push_back(dump.find("\nError\n") == std::string::npos ? dump : "");
+  }
+  dumps.resize(names.size());  // what a failed run did not give stays ""
+  return dumps;
+}
+
+// A program the comparison can put to Ghostscript: no //name (looked up
+// while scanning), no in-line data (which gs would scan as tokens), no hex
+// data (which the oracle compares with white space ignored).
+bool gs_comparable(const ps_scan& scan) {
+  for (const ps_token& t : scan.tokens)
+    if (t.kind == ps_kind::immediate_name || t.kind == ps_kind::data ||
+        ((t.kind == ps_kind::name || t.kind == ps_kind::number) && t.text.size() >= 80))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// The oracle against Ghostscript: random programs, each with one white-space
+// character put in at a random place (in a string it is a newline, or after
+// a backslash a continuation; in a name it splits it; in a comment a line
+// end or a form feed ends it), must be the same or differ for both.
+TEST(PsTokens, AgreesWithGhostscriptOnWhatWhiteSpaceChanges) {
+  if (find_program("gs").empty()) GTEST_SKIP() << "gs not installed";
+  temp_dir dir;
+  static const char* const white[] = {"\n", "\r\n", "\r", " ", "\t", "\f"};
+  std::vector<std::string> names;
+  std::vector<bool> oracle_same;
+  std::vector<std::string> shown;
+  for (int i = 0; i < 2000; ++i) {
+    std::mt19937_64 rng(777 + i);
+    const std::string program = text_of(random_postscript(rng));
+    std::string changed = program;
+    changed.insert(rng() % (program.size() + 1), white[rng() % 6]);
+    const ps_scan a = scan_postscript(program), b = scan_postscript(changed);
+    if (!a.error.empty() || !b.error.empty() || !gs_comparable(a) || !gs_comparable(b)) continue;
+    const std::string n = std::to_string(i);
+    write_file(dir / (n + "a.ps"), program);
+    write_file(dir / (n + "b.ps"), changed);
+    names.push_back(n + "a.ps");
+    names.push_back(n + "b.ps");
+    std::string why;
+    oracle_same.push_back(same_tokens(a.tokens, b.tokens, why));
+    shown.push_back("\"" + c_escaped(program) + "\"\nagainst \"" + c_escaped(changed) + "\"\n" + why);
+  }
+  const std::vector<std::string> dumps = gs_tokens(dir, names);
+  int same = 0, differ = 0;
+  for (std::size_t k = 0; k < oracle_same.size(); ++k) {
+    if (dumps[2 * k].empty() || dumps[2 * k + 1].empty()) continue;  // gs: a syntax error
+    EXPECT_EQ(oracle_same[k], dumps[2 * k] == dumps[2 * k + 1]) << shown[k];
+    (oracle_same[k] ? same : differ) += 1;
+  }
+  // Both verdicts are put to the test.
+  EXPECT_GE(same, 10);
+  EXPECT_GE(differ, 10);
+}
