@@ -3,7 +3,8 @@
 // output reads as the same tokens as the input without its comments, as
 // the oracle scanner in support/ps_tokens reads them. Text holding a name
 // or number too long for a record ends with the break error; any other
-// text converts. Each program is run as it is and with --keep-comments.
+// text converts. Each program is run as it is and with --keep-comments,
+// which must keep the comments that begin a line, continued as comments.
 //
 // RUVEK_PROPERTY_ITERATIONS sets the number of programs (default 300),
 // RUVEK_PROPERTY_SEED the first one's seed (each program i has seed+i, so a
@@ -62,6 +63,36 @@ std::string records_fault(const std::string& out) {
   return "";
 }
 
+// With --keep-comments: the output's comments are, in order, the input's
+// comments that begin a line, each whole or continued on the records after
+// it after `%%+` (a DSC comment, `%%` first) or `%`.
+std::string kept_comments_fault(const ps_scan& in, const ps_scan& out) {
+  std::size_t o = 0;
+  for (std::size_t k = 0; k < in.comments.size(); ++k) {
+    if (!in.comment_begins_line[k]) continue;
+    const std::string& c = in.comments[k];
+    const std::string want = "comment \"" + c_escaped(c) + "\": ";
+    if (o == out.comments.size()) return want + "not in the output";
+    std::string rest = c;
+    for (bool first = true; first || !rest.empty(); first = false, ++o) {
+      if (o == out.comments.size()) return want + "its end \"" + c_escaped(rest) + "\" is missing";
+      std::string piece = out.comments[o];
+      if (!first) {
+        const std::string mark = c.rfind("%", 0) == 0 ? "%+" : "";
+        if (piece.compare(0, mark.size(), mark) != 0 || piece.size() == mark.size())
+          return want + "goes on as \"" + c_escaped(piece) + "\"";
+        piece.erase(0, mark.size());
+      }
+      if (rest.compare(0, piece.size(), piece) != 0)
+        return want + "the output holds \"" + c_escaped(out.comments[o]) + "\"";
+      rest.erase(0, piece.size());
+    }
+  }
+  if (o < out.comments.size())
+    return "the output holds the comment \"" + c_escaped(out.comments[o]) + "\" more";
+  return "";
+}
+
 // One run of ruvek over the program, with keep_comments the option
 // --keep-comments, which keeps the comments that begin a line: they are
 // comments to the scanner still, so the tokens stay the same.
@@ -102,7 +133,12 @@ verdict check(const temp_dir& dir, const std::vector<ps_piece>& pieces, bool kee
     v.detail = "the output does not scan: " + got.error;
     return v;
   }
-  if (!same_tokens(want.tokens, got.tokens, v.detail)) v.kind = "tokens";
+  if (!same_tokens(want.tokens, got.tokens, v.detail)) {
+    v.kind = "tokens";
+  } else if (keep_comments) {
+    v.detail = kept_comments_fault(want, got);
+    if (!v.detail.empty()) v.kind = "kept comments";
+  }
   return v;
 }
 
@@ -153,6 +189,25 @@ TEST(PostscriptProperty, RecordCheckFindsEachFault) {
   EXPECT_EQ(records_fault("\n"), "record 1 ends in a bare LF");
   EXPECT_EQ(records_fault("a\rb\r\n"), "record 1 holds a CR");
   EXPECT_EQ(records_fault(r79 + "y\r\n"), "record 1 holds 80 characters: \"" + r79 + "y\"");
+}
+
+TEST(PostscriptProperty, KeptCommentCheckFindsEachFault) {
+  const std::string in = "%a b\n%%T: x y\n1 %c\n%d";
+  const struct {
+    std::string out, fault;
+  } cases[] = {
+      {"%a b\r\n%%T: x y\r\n1\r\n%d\r\n", ""},
+      {"%a\r\n% b\r\n%%T: x\r\n%%+ y\r\n1\r\n%d\r\n", ""},  // continued
+      {"%a b\r\n%%T: x\r\n% y\r\n1\r\n%d\r\n", "comment \"%T: x y\": goes on as \" y\""},
+      {"%a\r\n%%T: x y\r\n1\r\n%d\r\n", "comment \"a b\": the output holds \"%T: x y\""},
+      {"%a b\r\n%%T: x y\r\n1\r\n", "comment \"d\": not in the output"},
+      {"%a b\r\n%%T: x y\r\n1 %c\r\n%d\r\n", "comment \"d\": the output holds \"c\""},
+      {"%a b\r\n%%T: x y\r\n1\r\n%d\r\n%e\r\n", "the output holds the comment \"e\" more"},
+      {"%a b\r\n%%T: x y\r\n1\r\n%", "comment \"d\": its end \"d\" is missing"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kept_comments_fault(scan_postscript(in), scan_postscript(c.out)), c.fault)
+        << c_escaped(c.out);
 }
 
 // The smallest inputs of faults this test has found, kept as cases.

@@ -88,6 +88,9 @@ TEST(PsTokens, KeepsTheCommentsApart) {
   EXPECT_EQ(s.comments[2], " )");
   EXPECT_EQ(s.comments[3], "");
   EXPECT_EQ(s.comments[4], "");
+  EXPECT_EQ(s.comment_begins_line, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(scan_postscript("%a\n%b\r\n%c\r%d").comment_begins_line,
+            (std::vector<bool>{true, true, true, false}));
 }
 
 TEST(PsTokens, NotesTheWhiteSpaceAroundAToken) {

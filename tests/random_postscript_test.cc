@@ -49,9 +49,13 @@ TEST(RandomPostscript, WritesValidProgramsOfEveryKind) {
         note("hex run", t.text.size() >= 80 && t.text.find_first_not_of("0123456789abcdef") ==
                                                    std::string::npos);
     }
-    for (const std::string& c : scan.comments) {
+    for (std::size_t k = 0; k < scan.comments.size(); ++k) {
+      const std::string& c = scan.comments[k];
       note("DSC comment", c.rfind("%", 0) == 0);
       note("separator comment", c.rfind("-----", 0) == 0);
+      note("long comment that begins a line", scan.comment_begins_line[k] && c.size() > 80);
+      note("long DSC comment that begins a line",
+           scan.comment_begins_line[k] && c.size() > 80 && c.rfind("%", 0) == 0);
     }
     note("several fills", text.size() > 54000 && !holds_unbreakable(pieces));
     note("LF", text.find('\n') != std::string::npos);
@@ -67,7 +71,8 @@ TEST(RandomPostscript, WritesValidProgramsOfEveryKind) {
   }
   for (const char* kind : {"name", "num", "lit", "imm", "str", "hex", "a85", "data", "{", "}",
                            "[", "]", "<<", ">>", "str over 80", "hex over 80", "a85 over 80",
-                           "dat over 80", "hex run", "DSC comment", "separator comment", "LF",
+                           "dat over 80", "hex run", "DSC comment", "separator comment", "long comment that begins a line",
+                           "long DSC comment that begins a line", "LF",
                            "CR LF", "lone CR", "tab", "80 blanks", "packed names", "several fills"})
     EXPECT_GE(seen[kind], 5) << kind;
   for (const char* escape : {"\\\\\\\\", "\\\\(", "\\\\)", "\\\\n", "\\\\r", "\\\\t", "\\\\b",

@@ -290,6 +290,7 @@ struct scanner {
         const std::size_t start = ++at;
         while (more() && in[at] != '\r' && in[at] != '\n' && in[at] != '\f') ++at;
         out.comments.emplace_back(in.substr(start, at - start));
+        out.comment_begins_line.push_back(start == 1 || in[start - 2] == '\n');
       } else if (!token()) {
         return;
       }

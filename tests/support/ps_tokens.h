@@ -28,6 +28,7 @@ struct ps_token {
 struct ps_scan {
   std::vector<ps_token> tokens;
   std::vector<std::string> comments;  // each without its % and its line end
+  std::vector<bool> comment_begins_line;  // its % first in the input or after an LF
   std::string error;                  // empty: the input scans cleanly
 };
 
