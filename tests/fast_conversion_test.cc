@@ -19,7 +19,6 @@
 #include "run/convert_file.h"
 #include "support/box_text.h"
 #include "support/console_capture.h"
-#include "support/reference_conversion.h"
 
 namespace {
 
@@ -143,45 +142,11 @@ std::string first_difference(const std::string& a, const std::string& b) {
          " and " + std::to_string(b.size());
 }
 
-// How many runs were compared, and how many passed over.
-std::size_t compared = 0, passed_over = 0;
-
-// Until the fast path follows the scanner's rules, the paths are compared
-// only on inputs those rules leave as the earlier reading converts them:
-// where the plain path's output is the reference reading's, with no report
-// of binary data, and when the run breaks, text the earlier rules describe.
-bool rules_leave_alone(const std::vector<source>& files, const outcome& plain) {
-  if (fast_path_follows_rules) return true;
-  if (plain.console.find("Warning: ") != std::string::npos) return false;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i].fail_at != std::string::npos) {
-      if (!old_rules_hold(files[i].bytes)) return false;
-      continue;
-    }
-    const reference_result want = reference_conversion(files[i].bytes);
-    if (i >= plain.outputs.size() || plain.outputs[i] != want.output) return false;
-    // A break error shows the comments of the whole fill in its count.
-    if (want.broken && !old_rules_hold(files[i].bytes)) return false;
-  }
-  return true;
-}
-
-// In each test: at least one of its inputs is compared.
-struct some_compared {
-  std::size_t before = compared;
-  ~some_compared() { EXPECT_GT(compared, before) << "no input the rules leave alone"; }
-};
-
 // Both paths over the files; returns whether they agreed.
 bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true, int keep_comments = 0) {
   outcome plain = convert_in_child(files, true, first_fill_apart, true, keep_comments);
   bool agreed = true;
-  if (!rules_leave_alone(files, plain)) {
-    ++passed_over;
-    return true;
-  }
-  ++compared;
   // The fill's narrow vectors, and its wide ones where this processor has
   // them.
   for (bool wide : {false, true}) {
@@ -334,7 +299,6 @@ std::size_t iterations(std::size_t ci_default) {
 }  // namespace
 
 TEST(FastConversion, AgreesOnRandomInputs) {
-  some_compared guard;
   const char* seed_text = std::getenv("RUVEK_DIFF_SEED");
   const unsigned seed = seed_text ? std::strtoul(seed_text, nullptr, 10) : 20261222;
   std::mt19937 rng(seed);
@@ -357,7 +321,6 @@ TEST(FastConversion, AgreesOnRandomPostScript) {
   const unsigned seed = seed_text ? std::strtoul(seed_text, nullptr, 10) : 20261223;
   std::mt19937 rng(seed);
   const std::size_t n = iterations(150);
-  some_compared guard;
   std::size_t completed = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string eol = i % 2 ? "\n" : "\r\n";
@@ -374,7 +337,6 @@ TEST(FastConversion, AgreesOnRandomPostScript) {
 }
 
 TEST(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
-  some_compared guard;
   std::mt19937 rng(7);
   for (std::size_t piece : {1u, 7u, 4096u, 65535u}) {
     std::string input = random_input(rng) + words(rng, 130000);
@@ -384,7 +346,6 @@ TEST(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
 }
 
 TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
-  some_compared guard;
   // A line whose CR lands on each position around the end of the first
   // fill, after lines that put a record start at each place before it; the
   // LF, a %, text or the end of the input follows.
@@ -419,7 +380,6 @@ TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
 }
 
 TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
-  some_compared guard;
   // A comment begun in the first fill runs on past its maximum; the CR that
   // ends it, last in the line buffer and last in the fill, lands on each
   // offset near a multiple of 64 KiB, where a reader of large blocks has to
@@ -440,10 +400,14 @@ TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
 }
 
 TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
-  some_compared guard;
   // Lines that end in LF alone, of lengths around a record, so that the
   // last 80 characters before a fill hold a few line ends or many, and one
   // whose LF lands on each position around the end of the first fill.
+  // Fills of nothing but line ends, the most a fill stores, with a comment
+  // that runs past the end of one.
+  agree(std::string(110000, '\n'), "only LFs");
+  agree(std::string(53999, '\n') + "%" + std::string(300, 'c') + "\n" + std::string(500, '\n'),
+        "only LFs, and a comment past the fill's end");
   // Records of one or two characters put the fill among different
   // progress rows as the lines before them shift it.
   for (std::size_t line : {1u, 2u, 9u, 78u, 79u, 80u}) {
@@ -463,7 +427,6 @@ TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
 }
 
 TEST(FastConversion, AgreesAroundLineBufferEnds) {
-  some_compared guard;
   // CR LF split at every position of a record's 80-character window, and
   // lines of every length near 80, with and without blanks.
   for (std::size_t len = 70; len <= 90; ++len) {
@@ -477,7 +440,6 @@ TEST(FastConversion, AgreesAroundLineBufferEnds) {
 }
 
 TEST(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
-  some_compared guard;
   // Many lines of one length, so that their CRs fall at every offset of the
   // blocks the fast path searches them in; then lone CRs among them, and
   // records cut at 80 with lone CRs after the cut.
@@ -499,7 +461,6 @@ TEST(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
 }
 
 TEST(FastConversion, AgreesOnCommentsAcrossFills) {
-  some_compared guard;
   std::mt19937 rng(11);
   for (std::size_t at : {53990u, 53999u, 54000u, 54001u, 107995u}) {
     std::string s = words(rng, at);
@@ -530,7 +491,6 @@ TEST(FastConversion, AgreesOnCommentsAcrossFills) {
 }
 
 TEST(FastConversion, AgreesOnEveryEndingOfARun) {
-  some_compared guard;
   // Empty input, text that cannot be broken, and a later file that is
   // empty or ends inside a string literal.
   agree("", "empty");
@@ -544,7 +504,6 @@ TEST(FastConversion, AgreesOnEveryEndingOfARun) {
 }
 
 TEST(FastConversion, AgreesOnAReadErrorMidFile) {
-  some_compared guard;
   std::mt19937 rng(13);
   std::string text = words(rng, 200000);
   text.replace(54000 - 3, 3, "\r\n\r");  // a CR at the first fill's end

@@ -22,9 +22,9 @@ constexpr int no_quiet_run = -2;  // the next byte must go through the scanner
 constexpr int input_ended = -3;   // the input has ended
 
 // The class that every byte of a quiet run takes in the scanner's present
-// state, or no_quiet_run. The quiet
-// bytes of each mode are those ps_scanner.h lists as leaving it alone, less
-// the ones that may be binary (see ends_run).
+// state, or no_quiet_run. The quiet bytes of each mode are those
+// ps_scanner.h lists as leaving it alone, less the ones that may be binary
+// and a tab in a string (see ends_run).
 inline int quiet_class(const ps_scan& s) {
   if (s.line_start || s.judge) return no_quiet_run;
   switch (s.mode) {
@@ -45,7 +45,8 @@ inline int quiet_class(const ps_scan& s) {
 
 #if !RUVEK_BYTE_VECTORS
 // Whether byte c ends a quiet run in mode: it may change the state or be
-// binary. Tabs, CRs and 0x80..0xFF in a string never end one.
+// binary, or it is a tab in a string (stored by the step, which notes it).
+// A CR ends one only where the mode lists it.
 inline bool ends_run(std::uint8_t mode, unsigned char c) {
   const bool ctl = c < 0x20 && c != '\t' && c != '\r';
   switch (mode) {

@@ -28,8 +28,9 @@ inline constexpr std::size_t cr_scan_width = 64;
 // for what cuts push back in front of where they left off.
 inline constexpr std::size_t head_room = 192;
 // A fill stores at most two bytes for each it takes (a CR added before a
-// lone LF).
-inline constexpr std::size_t fill_room = 2 * std::size_t{file_buff_size};
+// lone LF), and the line end of a comment that runs past its maximum (two
+// more); the look past the text for an LF may store one more after it.
+inline constexpr std::size_t fill_room = 2 * std::size_t{file_buff_size} + 3;
 inline constexpr std::size_t text_slack = 64;
 inline constexpr std::size_t text_size = head_room + fill_room + text_slack;
 inline constexpr std::size_t block_size = 1 << 16;
