@@ -252,9 +252,11 @@ struct generator {
 
   // ASCII85 data that flushfile reads from the file itself, in lines
   // without white space (some of them beginning with %), the last ending
-  // in ~>; now and then a comment line follows.
+  // in ~>; now and then a %%BeginData line before it and a comment line
+  // after it.
   void data_block() {
     separate(true);
+    if (chance(30)) add("%%BeginData: 1 ASCII Lines" + line_end());
     static const std::string_view gaps[] = {" ", " ", " ", "\t", "\n", "\r\n", " % note\n", "\n%note\n"};
     add("currentfile" + one_of(gaps) + "/ASCII85Decode" + one_of(gaps) + "filter" + one_of(gaps) +
         "flushfile" + line_end());
