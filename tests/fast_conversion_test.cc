@@ -27,6 +27,9 @@ struct source {
   std::string bytes;
   std::size_t fail_at = std::string::npos;  // a read error at this offset
   std::size_t piece = 0;  // at most this many bytes per read (0: a real file)
+  // The fast path is given this many first bytes as read ahead of the
+  // conversion, and the stream holds the rest; the plain path reads all.
+  std::size_t ahead = 0;
 };
 
 struct outcome {
@@ -93,10 +96,17 @@ outcome convert_in_child(const std::vector<source>& files, bool plain,
     c.fill.scan.keep_comments = keep_comments;
     int status = 0;
     for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
-      file_rec in{open_source(files[i], in_paths[i]), "in.ps"};
+      source from = files[i];
+      const std::size_t ahead = plain ? 0 : std::min(from.ahead, from.bytes.size());
+      if (ahead > 0) {
+        from.bytes.erase(0, ahead);
+        if (from.fail_at != std::string::npos) from.fail_at -= std::min(from.fail_at, ahead);
+      }
+      file_rec in{open_source(from, in_paths[i]), "in.ps"};
       file_rec out{std::fopen(out_paths[i].c_str(), "wb"), "out.out"};
       c.counts = run_counters{};
       start_file(c);
+      c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
       if (i == 0 && first_fill_apart) {
         std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill_fast(c, in);
         std::fprintf(counts, "taken %llu ", static_cast<unsigned long long>(taken));
@@ -423,6 +433,39 @@ TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
           return;
       }
     }
+  }
+}
+
+TEST(FastConversion, AgreesWhenItsFirstBytesWereReadAhead) {
+  // The first bytes of a file already read (from a pipe, to tell what it
+  // holds) and given back: the fills, the scanner's looks ahead and the
+  // cut's look past the text take them before the stream's.
+  std::mt19937 rng(23);
+  const std::string eol = "\n";
+  std::string data = "%!PS\ncurrentfile /ASCII85Decode filter\n";
+  while (data.size() < 70000) data += postscript_piece(rng, eol);
+  for (std::size_t ahead : {1u, 60u, 127u, 128u, 129u, 4096u, 65536u, 65537u, 69000u}) {
+    for (std::size_t piece : {0u, 100u}) {
+      source s{data};
+      s.ahead = ahead;
+      s.piece = piece;
+      if (!both_agree({s}, "read ahead " + std::to_string(ahead) + ", pieces of " +
+                               std::to_string(piece)))
+        return;
+    }
+  }
+  // More bytes given back than a block holds, and lines judged as ASCII85
+  // data near the block's end, whose look ahead runs across the bytes given
+  // back and the stream.
+  std::string hex = "%!PS\n" + words(rng, 65420);
+  hex.resize(hex.rfind("\r\n") + 2);
+  hex += "currentfile /ASCII85Decode filter\n";
+  for (int i = 0; i < 40; ++i) hex += std::string(1 + i % 7, 'a') + (i % 9 ? "\n" : "%c\n");
+  hex += words(rng, 3000);
+  for (std::size_t ahead = 65537; ahead <= 65900; ahead += 11) {
+    source s{hex};
+    s.ahead = ahead;
+    if (!both_agree({s}, "data lines, read ahead " + std::to_string(ahead))) return;
   }
 }
 

@@ -300,6 +300,18 @@ std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
 }
 #endif
 
+// Reads up to n bytes of the input into d: first the characters given back
+// (read before the conversion began), then the stream's own.
+std::size_t read_input(fast_input& in, char* d, std::size_t n) {
+  // Nothing given back is an empty view, whose data may be null.
+  if (in.ahead.empty()) return std::fread(d, 1, n, in.stream);
+  std::size_t given = std::min(in.ahead.size(), n);
+  std::memcpy(d, in.ahead.data(), given);
+  in.ahead.remove_prefix(given);
+  if (given == n) return n;
+  return given + std::fread(d + given, 1, n - given, in.stream);
+}
+
 // Brings the next want bytes of the input (at most ps_line_lookahead) into
 // the block from pos (fewer only where the input ends), for a look ahead;
 // sets the flags the one-character reader would show when that look meets
@@ -312,7 +324,7 @@ void look_ahead(fast_input& in, std::size_t want) {
     in.pos = 0;
     in.end = rest;
     while (in.end < want && !in.drained) {
-      std::size_t got = std::fread(in.block + in.end, 1, block_size - in.end, in.stream);
+      std::size_t got = read_input(in, in.block + in.end, block_size - in.end);
       in.end += got;
       if (got == 0 || std::ferror(in.stream) || std::feof(in.stream)) {
         in.drained = true;
@@ -347,7 +359,7 @@ inline int step_next(fast_input& in, ps_scan& s, int& c) {
 
 bool next_block(fast_input& in) {
   if (!in.drained) {
-    std::size_t got = std::fread(in.block, 1, block_size, in.stream);
+    std::size_t got = read_input(in, in.block, block_size);
     in.pos = 0;
     in.end = got;
     if (got < block_size) {

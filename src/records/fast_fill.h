@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "records/buffers.h"
 #include "records/ps_scanner.h"
@@ -25,6 +26,9 @@ struct fast_input {
   // The fills of this file have stored a tab (in a string) or an added CR.
   bool stored_tab = false;
   bool stored_added = false;
+  // Characters read from the stream before the conversion began, given
+  // back to be read first; the caller keeps them alive.
+  std::string_view ahead;
 };
 
 // Whether every byte of the input has been taken and the reader has met
