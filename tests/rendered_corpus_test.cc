@@ -12,6 +12,7 @@
 #include "support/console_capture.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ const limitation* limitation_of(const std::string& document, const std::string& 
     if (document == l.document && (variant == l.variant || std::string(l.variant) == "both"))
       return &l;
   return nullptr;
-}
-
-// LF line ends become CR LF; CR LF stays.
-std::string with_crlf(const std::string& text) {
-  std::string s;
-  s.reserve(text.size() + text.size() / 20);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) s += '\r';
-    s += text[i];
-  }
-  return s;
 }
 
 // What is wrong with the records of a converted file, or "" when every

@@ -9,23 +9,13 @@
 #include "support/console_capture.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
+#include "support/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int gs_limit = 180;  // seconds for one rendering
-
-// LF line ends become CR LF; CR LF stays.
-std::string with_crlf(const std::string& text) {
-  std::string s;
-  s.reserve(text.size() + text.size() / 20);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) s += '\r';
-    s += text[i];
-  }
-  return s;
-}
 
 std::size_t longest_line(const std::string& text) {
   std::size_t longest = 0, run = 0;

@@ -9,3 +9,13 @@ std::vector<std::string> lines_of(const std::string& text) {
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
+
+std::string with_crlf(const std::string& text) {
+  std::string s;
+  s.reserve(text.size() + text.size() / 20);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) s += '\r';
+    s += text[i];
+  }
+  return s;
+}
