@@ -657,6 +657,21 @@ TEST(ConversionRun, PipesCarryTheRecordsAndTheConsoleGoesToStandardError) {
   }
 }
 
+TEST(ConversionRun, StandardOutputThatIsTheInputIsRefused) {
+  temp_dir dir;
+  const std::string input = "1 2 add\r\n";
+  write_file(dir / "in.ps", input);
+  for (const char* shell : {"\"$R\" in - >>in.ps", "\"$R\" - - <in.ps >>in.ps"}) {
+    const command_result got = run_command(
+        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + std::string(shell) +
+                         " 2>err", dir.path, RUVEK_BINARY},
+        60);
+    EXPECT_EQ(got.status, 1) << shell;
+    EXPECT_EQ(read_file(dir / "err"), screen{}.title() + same_name) << shell;
+    EXPECT_EQ(read_file(dir / "in.ps"), input) << shell;
+  }
+}
+
 TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
   temp_dir dir;
   write_file(dir / "list", "DIRECTORY\r\nin\r\n");
