@@ -13,6 +13,7 @@
 #include "help/help_texts.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/spawn_ruvek.h"
 
 namespace {
@@ -213,18 +214,72 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
 }
 
 TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
+  // The message names the window the cut was sought in: one more than the
+  // record length.
+  struct row {
+    std::vector<std::string> options;
+    std::size_t window;
+  };
+  const row rows[] = {{{}, 80}, {{"--width", "30"}, 31}, {{"--width=255"}, 256}};
+  for (const row& w : rows) {
+    temp_dir dir;
+    const std::string solid(w.window + 5, '#');
+    write_file(dir / "wide.ps", "ok\r\n" + solid + "\r\n");
+    std::vector<std::string> args = w.options;
+    args.push_back("wide");
+    run_result r = run_ruvek(dir.path, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, w.window) + "\n");
+    const std::string tail =
+        "\a\n\nError!\nUnable to break input line number 1 into pieces less than " +
+        std::to_string(w.window) + " bytes!\nOffending piece of text is\n" +
+        solid.substr(0, w.window) + "\nCheck last line of output file for context.";
+    ASSERT_GE(r.console.size(), tail.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
+  }
+}
+
+TEST(ConversionRun, WidthSetsTheRecordLength) {
+  // Words of three letters (not hex digits, whose runs have cuts of their
+  // own): each record holds as many as fit in the length.
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += "xyz ";
+  const std::string input = line + "\r\n" + line + "\n";
+  for (int length : {2, 7, 40, 79, 200, 255}) {
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    run_result r = run_ruvek(dir.path, {"--width", std::to_string(length), "in"});
+    if (length == 2) {  // "xyz" cannot be cut
+      EXPECT_EQ(r.status, 1);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << length;
+    // The expected records: the longest run of words within the length, the
+    // blank after the last word carried to the next record.
+    std::string expected;
+    for (int n = 0; n < 2; ++n) {
+      std::string rest = line;
+      while (static_cast<int>(rest.size()) > length) {
+        std::size_t keep = rest.rfind(' ', static_cast<std::size_t>(length));
+        while (keep > 0 && rest[keep - 1] == ' ') --keep;
+        expected += rest.substr(0, keep) + "\r\n";
+        rest.erase(0, keep);
+      }
+      expected += rest + "\r\n";
+    }
+    // The end of the text after the last line end is a record of its own.
+    EXPECT_EQ(read_file(dir / "in.out"), expected + "\r\n") << length;
+  }
+  // Through a pipe as through files.
   temp_dir dir;
-  const std::string solid(85, '#');
-  write_file(dir / "wide.ps", "ok\r\n" + solid + "\r\n");
-  run_result r = run_ruvek(dir.path, {"wide"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, 80) + "\n");
-  const std::string tail =
-      "\a\n\nError!\nUnable to break input line number 1 into pieces less than "
-      "80 bytes!\nOffending piece of text is\n" +
-      solid.substr(0, 80) + "\nCheck last line of output file for context.";
-  ASSERT_GE(r.console.size(), tail.size());
-  EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--width", "40", "in"}).status, 0);
+  const command_result piped = run_command(
+      {"sh", "-c", "cd \"$0\" && cat in.ps | \"$1\" --width 40 - - 2>/dev/null", dir.path,
+       RUVEK_BINARY},
+      60, "", dir / "stdout");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(read_file(dir / "stdout"), read_file(dir / "in.out"));
 }
 
 TEST(ConversionRun, AFullDiskIsAFailedWrite) {
@@ -508,13 +563,140 @@ TEST(ConversionRun, KeepCommentsKeepsEachCommentThatBeginsALine) {
     EXPECT_EQ(got.status, 0) << r.args[0];
     EXPECT_EQ(read_file(dir / "in.out"), r.output) << r.args[0];
   }
-  // An option the run does not know stops it before any file is opened.
+}
+
+TEST(ConversionRun, OptionsAreAnsweredBeforeAnyFileIsOpened) {
+  const std::string bad_width = "\a\nRecord width must be a number from 2 to 255: ";
+  struct row {
+    std::vector<std::string> args;
+    int status;
+    std::string console;
+  };
+  const row rows[] = {
+      {{"--help"}, 0, options_text},
+      {{"-h", "in"}, 0, options_text},
+      {{"in", "out", "--help"}, 0, options_text},
+      {{"--version"}, 0, version_text},
+      {{"--keep", "in"}, 2, "\a\nUnknown option --keep\n" + std::string(usage_text)},
+      {{"in", "-x", "--bad"}, 2, "\a\nUnknown option --bad\n" + std::string(usage_text)},
+      {{"--width", "256", "in"}, 2, bad_width + "--width 256\n" + usage_text},
+      {{"in", "--width"}, 2, bad_width + "--width\n" + usage_text},
+      {{"--width=x", "in"}, 2, bad_width + "--width=x\n" + usage_text},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "in.ps", "1 2 add\r\n");
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, r.status) << r.args[0];
+    EXPECT_EQ(got.console, r.console) << r.args[0];
+    EXPECT_FALSE(exists(dir / "in.out")) << r.args[0];
+  }
+  EXPECT_EQ(std::string(version_text).rfind("ruvek 2.73\n", 0), 0u);
+  // After "--" an option's spelling is a name; "./--help" is one anyway.
+  const std::vector<std::string> as_names[] = {{"--", "--help"}, {"./--help", "x"}};
+  for (const auto& args : as_names) {
+    temp_dir dir;
+    write_file(dir / "--help.ps", "1 2 add\r\n");
+    run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, 0) << args[0] << got.console;
+    EXPECT_EQ(read_file(dir / (args[0] == "--" ? "--help.out" : "x.out")),
+              "1 2 add\r\n\r\n")
+        << args[0];
+  }
+}
+
+TEST(ConversionRun, PipesCarryTheRecordsAndTheConsoleGoesToStandardError) {
+  const std::string inputs[] = {
+      "%!PS\n72 720 moveto\n1 2 add pop\n",
+      std::string(100000, ' ') + "1 2 add pop\r\n" + lines_of(3000),
+  };
+  const screen s;
+  for (const std::string& input : inputs) {
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    const run_result from_file = run_ruvek(dir.path, {"in"});
+    ASSERT_EQ(from_file.status, 0);
+    const std::string records = read_file(dir / "in.out");
+    std::remove((dir / "in.out").c_str());
+    // The file run's console with other names in the file box.
+    auto console_of = [&](const std::string& in, const std::string& out) {
+      std::string c = from_file.console;
+      const std::string box = s.file_box("in.ps", "in.out");
+      const std::size_t at = c.find(box);
+      EXPECT_NE(at, std::string::npos);
+      return at == std::string::npos ? c : c.replace(at, box.size(), s.file_box(in, out));
+    };
+    struct row {
+      std::string shell;  // run in dir with "$R" the binary
+      std::string out, err;
+      std::string out_file;  // the file the records go to, if any
+    };
+    const row rows[] = {
+        {"cat in.ps | \"$R\" - -", records, console_of("-", "-"), ""},
+        {"cat in.ps | \"$R\" -", records, console_of("-", "-"), ""},
+        {"\"$R\" - - < in.ps", records, console_of("-", "-"), ""},
+        {"\"$R\" in -", records, console_of("in.ps", "-"), ""},
+        {"cat in.ps | \"$R\" - x", console_of("-", "x.out"), "", "x.out"},
+        {"cat in.ps | \"$R\" - .txt", console_of("-", "-.txt"), "", "-.txt"},
+    };
+    for (const row& r : rows) {
+      const command_result got = run_command(
+          {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + r.shell + " 2>err", dir.path,
+           RUVEK_BINARY},
+          60, "", dir / "stdout");
+      EXPECT_EQ(got.status, 0) << r.shell;
+      EXPECT_EQ(read_file(dir / "stdout"), r.out) << r.shell;
+      EXPECT_EQ(read_file(dir / "err"), r.err) << r.shell;
+      if (!r.out_file.empty()) {
+        EXPECT_EQ(read_file(dir / r.out_file), records) << r.shell;
+        std::remove((dir / r.out_file).c_str());
+      }
+      EXPECT_FALSE(exists(dir / "in.out")) << r.shell;
+      EXPECT_FALSE(exists(dir / "-.out")) << r.shell;
+    }
+  }
+}
+
+TEST(ConversionRun, StandardOutputThatIsTheInputIsRefused) {
   temp_dir dir;
+  const std::string input = "1 2 add\r\n";
   write_file(dir / "in.ps", input);
-  run_result got = run_ruvek(dir.path, {"--keep", "in"});
-  EXPECT_EQ(got.status, 1);
-  EXPECT_EQ(got.console, screen{}.title() + "\a\nUnknown option --keep\n");
-  EXPECT_FALSE(exists(dir / "in.out"));
+  for (const char* shell : {"\"$R\" in - >>in.ps", "\"$R\" - - <in.ps >>in.ps"}) {
+    const command_result got = run_command(
+        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + std::string(shell) +
+                         " 2>err", dir.path, RUVEK_BINARY},
+        60);
+    EXPECT_EQ(got.status, 1) << shell;
+    EXPECT_EQ(read_file(dir / "err"), screen{}.title() + same_name) << shell;
+    EXPECT_EQ(read_file(dir / "in.ps"), input) << shell;
+  }
+}
+
+TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
+  temp_dir dir;
+  write_file(dir / "list", "DIRECTORY\r\nin\r\n");
+  write_file(dir / "in.ps", "1 2 add\r\n");
+  const std::string refused =
+      "\a\nA directory file cannot come through a pipe: give its name\n";
+  struct row {
+    std::string shell, out, err;
+  };
+  const row rows[] = {
+      {"cat list | \"$R\" - -", "", screen{}.title() + refused},
+      {"\"$R\" - < list", "", screen{}.title() + refused},
+      {"cat list | \"$R\" - x", screen{}.title() + refused, ""},
+  };
+  for (const row& r : rows) {
+    const command_result got = run_command(
+        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + r.shell + " 2>err", dir.path,
+         RUVEK_BINARY},
+        60, "", dir / "stdout");
+    EXPECT_EQ(got.status, 1) << r.shell;
+    EXPECT_EQ(read_file(dir / "stdout"), r.out) << r.shell;
+    EXPECT_EQ(read_file(dir / "err"), r.err) << r.shell;
+    EXPECT_FALSE(exists(dir / "in.out")) << r.shell;
+    EXPECT_FALSE(exists(dir / "x.out")) << r.shell;
+  }
 }
 
 TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
