@@ -17,13 +17,66 @@ const char refused[] = "\a\nCannot allow infile = outfile\n\n";
 
 }  // namespace
 
-TEST(CommandLine, NoArgumentShowsTheUsageText) {
-  scratch_dir dir;
-  parsed_run run = parse_run({});
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.console, std::string("\a") + usage_text);
-  EXPECT_EQ(run.input.stream, nullptr);
-  EXPECT_TRUE(dir.names().empty());
+namespace {
+
+command_line read_words(std::vector<std::string> words) {
+  words.insert(words.begin(), "ruvek");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return read_command_line(static_cast<int>(words.size()), argv.data());
+}
+
+}  // namespace
+
+TEST(CommandLine, WhatWasAsked) {
+  struct row {
+    std::vector<std::string> words;
+    int asked;
+    std::vector<std::string> names;
+    int keep_comments, length, to_stdout;
+  };
+  using v = std::vector<std::string>;
+  const row rows[] = {
+      {{}, asked_usage, {}, 0, 79, 0},
+      {{"--keep-comments"}, asked_usage, {}, 1, 79, 0},
+      {{"?"}, asked_help_viewer, {"?"}, 0, 79, 0},
+      {{"??"}, asked_help_file, {"??"}, 0, 79, 0},
+      {{"--width", "60", "?"}, asked_help_viewer, {"?"}, 0, 60, 0},
+      {{"?", "x"}, asked_convert, {"?", "x"}, 0, 79, 0},
+      {{"stuff"}, asked_convert, {"stuff"}, 0, 79, 0},
+      // Options stand anywhere before "--".
+      {{"stuff", "--keep-comments", "out"}, asked_convert, {"stuff", "out"}, 1, 79, 0},
+      {{"stuff", "--width=40"}, asked_convert, {"stuff"}, 0, 40, 0},
+      {{"--", "--keep-comments"}, asked_convert, {"--keep-comments"}, 0, 79, 0},
+      {{"./--odd", "-o", "-keep-comments"}, asked_convert,
+       v{"./--odd", "-o", "-keep-comments"}, 0, 79, 0},
+      {{"--", "-h"}, asked_convert, {"-h"}, 0, 79, 0},
+      {{"stuff", "-h"}, asked_help, {"stuff"}, 0, 79, 0},
+      {{"--version", "--bad"}, asked_version, {}, 0, 79, 0},
+      {{"--bad", "--help"}, asked_error, {}, 0, 79, 0},
+      // Where the records go decides where the console goes.
+      {{"-"}, asked_convert, {"-"}, 0, 79, 1},
+      {{"-", "-"}, asked_convert, {"-", "-"}, 0, 79, 1},
+      {{"stuff", "-"}, asked_convert, {"stuff", "-"}, 0, 79, 1},
+      {{"-", "out"}, asked_convert, {"-", "out"}, 0, 79, 0},
+      {{"./-"}, asked_convert, {"./-"}, 0, 79, 0},
+      {{"--width", "1", "-"}, asked_error, {"-"}, 0, 79, 1},
+  };
+  for (const row& r : rows) {
+    std::string what;
+    for (const std::string& w : r.words) what += w + " ";
+    console_capture console;
+    command_line line = read_words(r.words);
+    EXPECT_EQ(console.text(), "") << what;
+    EXPECT_EQ(line.asked, r.asked) << what;
+    EXPECT_EQ(line.names, r.names) << what;
+    EXPECT_EQ(line.options.keep_comments, r.keep_comments) << what;
+    EXPECT_EQ(line.options.record_length, r.length) << what;
+    EXPECT_EQ(line.records_to_stdout, r.to_stdout) << what;
+  }
+  EXPECT_EQ(read_words({"x", "--width", "abc"}).refused,
+            "Record width must be a number from 2 to 255: --width abc");
 }
 
 TEST(CommandLine, SingleFileNames) {

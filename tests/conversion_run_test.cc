@@ -13,6 +13,7 @@
 #include "help/help_texts.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/spawn_ruvek.h"
 
 namespace {
@@ -508,13 +509,125 @@ TEST(ConversionRun, KeepCommentsKeepsEachCommentThatBeginsALine) {
     EXPECT_EQ(got.status, 0) << r.args[0];
     EXPECT_EQ(read_file(dir / "in.out"), r.output) << r.args[0];
   }
-  // An option the run does not know stops it before any file is opened.
+}
+
+TEST(ConversionRun, OptionsAreAnsweredBeforeAnyFileIsOpened) {
+  const std::string bad_width = "\a\nRecord width must be a number from 2 to 255: ";
+  struct row {
+    std::vector<std::string> args;
+    int status;
+    std::string console;
+  };
+  const row rows[] = {
+      {{"--help"}, 0, options_text},
+      {{"-h", "in"}, 0, options_text},
+      {{"in", "out", "--help"}, 0, options_text},
+      {{"--version"}, 0, version_text},
+      {{"--keep", "in"}, 2, "\a\nUnknown option --keep\n" + std::string(usage_text)},
+      {{"in", "-x", "--bad"}, 2, "\a\nUnknown option --bad\n" + std::string(usage_text)},
+      {{"--width", "256", "in"}, 2, bad_width + "--width 256\n" + usage_text},
+      {{"in", "--width"}, 2, bad_width + "--width\n" + usage_text},
+      {{"--width=x", "in"}, 2, bad_width + "--width=x\n" + usage_text},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "in.ps", "1 2 add\r\n");
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, r.status) << r.args[0];
+    EXPECT_EQ(got.console, r.console) << r.args[0];
+    EXPECT_FALSE(exists(dir / "in.out")) << r.args[0];
+  }
+  EXPECT_EQ(std::string(version_text).rfind("ruvek 2.73\n", 0), 0u);
+  // After "--" an option's spelling is a name; "./--help" is one anyway.
+  const std::vector<std::string> as_names[] = {{"--", "--help"}, {"./--help", "x"}};
+  for (const auto& args : as_names) {
+    temp_dir dir;
+    write_file(dir / "--help.ps", "1 2 add\r\n");
+    run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, 0) << args[0] << got.console;
+    EXPECT_EQ(read_file(dir / (args[0] == "--" ? "--help.out" : "x.out")),
+              "1 2 add\r\n\r\n")
+        << args[0];
+  }
+}
+
+TEST(ConversionRun, PipesCarryTheRecordsAndTheConsoleGoesToStandardError) {
+  const std::string inputs[] = {
+      "%!PS\n72 720 moveto\n1 2 add pop\n",
+      std::string(100000, ' ') + "1 2 add pop\r\n" + lines_of(3000),
+  };
+  const screen s;
+  for (const std::string& input : inputs) {
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    const run_result from_file = run_ruvek(dir.path, {"in"});
+    ASSERT_EQ(from_file.status, 0);
+    const std::string records = read_file(dir / "in.out");
+    std::remove((dir / "in.out").c_str());
+    // The file run's console with other names in the file box.
+    auto console_of = [&](const std::string& in, const std::string& out) {
+      std::string c = from_file.console;
+      const std::string box = s.file_box("in.ps", "in.out");
+      const std::size_t at = c.find(box);
+      EXPECT_NE(at, std::string::npos);
+      return at == std::string::npos ? c : c.replace(at, box.size(), s.file_box(in, out));
+    };
+    struct row {
+      std::string shell;  // run in dir with "$R" the binary
+      std::string out, err;
+      std::string out_file;  // the file the records go to, if any
+    };
+    const row rows[] = {
+        {"cat in.ps | \"$R\" - -", records, console_of("-", "-"), ""},
+        {"cat in.ps | \"$R\" -", records, console_of("-", "-"), ""},
+        {"\"$R\" - - < in.ps", records, console_of("-", "-"), ""},
+        {"\"$R\" in -", records, console_of("in.ps", "-"), ""},
+        {"cat in.ps | \"$R\" - x", console_of("-", "x.out"), "", "x.out"},
+        {"cat in.ps | \"$R\" - .txt", console_of("-", "-.txt"), "", "-.txt"},
+    };
+    for (const row& r : rows) {
+      const command_result got = run_command(
+          {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + r.shell + " 2>err", dir.path,
+           RUVEK_BINARY},
+          60, "", dir / "stdout");
+      EXPECT_EQ(got.status, 0) << r.shell;
+      EXPECT_EQ(read_file(dir / "stdout"), r.out) << r.shell;
+      EXPECT_EQ(read_file(dir / "err"), r.err) << r.shell;
+      if (!r.out_file.empty()) {
+        EXPECT_EQ(read_file(dir / r.out_file), records) << r.shell;
+        std::remove((dir / r.out_file).c_str());
+      }
+      EXPECT_FALSE(exists(dir / "in.out")) << r.shell;
+      EXPECT_FALSE(exists(dir / "-.out")) << r.shell;
+    }
+  }
+}
+
+TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
   temp_dir dir;
-  write_file(dir / "in.ps", input);
-  run_result got = run_ruvek(dir.path, {"--keep", "in"});
-  EXPECT_EQ(got.status, 1);
-  EXPECT_EQ(got.console, screen{}.title() + "\a\nUnknown option --keep\n");
-  EXPECT_FALSE(exists(dir / "in.out"));
+  write_file(dir / "list", "DIRECTORY\r\nin\r\n");
+  write_file(dir / "in.ps", "1 2 add\r\n");
+  const std::string refused =
+      "\a\nA directory file cannot come through a pipe: give its name\n";
+  struct row {
+    std::string shell, out, err;
+  };
+  const row rows[] = {
+      {"cat list | \"$R\" - -", "", screen{}.title() + refused},
+      {"\"$R\" - < list", "", screen{}.title() + refused},
+      {"cat list | \"$R\" - x", screen{}.title() + refused, ""},
+  };
+  for (const row& r : rows) {
+    const command_result got = run_command(
+        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + r.shell + " 2>err", dir.path,
+         RUVEK_BINARY},
+        60, "", dir / "stdout");
+    EXPECT_EQ(got.status, 1) << r.shell;
+    EXPECT_EQ(read_file(dir / "stdout"), r.out) << r.shell;
+    EXPECT_EQ(read_file(dir / "err"), r.err) << r.shell;
+    EXPECT_FALSE(exists(dir / "in.out")) << r.shell;
+    EXPECT_FALSE(exists(dir / "x.out")) << r.shell;
+  }
 }
 
 TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {

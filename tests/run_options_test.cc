@@ -5,54 +5,85 @@
 #include <string>
 #include <vector>
 
-#include "support/console_capture.h"
-
 namespace {
 
 struct taken {
-  int result, keep_comments, first_word;
-  std::string console;
+  int result, used;
+  run_options options;
+  std::string refused;
 };
 
 taken take(std::vector<std::string> words) {
   words.insert(words.begin(), "ruvek");
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  console_capture console;
-  run_options options;
-  int first = -1;
-  int result = take_options(static_cast<int>(argv.size()), argv.data(), options, first);
-  return {result, options.keep_comments, first, console.text()};
+  taken t{};
+  int at = 1;
+  t.result = take_option(static_cast<int>(argv.size()), argv.data(), at,
+                         t.options, t.refused);
+  t.used = at - 1;
+  return t;
 }
 
 }  // namespace
 
-TEST(RunOptions, OptionsComeBeforeTheNames) {
+TEST(RunOptions, OptionWords) {
+  for (const char* word : {"--keep-comments", "--", "--x", "-h", "--help"})
+    EXPECT_TRUE(is_option_word(word)) << word;
+  for (const char* word : {"-", "-keep-comments", "-o", "?", "./--odd", "x--", "-hh", ""})
+    EXPECT_FALSE(is_option_word(word)) << word;
+}
+
+TEST(RunOptions, TakenOptions) {
   struct row {
     std::vector<std::string> words;
-    int keep_comments, first_word;
+    int result, used, keep_comments, length;
   };
   const row rows[] = {
-      {{}, 0, 1},
-      {{"stuff"}, 0, 1},
-      {{"--keep-comments", "stuff"}, 1, 2},
-      {{"--keep-comments", "--keep-comments"}, 1, 3},
-      {{"stuff", "--keep-comments"}, 0, 1},   // after a name: a name
-      {{"--", "--keep-comments"}, 0, 2},      // "--" ends the options
-      {{"-keep-comments"}, 0, 1},             // one dash: a name
-      {{"--keep-comments", "?"}, 1, 2},
+      {{"--keep-comments", "x"}, option_taken, 1, 1, 79},
+      {{"-h"}, option_help, 1, 0, 79},
+      {{"--help", "x"}, option_help, 1, 0, 79},
+      {{"--version"}, option_version, 1, 0, 79},
+      {{"--width", "60", "x"}, option_taken, 2, 0, 60},
+      {{"--width=60", "x"}, option_taken, 1, 0, 60},
+      {{"--width", "2"}, option_taken, 2, 0, 2},
+      {{"--width", "255"}, option_taken, 2, 0, 255},
+      {{"--width", "079"}, option_taken, 2, 0, 79},
   };
   for (const row& r : rows) {
     taken t = take(r.words);
-    EXPECT_EQ(t.result, 1);
-    EXPECT_EQ(t.keep_comments, r.keep_comments);
-    EXPECT_EQ(t.first_word, r.first_word);
-    EXPECT_EQ(t.console, "");
+    EXPECT_EQ(t.result, r.result) << r.words[0];
+    EXPECT_EQ(t.used, r.used) << r.words[0];
+    EXPECT_EQ(t.options.keep_comments, r.keep_comments) << r.words[0];
+    EXPECT_EQ(t.options.record_length, r.length) << r.words[0];
+    EXPECT_EQ(t.refused, "") << r.words[0];
   }
 }
 
-TEST(RunOptions, AnUnknownOptionIsReported) {
-  taken t = take({"--keep", "stuff"});
-  EXPECT_EQ(t.result, 0);
-  EXPECT_EQ(t.console, "\a\nUnknown option --keep\n");
+TEST(RunOptions, RefusedOptionsAreNamed) {
+  const std::string bad_width = "Record width must be a number from 2 to 255: ";
+  struct row {
+    std::vector<std::string> words;
+    std::string refused;
+  };
+  const row rows[] = {
+      {{"--keep", "stuff"}, "Unknown option --keep"},
+      {{"--help=yes"}, "Unknown option --help=yes"},
+      {{"--widths", "60"}, "Unknown option --widths"},
+      {{"--width"}, bad_width + "--width"},
+      {{"--width", "1"}, bad_width + "--width 1"},
+      {{"--width", "256"}, bad_width + "--width 256"},
+      {{"--width", "99999999999999999999"}, bad_width + "--width 99999999999999999999"},
+      {{"--width", "6x"}, bad_width + "--width 6x"},
+      {{"--width", "-60"}, bad_width + "--width -60"},
+      {{"--width", ""}, bad_width + "--width "},
+      {{"--width="}, bad_width + "--width="},
+      {{"--width=0"}, bad_width + "--width=0"},
+  };
+  for (const row& r : rows) {
+    taken t = take(r.words);
+    EXPECT_EQ(t.result, option_refused) << r.words[0];
+    EXPECT_EQ(t.refused, r.refused);
+    EXPECT_EQ(t.options.record_length, 79) << r.refused;
+  }
 }

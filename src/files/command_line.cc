@@ -1,46 +1,114 @@
 #include "files/command_line.h"
 
+#include <cstring>
+
 #include "files/dir_file.h"
 #include "files/file_names.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
-#include "help/help_request.h"
 #include "platform/console_out.h"
 #include "support/bell_message.h"
 
-int parse_command_line(int argc, char** argv, int required_args,
-                       const char* usage_text, const char* help_text,
-                       int ftype, run_names& names, file_rec& input,
-                       file_rec& output, file_rec& directory, int& dir_mode) {
-  if (argc == 2 && answer_help_request(argv[1], help_text)) return 0;
-  if (argc <= required_args) {
-    bell_message(1, console_out(), usage_text);
-    return 0;
+command_line read_command_line(int argc, char** argv) {
+  command_line line;
+  int options_end = 0;
+  for (int at = 1; at < argc;) {
+    const char* word = argv[at];
+    if (options_end || !is_option_word(word)) {
+      line.names.push_back(word);
+      ++at;
+      continue;
+    }
+    if (std::strcmp(word, "--") == 0) {
+      options_end = 1;
+      ++at;
+      continue;
+    }
+    if (line.asked == asked_error) {  // the rest are only looked at for names
+      ++at;
+      continue;
+    }
+    switch (take_option(argc, argv, at, line.options, line.refused)) {
+      case option_help: line.asked = asked_help; return line;
+      case option_version: line.asked = asked_version; return line;
+      case option_refused: line.asked = asked_error; break;
+      default: break;
+    }
   }
+  const std::vector<std::string>& n = line.names;
+  line.records_to_stdout =
+      (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
+  if (line.asked == asked_error) return line;
+  if (n.empty()) line.asked = asked_usage;
+  else if (n.size() == 1 && n[0] == "?") line.asked = asked_help_viewer;
+  else if (n.size() == 1 && n[0] == "??") line.asked = asked_help_file;
+  else line.asked = asked_convert;
+  return line;
+}
 
-  split_name(argv[1], names.in_base, names.in_ext);
-  if (names.in_ext.empty()) names.in_ext = names.default_in_ext;
-  input.name = names.in_base + names.in_ext;
-  if (!openfile(input, ftype, mode_read)) return 0;
+namespace {
+
+void close_input(file_rec& input) {
+  std::fclose(input.stream);
+  input.stream = nullptr;
+}
+
+}  // namespace
+
+int open_run_files(const command_line& line, int ftype, run_names& names,
+                   file_rec& input, file_rec& output, file_rec& directory,
+                   int& dir_mode) {
+  // The name rules read the words as a program's arguments.
+  std::vector<char*> argv{nullptr};
+  for (const std::string& name : line.names)
+    argv.push_back(const_cast<char*>(name.c_str()));
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size()) - 1;
+
+  const bool from_stdin = line.names[0] == pipe_name;
+  if (from_stdin) {
+    names.in_base = pipe_name;
+    names.in_ext.clear();
+    input.name = pipe_name;
+    input.stream = stdin;
+  } else {
+    split_name(line.names[0], names.in_base, names.in_ext);
+    if (names.in_ext.empty()) names.in_ext = names.default_in_ext;
+    input.name = names.in_base + names.in_ext;
+    if (!openfile(input, ftype, mode_read)) return 0;
+  }
   if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
 
+  if (dir_mode && from_stdin) {
+    bell_message(1, console_out(),
+                 "\nA directory file cannot come through a pipe: give its name\n");
+    close_input(input);
+    directory.stream = nullptr;
+    return 0;
+  }
   if (dir_mode) {
-    directory_extensions(argc, argv, names);
+    directory_extensions(argc, argv.data(), names);
     // The first pair's output is checked against its input and the
     // directory file there.
     if (!first_dir_entry(directory, input, output, ftype, names.default_in_ext,
                          names.out_ext, names.in_base, names.listed))
       return 0;
-  } else {
-    single_output_name(argc, argv, names);
-    output.name = names.out_base + names.out_ext;
-    if (!output_allowed(output.name, input, nullptr)) {
-      std::fclose(input.stream);
-      input.stream = nullptr;
-      return 0;
-    }
+    return open_output(output, ftype);
+  }
+  if (line.records_to_stdout) {
+    names.out_base = pipe_name;
+    names.out_ext.clear();
+    output.name = pipe_name;
+    output.stream = stdout;
+    return 1;
+  }
+  single_output_name(argc, argv.data(), names);
+  output.name = names.out_base + names.out_ext;
+  if (!output_allowed(output.name, input, nullptr)) {
+    close_input(input);
+    return 0;
   }
   return open_output(output, ftype);
 }

@@ -1,19 +1,52 @@
-// The command line of a run: help requests, the usage text, and the names
-// and open files of a single-file or directory run.
+// The command line of a run: read into one plain result (what was asked,
+// the names, the options) with no console output, and the opening of the
+// files of a single-file or directory run from that result.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "files/run_names.h"
+#include "files/run_options.h"
 #include "support/file_rec.h"
 
-// Returns 1 with input open for reading at its start (names.input_ahead
-// holding what was read of a start that could not be rewound) and output open for
-// writing through open_output, dir_mode set; in a directory run also the directory
-// file open after the first entry's line, names.default_in_ext holding the
-// run's input extension and names.out_ext its output extension. Returns 0
-// when a help request was answered, the usage text shown (fewer than
-// required_args arguments) or a failure reported; an input that cannot be
-// read on, or a refused same-file output, is closed, its stream cleared.
-int parse_command_line(int argc, char** argv, int required_args,
-                       const char* usage_text, const char* help_text,
-                       int ftype, run_names& names, file_rec& input,
-                       file_rec& output, file_rec& directory, int& dir_mode);
+// What the command line asks for.
+enum : int {
+  asked_convert,      // a conversion run over names
+  asked_help_viewer,  // "?" alone: the help shown
+  asked_help_file,    // "??" alone: the help written to the file "help"
+  asked_usage,        // no name: the usage text
+  asked_help,         // -h or --help
+  asked_version,      // --version
+  asked_error,        // a refused option
+};
+
+struct command_line {
+  int asked = asked_usage;
+  std::vector<std::string> names;  // the words that are not options, in order
+  run_options options;
+  std::string refused;  // asked_error: the line naming the refused option
+  // The converted records go to standard output: the first name is "-" with
+  // no second, or the second name is "-".
+  int records_to_stdout = 0;
+};
+
+// Options may stand anywhere before "--"; after it every word is a name.
+// After a refused option the rest are read as names only.
+command_line read_command_line(int argc, char** argv);
+
+// The name standing for standard input and standard output.
+inline constexpr char pipe_name[] = "-";
+
+// For asked_convert: returns 1 with input open for reading at its start
+// (names.input_ahead holding what was read of a start that could not be
+// rewound) and output open for writing (open_output, or standard output
+// itself), dir_mode set; in a directory run also the directory file open
+// after the first entry's line, names.default_in_ext holding the run's input
+// extension and names.out_ext its output extension. Returns 0 after a
+// failure reported on the console; an input that cannot be read on, or a
+// refused output, is closed, its stream cleared. A directory file on
+// standard input is refused.
+int open_run_files(const command_line& line, int ftype, run_names& names,
+                   file_rec& input, file_rec& output, file_rec& directory,
+                   int& dir_mode);

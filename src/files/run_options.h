@@ -1,13 +1,28 @@
-// The options of a run: the words before the file names that begin with
-// "--", read in one place.
+// The options of a run: the words that begin with "--" (and "-h"), each
+// read here into plain values, with no console output.
 #pragma once
+
+#include <string>
+
+inline constexpr int default_record_length = 79;
+inline constexpr int min_record_length = 2;
+inline constexpr int max_record_length = 255;
 
 struct run_options {
   int keep_comments = 0;  // --keep-comments: keep comments that begin a line
+  int record_length = default_record_length;  // --width N
 };
 
-// Reads the options that follow the program's name in argv, up to the first
-// word that is not one ("--" ends them and is taken too). first_word
-// receives the index of the first word after them. Returns 0 after
-// reporting an unknown option on the console, else 1.
-int take_options(int argc, char** argv, run_options& options, int& first_word);
+// What one option word asked for.
+enum : int { option_taken, option_help, option_version, option_refused };
+
+// 1 when word is an option word: it begins with "--" or is "-h". "-" alone
+// and every other word are names; "--" itself ends the options.
+int is_option_word(const char* word);
+
+// Reads the option at argv[at] (and the value after it, when it takes one
+// and has none after "="), advancing at past what it used. Returns
+// option_refused with refused holding the line that names it (no line
+// end), else what the word asked for.
+int take_option(int argc, char** argv, int& at, run_options& options,
+                std::string& refused);

@@ -11,6 +11,26 @@ const char usage_text[] =
     "       ruvek  dirfile      [.out]\n"
     "       ruvek  dirfile      [.ps  .out]\n";
 
+const char options_text[] =
+    "Usage: ruvek [option]... infile[.ps] [outfile[.out] | .out]\n"
+    "       ruvek [option]... dirfile [.out | .ps .out]\n"
+    "       ruvek '?'          show the help\n"
+    "       ruvek '?" "?'         write the help to the file \"help\"\n"
+    "Cuts a PostScript file into CR LF records of at most 79 characters, at\n"
+    "blanks only, and removes its comments. A name - is standard input or\n"
+    "standard output; input - with no output name writes standard output.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help         write this text and end\n"
+    "  --version          write the version and end\n"
+    "  --keep-comments    keep the comments that begin a line (%!, %%...)\n"
+    "  --width N          records of at most N characters, 2 to 255 (default 79)\n"
+    "  --                 end of the options: every later word is a name\n";
+
+const char version_text[] =
+    "ruvek " RUVEK_VERSION "\n"
+    "Cuts PostScript into CR LF records of at most 79 characters, at blanks only.\n";
+
 // Shown by the viewer and written to the file "help". Its line count is kept
 // off a multiple of 24, the pager's page length, so that the last page is
 // never exactly full.

@@ -1,5 +1,11 @@
-// The program's two fixed texts: the usage reminder and the help text.
+// The program's fixed texts: the usage reminder, the help text, and what
+// --help and --version write.
 #pragma once
 
 extern const char usage_text[];
 extern const char help_text[];
+
+// Written by -h and --help to standard output: the use and the options.
+extern const char options_text[];
+// Written by --version to standard output.
+extern const char version_text[];

@@ -3,13 +3,13 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
-#include <vector>
 
 #include "files/command_line.h"
 #include "files/dir_file.h"
 #include "files/output_file.h"
 #include "files/run_names.h"
 #include "files/run_options.h"
+#include "help/help_request.h"
 #include "help/help_texts.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
@@ -48,23 +48,36 @@ int conversion_run(int argc, char** argv) {
   detect_console_charset();
   set_console_buffering();
 
+  const command_line asked = read_command_line(argc, argv);
+  if (asked.asked == asked_help || asked.asked == asked_version) {
+    std::fputs(asked.asked == asked_help ? options_text : version_text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // Standard output carries the records: the console goes beside them.
+  if (asked.records_to_stdout) set_console_out(stderr);
+  if (asked.asked == asked_error) {
+    bell_message(1, console_out(), "\n" + asked.refused + "\n" + usage_text);
+    return 2;
+  }
+
+  title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
+  if (asked.asked == asked_usage) {
+    bell_message(1, console_out(), usage_text);
+    return 1;
+  }
+  if (asked.asked == asked_help_viewer || asked.asked == asked_help_file) {
+    answer_help_request(asked.names[0].c_str(), help_text);
+    return 1;
+  }
+
   file_rec input, output, directory;
   int dir_mode = 0;
   run_names names;
-
-  title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
-  run_options options;
-  int first_word = 1;
-  if (!take_options(argc, argv, options, first_word)) return 1;
-  // The words after the options, behind the program's name.
-  std::vector<char*> words{argc > 0 ? argv[0] : nullptr};
-  if (first_word < argc) words.insert(words.end(), argv + first_word, argv + argc);
-  words.push_back(nullptr);
-  if (!parse_command_line(static_cast<int>(words.size()) - 1, words.data(), 1,
-                          usage_text, help_text, ftype_binary, names, input,
-                          output, directory, dir_mode))
+  const run_options& options = asked.options;
+  if (!open_run_files(asked, ftype_binary, names, input, output, directory,
+                      dir_mode))
     return 1;
 
   offset_vector<char> line = char_vector(0, line_buff_high);

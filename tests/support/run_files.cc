@@ -2,7 +2,6 @@
 
 #include "files/command_line.h"
 #include "files/output_file.h"
-#include "help/help_texts.h"
 #include "support/console_capture.h"
 
 parsed_run parse_run(const std::vector<std::string>& args) {
@@ -16,10 +15,11 @@ parsed_run parse_run(const std::vector<std::string>& args) {
   run.names.default_in_ext = ".ps";
   run.names.default_out_ext = ".out";
   console_capture console;
-  run.result = parse_command_line(static_cast<int>(words.size()), argv.data(),
-                                  1, usage_text, help_text, ftype_binary,
-                                  run.names, run.input, run.output,
-                                  run.directory, run.dir_mode);
+  const command_line line =
+      read_command_line(static_cast<int>(words.size()), argv.data());
+  run.result = line.asked == asked_convert &&
+               open_run_files(line, ftype_binary, run.names, run.input,
+                              run.output, run.directory, run.dir_mode);
   run.console = console.text();
   return run;
 }

@@ -1,5 +1,5 @@
-// Test helper: the command line of a run handed to parse_command_line with
-// the run's own values, and what it left behind.
+// Test helper: the command line of a run read and its files opened with the
+// run's own values, and what it left behind.
 #pragma once
 
 #include <string>
@@ -16,8 +16,9 @@ struct parsed_run {
   std::string console;  // everything shown while parsing
 };
 
-// Parses "ruvek" followed by args with required_args 1, ".ps", ".out" and
-// binary files, as the conversion run does.
+// Reads "ruvek" followed by args and, when it asks for a conversion, opens
+// its files with ".ps", ".out" and binary files, as the conversion run does
+// (result 0 for any other request).
 parsed_run parse_run(const std::vector<std::string>& args);
 
 // Closes whatever streams the run still holds (each once) and clears them;
