@@ -405,3 +405,86 @@ TEST(DocumentedExamples, UseTableRowsReadAndWriteWhatTheySay) {
     }
   }
 }
+
+namespace {
+
+// Runs of white space as one blank, so that wrapped text compares.
+std::string collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t start = text.find(from);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(to, start + from.size());
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+// Each message a run can be made to give, given by that run, stands in the
+// README's Diagnostics and the manual page's DIAGNOSTICS as documented there
+// (NAME and N for the name and the number).
+TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
+  const char* groff = "groff -man -Tutf8 -P-c '" RUVEK_SOURCE_DIR "/ruvek.1' | col -b";
+  if (find_program("groff").empty()) GTEST_SKIP() << "groff is not installed";
+  temp_dir page_root;
+  make_fixtures(page_root.path);
+  const shell_result page = run_shell(page_root.path, groff);
+  ASSERT_EQ(page.status, 0) << page.err;
+  const std::string manual = collapsed(between(page.out, "DIAGNOSTICS", "EXAMPLES"));
+  const std::string readme =
+      collapsed(between(read_file(source_dir + "/README.md"), "### Diagnostics", "### See also"));
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(readme.empty());
+
+  struct scenario {
+    const char* command;
+    const char* documented;
+    const char* given;
+  };
+  const scenario scenarios[] = {
+      {"ruvek", "Help:  ruvek  ?", "Help:  ruvek  ?"},
+      {"ruvek --foo chart", "Unknown option --foo", "Unknown option --foo"},
+      {"ruvek --width 300 chart", "Record width must be a number from 2 to 255: --width 300",
+       "Record width must be a number from 2 to 255: --width 300"},
+      {"ruvek nosuch", "* * * openfile: Unable to open NAME * * *",
+       "* * * openfile: Unable to open nosuch.ps * * *"},
+      {"printf x > tiny.ps; ruvek tiny", "Input file NAME is empty!",
+       "Input file tiny.ps is empty!"},
+      {"printf 'DIRECTORY\\n\\n\\n' > none.dat; ruvek none.dat",
+       "Directory file NAME is empty or doesn't contain a valid input file name!",
+       "Directory file none.dat is empty or doesn't contain a valid input file name!"},
+      {"cat list.dat | ruvek - out", "A directory file cannot come through a pipe: give its name",
+       "A directory file cannot come through a pipe: give its name"},
+      {"ruvek chart chart.ps", "Cannot allow infile = outfile", "Cannot allow infile = outfile"},
+      {"ln -s /dev/full full.out; ruvek chart full", "Error writing to NAME!  Disk full?",
+       "Error writing to full.out!  Disk full?"},
+      {"printf '/%080d\\n' 0 > long.ps; ruvek long",
+       "Unable to break input line number N into pieces less than 80 bytes!",
+       "Unable to break input line number 0 into pieces less than 80 bytes!"},
+      {"printf 'abc \\001 def ghi\\n' > bin.ps; ruvek bin",
+       "Warning: NAME holds binary bytes; its output will not draw the same.",
+       "Warning: bin.ps holds binary bytes; its output will not draw the same."},
+      {"ln -s /dev/full help; ruvek '?" "?'", "Error writing to help!  Disk full?",
+       "Error writing to help!  Disk full?"},
+      {"ruvek list.dat", "Done", "Done"},
+  };
+  for (const scenario& s : scenarios) {
+    SCOPED_TRACE(s.command);
+    temp_dir root;
+    make_fixtures(root.path);
+    const shell_result r = run_shell(root.path, s.command);
+    std::string console;
+    for (const std::string& line : terminal_lines(r.out + r.err)) console += line + "\n";
+    EXPECT_NE(collapsed(console).find(collapsed(s.given)), std::string::npos) << console;
+    EXPECT_NE(readme.find(collapsed(s.documented)), std::string::npos) << "README.md";
+    EXPECT_NE(manual.find(collapsed(s.documented)), std::string::npos) << "ruvek.1";
+  }
+}
