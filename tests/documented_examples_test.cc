@@ -162,6 +162,7 @@ struct expectation {
   int status = 0;
   std::vector<made_file> made;  // exactly the new files
   const char* needs = nullptr;  // a program the command needs besides ruvek
+  std::vector<made_file> replaced = {};  // fixtures that now hold this
 };
 
 // Keyed by the command as both documents write it (without its comment).
@@ -169,6 +170,8 @@ const std::map<std::string, expectation>& expectations() {
   static const std::map<std::string, expectation> table = {
       {"cat list.dat", {0, {}}},
       {"ruvek list.dat", {0, {{"chart.out", 79, true}, {"flow.out", 79, true}}}},
+      // The pitfall the text warns of: the second name is the output.
+      {"ruvek *.ps", {0, {}, nullptr, {{"flow.ps", 79, true}}}},
       {"ruvek list.dat .foo", {0, {{"chart.foo", 79, true}, {"flow.foo", 79, true}}}},
       {"ruvek list.dat .eps .foo", {0, {{"chart.foo", 79, true}, {"flow.foo", 79, true}}}},
       {"ruvek examples/chart.ps chart", {0, {{"chart.out", 79, true}}}},
@@ -318,7 +321,9 @@ TEST(DocumentedExamples, EachCommandDoesWhatTheTextSays) {
     std::set<std::string> promised;
     for (const made_file& m : e.made) promised.insert(m.path);
     EXPECT_EQ(made, promised);
-    for (const made_file& m : e.made) {
+    std::vector<made_file> written = e.made;
+    written.insert(written.end(), e.replaced.begin(), e.replaced.end());
+    for (const made_file& m : written) {
       const std::string bytes = read_file(root / ("work/" + m.path));
       if (m.width == 0) {
         EXPECT_FALSE(bytes.empty()) << m.path;
