@@ -59,13 +59,13 @@ void convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
                  c.comment_count, c.fill);
   c.counts.char_count += c.comment_count;
   for (;;) {
-    if (c.line.length < record_width) {
+    if (c.line.length < c.line.window) {
       refill_line_buff(input.stream, ftype_binary, c.file, maximum,
-                       record_width - c.line.length, c.line, 1, c.end_of_text,
+                       c.line.window - c.line.length, c.line, 1, c.end_of_text,
                        c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }
-    require(c.line.length <= 2 * record_width, "line buffer past 160 characters");
+    require(c.line.length <= 2 * c.line.window, "line buffer past two windows");
     require(c.file.cursor <= c.file.length && c.file.length <= maximum,
             "file cursor or fill outside the file buffer");
     emit_record(c.line, output, c.counts, c.end_of_text,

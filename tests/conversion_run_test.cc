@@ -214,18 +214,72 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
 }
 
 TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
+  // The message names the window the cut was sought in: one more than the
+  // record length.
+  struct row {
+    std::vector<std::string> options;
+    std::size_t window;
+  };
+  const row rows[] = {{{}, 80}, {{"--width", "30"}, 31}, {{"--width=255"}, 256}};
+  for (const row& w : rows) {
+    temp_dir dir;
+    const std::string solid(w.window + 5, '#');
+    write_file(dir / "wide.ps", "ok\r\n" + solid + "\r\n");
+    std::vector<std::string> args = w.options;
+    args.push_back("wide");
+    run_result r = run_ruvek(dir.path, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, w.window) + "\n");
+    const std::string tail =
+        "\a\n\nError!\nUnable to break input line number 1 into pieces less than " +
+        std::to_string(w.window) + " bytes!\nOffending piece of text is\n" +
+        solid.substr(0, w.window) + "\nCheck last line of output file for context.";
+    ASSERT_GE(r.console.size(), tail.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
+  }
+}
+
+TEST(ConversionRun, WidthSetsTheRecordLength) {
+  // Words of three letters (not hex digits, whose runs have cuts of their
+  // own): each record holds as many as fit in the length.
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += "xyz ";
+  const std::string input = line + "\r\n" + line + "\n";
+  for (int length : {2, 7, 40, 79, 200, 255}) {
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    run_result r = run_ruvek(dir.path, {"--width", std::to_string(length), "in"});
+    if (length == 2) {  // "xyz" cannot be cut
+      EXPECT_EQ(r.status, 1);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << length;
+    // The expected records: the longest run of words within the length, the
+    // blank after the last word carried to the next record.
+    std::string expected;
+    for (int n = 0; n < 2; ++n) {
+      std::string rest = line;
+      while (static_cast<int>(rest.size()) > length) {
+        std::size_t keep = rest.rfind(' ', static_cast<std::size_t>(length));
+        while (keep > 0 && rest[keep - 1] == ' ') --keep;
+        expected += rest.substr(0, keep) + "\r\n";
+        rest.erase(0, keep);
+      }
+      expected += rest + "\r\n";
+    }
+    // The end of the text after the last line end is a record of its own.
+    EXPECT_EQ(read_file(dir / "in.out"), expected + "\r\n") << length;
+  }
+  // Through a pipe as through files.
   temp_dir dir;
-  const std::string solid(85, '#');
-  write_file(dir / "wide.ps", "ok\r\n" + solid + "\r\n");
-  run_result r = run_ruvek(dir.path, {"wide"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, 80) + "\n");
-  const std::string tail =
-      "\a\n\nError!\nUnable to break input line number 1 into pieces less than "
-      "80 bytes!\nOffending piece of text is\n" +
-      solid.substr(0, 80) + "\nCheck last line of output file for context.";
-  ASSERT_GE(r.console.size(), tail.size());
-  EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--width", "40", "in"}).status, 0);
+  const command_result piped = run_command(
+      {"sh", "-c", "cd \"$0\" && cat in.ps | \"$1\" --width 40 - - 2>/dev/null", dir.path,
+       RUVEK_BINARY},
+      60, "", dir / "stdout");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(read_file(dir / "stdout"), read_file(dir / "in.out"));
 }
 
 TEST(ConversionRun, AFullDiskIsAFailedWrite) {
@@ -600,6 +654,21 @@ TEST(ConversionRun, PipesCarryTheRecordsAndTheConsoleGoesToStandardError) {
       EXPECT_FALSE(exists(dir / "in.out")) << r.shell;
       EXPECT_FALSE(exists(dir / "-.out")) << r.shell;
     }
+  }
+}
+
+TEST(ConversionRun, StandardOutputThatIsTheInputIsRefused) {
+  temp_dir dir;
+  const std::string input = "1 2 add\r\n";
+  write_file(dir / "in.ps", input);
+  for (const char* shell : {"\"$R\" in - >>in.ps", "\"$R\" - - <in.ps >>in.ps"}) {
+    const command_result got = run_command(
+        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + std::string(shell) +
+                         " 2>err", dir.path, RUVEK_BINARY},
+        60);
+    EXPECT_EQ(got.status, 1) << shell;
+    EXPECT_EQ(read_file(dir / "err"), screen{}.title() + same_name) << shell;
+    EXPECT_EQ(read_file(dir / "in.ps"), input) << shell;
   }
 }
 

@@ -20,11 +20,12 @@ struct converted {
   int result;
 };
 
-converted convert(const std::string& input) {
+converted convert(const std::string& input, std::size_t window = default_window) {
   std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
   conversion c;
   c.file.data = file_data.data();
   c.line.text = line_data.data();
+  c.line.window = c.fast.text.window = window;
   const std::string in_path = temp_path("in"), out_path = temp_path("out");
   write_file(in_path, input);
   file_rec in{std::fopen(in_path.c_str(), "rb"), in_path};
@@ -56,6 +57,21 @@ std::string generated_text(std::mt19937& rng, std::size_t size) {
     s += pieces[pick(rng)];
     // Keep every run of non-blanks well short of a record.
     if (s.size() % 7 == 0) s += ' ';
+  }
+  return s;
+}
+
+// Pieces like the above, each followed by a blank, with no blanks but
+// single ones: every dozen characters of a line hold a cut.
+std::string blank_separated_text(std::mt19937& rng, std::size_t size) {
+  static const std::string_view pieces[] = {
+      "moveto", "0 0", "a\tb", "\r\n", "\r\n", "c\rd", "(a%b)", "(x%y%)",
+      "% comment (", "%%Page: 1 1", "% )", "\xff\x80", "showpage"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::string s;
+  while (s.size() < size) {
+    s += pieces[pick(rng)];
+    s += ' ';
   }
   return s;
 }
@@ -108,6 +124,30 @@ TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
     EXPECT_EQ(got.counts.in_lines, e.in_lines) << "input of " << input.size();
     EXPECT_EQ(got.counts.out_lines, e.out_lines) << "input of " << input.size();
     EXPECT_EQ(got.counts.char_count, static_cast<std::int64_t>(input.size()));
+  }
+}
+
+TEST(ConvertFile, AgreesWithTheWholeInputReadingAtOtherWidths) {
+  // Windows below, at and above the 64 bytes the fast path searches at once,
+  // and the widest; the text's runs of non-blanks stay short of each.
+  std::mt19937 rng(20261224);
+  std::vector<std::string> inputs;
+  for (std::size_t size : {3000u, 60000u, 170000u})
+    inputs.push_back(blank_separated_text(rng, size));
+  inputs.push_back(lines_text(120000));
+  for (std::size_t window : {14u, 33u, 63u, 64u, 65u, 81u, 256u}) {
+    for (const std::string& input : inputs) {
+      const std::string what =
+          "window " + std::to_string(window) + ", input of " + std::to_string(input.size());
+      reference_result e = reference_conversion(input, window);
+      ASSERT_FALSE(e.broken) << what << ": \"" << e.offending << "\"";
+      converted got = convert(input, window);
+      EXPECT_EQ(got.result, 1) << what;
+      EXPECT_TRUE(got.output == e.output) << what;
+      EXPECT_EQ(got.counts.in_lines, e.in_lines) << what;
+      EXPECT_EQ(got.counts.out_lines, e.out_lines) << what;
+      EXPECT_EQ(got.counts.char_count, static_cast<std::int64_t>(input.size())) << what;
+    }
   }
 }
 

@@ -72,7 +72,7 @@ std::FILE* open_source(const source& s, const std::string& path) {
 // its first top-up. In a child process, so that fatal errors can be seen.
 outcome convert_in_child(const std::vector<source>& files, bool plain,
                          bool first_fill_apart = true, bool wide = true,
-                         int keep_comments = 0) {
+                         int keep_comments = 0, std::size_t window = default_window) {
   const std::string console_path = temp_path("diff_console");
   const std::string counts_path = temp_path("diff_counts");
   std::vector<std::string> out_paths, in_paths;
@@ -91,6 +91,7 @@ outcome convert_in_child(const std::vector<source>& files, bool plain,
     c.file.data = file_data.data();
     c.line.text = line_data.data();
     c.fill.scan.keep_comments = keep_comments;
+    c.line.window = c.fast.text.window = window;
     int status = 0;
     for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
       file_rec in{open_source(files[i], in_paths[i]), "in.ps"};
@@ -144,15 +145,18 @@ std::string first_difference(const std::string& a, const std::string& b) {
 
 // Both paths over the files; returns whether they agreed.
 bool both_agree(const std::vector<source>& files, const std::string& name,
-                bool first_fill_apart = true, int keep_comments = 0) {
-  outcome plain = convert_in_child(files, true, first_fill_apart, true, keep_comments);
+                bool first_fill_apart = true, int keep_comments = 0,
+                std::size_t window = default_window) {
+  outcome plain =
+      convert_in_child(files, true, first_fill_apart, true, keep_comments, window);
   bool agreed = true;
   // The fill's narrow vectors, and its wide ones where this processor has
   // them.
   for (bool wide : {false, true}) {
     if (wide && !fast_allow_wide_vectors(1)) break;
     const std::string what = name + (wide ? " (wide vectors)" : "");
-    outcome fast = convert_in_child(files, false, first_fill_apart, wide, keep_comments);
+    outcome fast =
+        convert_in_child(files, false, first_fill_apart, wide, keep_comments, window);
     EXPECT_EQ(plain.status, fast.status) << what;
     EXPECT_EQ(plain.counts, fast.counts) << what;
     EXPECT_TRUE(plain.console == fast.console)
@@ -167,9 +171,19 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
   return agreed;
 }
 
-bool agree(const std::string& input, const std::string& name, int keep_comments = 0) {
-  return both_agree({source{input}}, name, true, keep_comments);
+bool agree(const std::string& input, const std::string& name, int keep_comments = 0,
+           std::size_t window = default_window) {
+  return both_agree({source{input}}, name, true, keep_comments, window);
 }
+
+// The record windows the random comparisons take in turn: the default's
+// most often, then small ones, ones about the 64 bytes the fast path
+// searches at once, and the widest.
+std::size_t window_of(std::size_t i) {
+  static const std::size_t windows[] = {80, 3, 80, 17, 64, 80, 65, 256, 80, 41};
+  return windows[i % std::size(windows)];
+}
+
 
 // Blank-separated words of 1 to 12 characters, CR LF line ends, up to size.
 std::string words(std::mt19937& rng, std::size_t size) {
@@ -306,10 +320,12 @@ TEST(FastConversion, AgreesOnRandomInputs) {
   for (std::size_t i = 0; i < n; ++i) {
     std::string input = random_input(rng);
     const int keep_comments = i % 3 == 1;
+    const std::size_t window = window_of(i);
     if (!agree(input, "seed " + std::to_string(seed) + ", input " +
                           std::to_string(i) + " of " + std::to_string(input.size()) +
-                          (keep_comments ? ", comments kept" : ""),
-               keep_comments))
+                          (keep_comments ? ", comments kept" : "") + ", window " +
+                          std::to_string(window),
+               keep_comments, window))
       break;
   }
 }
@@ -328,10 +344,13 @@ TEST(FastConversion, AgreesOnRandomPostScript) {
     std::string input = "%!PS-Adobe-3.0" + eol;
     while (input.size() < size) input += postscript_piece(rng, eol);
     const int keep_comments = i % 4 >= 2;
+    const std::size_t window = window_of(i);
     const std::string name = "seed " + std::to_string(seed) + ", file " + std::to_string(i) +
-                             (keep_comments ? ", comments kept" : "");
-    if (!agree(input, name, keep_comments)) break;
-    completed += convert_in_child({source{input}}, true, true, true, keep_comments).status == 0;
+                             (keep_comments ? ", comments kept" : "") + ", window " +
+                             std::to_string(window);
+    if (!agree(input, name, keep_comments, window)) break;
+    completed += convert_in_child({source{input}}, true, true, true, keep_comments,
+                                  window).status == 0;
   }
   EXPECT_GT(completed, n / 2);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The first 80 characters of text as a record, with the scanner's classes;
+// The first 80 characters (the default window) of text as a record, with the scanner's classes;
 // the rest of text follows it.
 struct cut_case {
   record_text r;
@@ -20,7 +20,7 @@ struct cut_case {
     for (std::size_t i = 0; i < text.size(); ++i) {
       int k = ps_step(s, static_cast<unsigned char>(text[i]));
       unsigned char cls = static_cast<unsigned char>(k == ps_dropped ? psc_code : k);
-      if (i < record_width) {
+      if (i < default_window) {
         r.append(text[i], cls);
       } else {
         rest += text[i];

@@ -100,6 +100,10 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
   if (line.records_to_stdout) {
     names.out_base = pipe_name;
     names.out_ext.clear();
+    if (!output_stream_allowed(stdout, input)) {
+      close_input(input);
+      return 0;
+    }
     output.name = pipe_name;
     output.stream = stdout;
     return 1;

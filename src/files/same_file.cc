@@ -23,6 +23,17 @@ int same_file(const std::string& out_name, int out_known,
 
 }  // namespace
 
+int output_stream_allowed(std::FILE* out, const file_rec& input) {
+  struct stat st;
+  // A terminal or a pipe may well be both; only a file is written over.
+  if (fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode) &&
+      same_file("", 1, st, input)) {
+    bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+    return 0;
+  }
+  return 1;
+}
+
 int output_allowed(const std::string& out_name, const file_rec& input,
                    const file_rec* directory) {
   struct stat out;

@@ -13,3 +13,8 @@
 // looks: nothing is created, opened for writing or closed.
 int output_allowed(const std::string& out_name, const file_rec& input,
                    const file_rec* directory);
+
+// The same for the open stream out (standard output): 0 after the same
+// message when it is a regular file and the input's, as
+// "ruvek x.ps - >> x.ps" makes it.
+int output_stream_allowed(std::FILE* out, const file_rec& input);

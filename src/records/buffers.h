@@ -9,8 +9,13 @@
 // by length rather than by a terminating NUL.
 
 inline constexpr std::uint32_t file_buff_size = 54000;  // characters per fill
-inline constexpr std::size_t record_width = 80;  // a record is cut at 80
-inline constexpr long line_buff_high = 260;      // line_buff is [0, 260]
+// The window in which a record's cut is sought: one character more than the
+// record may hold (79 unless the run asks for another length).
+inline constexpr std::size_t default_window = 80;
+inline constexpr std::size_t max_window = 256;  // records of 255
+// line_buff is [0, line_buff_high]: a window, what a cut pushes back in front
+// of the rest, and the rest (260 was room enough for the window of 80).
+inline constexpr long line_buff_high = 3 * max_window + 20;
 
 // The text of the last fill, and the file cursor: the first character not
 // yet moved into the line buffer.
@@ -23,8 +28,8 @@ struct file_buff {
   unsigned char* cls = nullptr;
 };
 
-// The text waiting for the record breaker: at most 80 characters between
-// steps, in a buffer of 261 bytes.
+// The text waiting for the record breaker: at most a window of characters
+// between steps, in a buffer of line_buff_high + 1 bytes.
 struct line_buff {
   char* text = nullptr;
   std::size_t length = 0;
@@ -32,6 +37,7 @@ struct line_buff {
   // The text at the front begins a line (or follows a cut inside a run of
   // hex digits that began one).
   int front_line_start = 1;
+  std::size_t window = default_window;  // 2 to max_window
 };
 
 // The run counters of one file.

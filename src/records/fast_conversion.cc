@@ -63,7 +63,7 @@ std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
 void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
                  std::int64_t& comment_count, ps_scan& s) {
   comment_count = 0;
-  while (waiting_length(f.text, f.in, f.text.start) < record_width) {
+  while (waiting_length(f.text, f.in, f.text.start) < f.text.window) {
     // The file buffer is used up.
     if (input_used_up(f.in)) {
       end_flag = 1;

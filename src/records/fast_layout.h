@@ -24,9 +24,9 @@ namespace fast_layout {
 inline constexpr std::size_t fill_vector_width = 32;  // the widest fill vector
 inline constexpr std::size_t cr_scan_width = 64;
 
-// Room for the rest carried in front of a fill (fewer than 80 bytes) and
+// Room for the rest carried in front of a fill (shorter than a window) and
 // for what cuts push back in front of where they left off.
-inline constexpr std::size_t head_room = 192;
+inline constexpr std::size_t head_room = 3 * max_window;
 // A fill stores at most two bytes for each it takes (a CR added before a
 // lone LF).
 inline constexpr std::size_t fill_room = 2 * std::size_t{file_buff_size};
@@ -42,7 +42,7 @@ inline constexpr std::size_t out_offset = block_offset + block_size + block_slac
 inline constexpr std::size_t total_size = out_offset + out_size;
 
 // The rest carried in front of a fill is shorter than a record.
-static_assert(head_room >= record_width);
+static_assert(head_room >= max_window);
 static_assert(text_slack >= fill_vector_width - 1, "fill stores past the text");
 static_assert(block_slack >= fill_vector_width - 1, "fill loads past the block");
 static_assert(text_slack >= cr_scan_width - 1, "CR scan past the text");

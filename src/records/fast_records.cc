@@ -78,16 +78,17 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
   unsigned char* const cl = f.cls;
   const std::size_t end = f.end;  // the text as the record begins
   record_text r;
+  r.window = f.window;
   std::size_t pos = a;
   int line_end = 0;
   if (plain_window) {
-    std::memcpy(r.ch, t + a, record_width);
-    std::memcpy(r.cls, cl + a, record_width);
-    r.len = record_width;
-    pos = a + record_width;
-    n.char_count += static_cast<std::int64_t>(record_width);
+    std::memcpy(r.ch, t + a, r.window);
+    std::memcpy(r.cls, cl + a, r.window);
+    r.len = r.window;
+    pos = a + r.window;
+    n.char_count += static_cast<std::int64_t>(r.window);
   }
-  while (r.len < record_width) {
+  while (r.len < r.window) {
     if (pos == end) {
       // The end of the buffered text ends the record and counts as a line.
       ++n.in_lines;
@@ -138,7 +139,7 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
 
   std::size_t keep = r.len;
   cut_choice cut;
-  if (r.len >= record_width) {
+  if (r.len >= r.window) {
     text_after after;
     after.text[0] = t + pos;
     after.cls[0] = cl + pos;
@@ -149,7 +150,7 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
     if (cut.kind == cut_none) {
       f.start = a;
       write_fast_records(f, output);
-      break_error(r.ch, n.in_lines, output);
+      break_error(r.ch, r.window, n.in_lines, output);
     }
     keep = cut.keep;
     for (std::size_t i = keep; i < r.len; ++i)
@@ -221,8 +222,9 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
   const bool tabs = in.stored_tab;
   // The text past the windows: a record's 80 characters, or twice as many
   // bytes where added CRs may stand among them.
-  const std::size_t tail = (in.stored_added ? 2 : 1) * record_width;
+  const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
   std::uint64_t events = event_bits(t + scan, tabs);
+  const bool wide_window = f.window > fast_layout::cr_scan_width;
 #endif
   for (;;) {
     // The end of the text as this record begins (a look into the input
@@ -235,17 +237,19 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
     // among them. A window where no line ends is passed over while the line
     // running through it can still end within a record. No CR or tab lies
     // in [a, scan) before or after.
-    while (a >= f.added_until && end - scan >= 64 + 2 + tail) {
+    // Only the first line of a window may be as long as a record of 79; a
+    // window of fewer characters has every line checked on its own below.
+    while (wide_window && a >= f.added_until && end - scan >= 64 + 2 + tail) {
       const std::size_t from = a > scan ? a - scan : 0;
       if (from >= 64) break;
       const std::uint64_t m = events & (~std::uint64_t{0} << from);
       if (m == 0) {
-        if (scan + 64 - a >= record_width) break;
+        if (scan + 64 - a >= f.window) break;
       } else {
         const int k = bits_set(m);
         const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
         const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
-        if (k >= before_row || first - a >= record_width ||
+        if (k >= before_row || first - a >= f.window ||
             (m & ~(byte_bits(t + scan, '\r') & byte_bits(t + scan + 1, '\n'))) != 0)
           break;
         const int added = in.stored_added ? bits_set(m & flag_bits(cl + scan, psc_added)) : 0;
@@ -262,7 +266,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
 #endif
     // Most records are lines of fewer than 80 characters, CR LF included,
     // and are written as the text holds them.
-    const std::size_t limit = a + std::min(end - a, record_width);
+    const std::size_t limit = a + std::min(end - a, f.window);
     std::size_t x = end;
 #if RUVEK_CR_BITS
     for (;;) {
@@ -294,7 +298,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
       f.front_line_start = 1;
     } else {
       const bool plain_window =
-          x >= limit && limit - a == record_width && a >= f.added_until;
+          x >= limit && limit - a == f.window && a >= f.added_until;
       a = emit_other_record(f, in, s, output, a, n, end_of_text,
                             looked_into_input, plain_window);
 #if RUVEK_CR_BITS
@@ -304,7 +308,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
 #endif
     }
     ++n.out_lines;
-    if (end_of_text || looked_into_input || waiting_length(f, in, a) < record_width) {
+    if (end_of_text || looked_into_input || waiting_length(f, in, a) < f.window) {
       // The text is about to be refilled, the file has ended, or the look
       // into the input met an error.
       put_records(f, output, a);

@@ -24,16 +24,17 @@ struct fast_text {
   // What a cut pushed back, in front of here, may hold characters it added
   // (the t of a tab's \t, a comment's continuation), which count as none.
   std::size_t added_until = 0;
+  std::size_t window = default_window;  // as line_buff's
 };
 
 // How many characters the line buffer would hold from a on: the text less
-// the CRs added before lone LFs. Exact below 2 * record_width (an added CR
-// is always followed by its LF), which is all a comparison with
-// record_width needs.
+// the CRs added before lone LFs. Exact below 2 * f.window (an added CR
+// is always followed by its LF), which is all a comparison with the window
+// needs.
 inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
                                   std::size_t a) {
   std::size_t n = f.end - a;
-  if (!in.stored_added || n >= 2 * record_width) return n;
+  if (!in.stored_added || n >= 2 * f.window) return n;
   for (std::size_t i = a; i < f.end; ++i)
     n -= (f.cls[i] & psc_added) && f.text[i] == '\r';
   return n;

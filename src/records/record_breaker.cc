@@ -39,7 +39,8 @@ std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes
 
 }  // namespace
 
-void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
+void break_error(const char* record, std::size_t window, std::int64_t in_lines,
+                 file_rec& output) {
   {
     // The whole message in one write to the console, the offending text in
     // its visible form; gone before the exit, which does not unwind.
@@ -48,14 +49,14 @@ void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
                   "\a\n\nError!\nUnable to break input line number %" PRId64
                   " into pieces less than %i bytes!\nOffending piece of text "
                   "is\n",
-                  in_lines, static_cast<int>(record_width));
+                  in_lines, static_cast<int>(window));
     const std::string message =
-        head + visible_text(std::string_view(record, record_width)) +
+        head + visible_text(std::string_view(record, window)) +
         "\nCheck last line of output file for context.";
     std::fwrite(message.data(), 1, message.size(), console_out());
   }
   // The offending text ends the output, with a bare LF, for context.
-  std::fwrite(record, 1, record_width, output.stream);
+  std::fwrite(record, 1, window, output.stream);
   std::fputc('\n', output.stream);
   // That output stands, as far as it goes.
   commit_output(output);
@@ -65,10 +66,11 @@ void break_error(const char* record, std::int64_t in_lines, file_rec& output) {
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next) {
   record_text r;
+  r.window = line.window;
   std::size_t pos = 0;  // next character of line to take
   int line_end = 0;
   end_of_text = 0;
-  while (r.len < record_width) {
+  while (r.len < r.window) {
     if (pos == line.length) {
       // The end of the buffered text ends the record and counts as a line.
       ++counts.in_lines;
@@ -116,7 +118,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
 
   std::size_t keep = r.len;
   cut_choice cut;
-  if (r.len >= record_width) {
+  if (r.len >= r.window) {
     text_after after;
     after.text[0] = line.text + pos;
     after.cls[0] = line.cls ? line.cls + pos : nullptr;
@@ -131,13 +133,13 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
       after.context = &next;
     }
     cut = choose_cut(r, line.front_line_start, after);
-    if (cut.kind == cut_none) break_error(r.ch, counts.in_lines, output);
+    if (cut.kind == cut_none) break_error(r.ch, r.window, counts.in_lines, output);
     keep = cut.keep;
     for (std::size_t i = keep; i < r.len; ++i)
       if (!(r.cls[i] & psc_added)) --counts.char_count;
   }
 
-  char out[record_width + 3];
+  char out[max_window + 3];
   std::memcpy(out, r.ch, keep);
   std::size_t out_len = keep;
   if (cut.kind == cut_string) out[out_len++] = '\\';

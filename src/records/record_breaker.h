@@ -1,4 +1,5 @@
-// The record breaker: cuts one record of at most 79 characters from the
+// The record breaker: cuts one record of at most line.window - 1 characters
+// (79 by default) from the
 // front of the line buffer and writes it to the output with CR LF.
 #pragma once
 
@@ -26,19 +27,21 @@ struct lookahead {
 //
 // A record ends at a CR LF, at an LF alone, and at a lone CR inside a string
 // literal or after a kept comment; another lone CR and a tab are blanks, a
-// tab inside a string is written as the escape \t. Of 80 characters the
+// tab inside a string is written as the escape \t. Of a window of
+// characters (line.window, 80 by default) the
 // cut (choose_cut, records/record_cut.h) keeps as many as it can and
 // pushes the rest back. A cut inside a string literal ends the record with
-// a backslash (at most 79 characters with it); one inside a kept comment
+// a backslash (at most window - 1 characters with it); one inside a kept comment
 // continues it on the next record after "%%+" (a DSC comment) or "%".
 void emit_record(line_buff& line, file_rec& output, run_counters& counts,
                  int& end_of_text, lookahead next);
 
-// The break error: reports the 80 characters of record that cannot be cut,
-// ends the output with them and a bare LF, and ends the process with
-// status 1. in_lines is the number of input lines completed before them.
-[[noreturn]] void break_error(const char* record, std::int64_t in_lines,
-                              file_rec& output);
+// The break error: reports the window of characters of record that cannot
+// be cut ("... less than <window> bytes!"), ends the output with them and a
+// bare LF, and ends the process with status 1. in_lines is the number of
+// input lines completed before them.
+[[noreturn]] void break_error(const char* record, std::size_t window,
+                              std::int64_t in_lines, file_rec& output);
 
 // Reports that the output cannot be written and ends the process with
 // status 1.

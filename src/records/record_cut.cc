@@ -6,14 +6,14 @@
 
 namespace {
 
-// Whether the record may be cut after its first p characters (1 to 79),
+// Whether the record may be cut after its first p characters (1 to r.window - 1),
 // and what the cut adds. The class of the character after the cut decides.
 int cut_at(const record_text& r, std::size_t p) {
   unsigned char k = r.cls[p];
   if (k & psc_glued) return cut_none;
   switch (psc_kind_of(k)) {
     case psc_string:
-      return p < record_width - 1 ? cut_string : cut_none;  // room for '\'
+      return p < r.window - 1 ? cut_string : cut_none;  // room for '\'
     case psc_comment:
       return p > 1 ? cut_comment : cut_none;  // past the "%" it is given
     case psc_dsc:
@@ -68,18 +68,19 @@ std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_wh
   return n;
 }
 
-// Whether the record ends inside a run of 80 or more hex digits standing
+// Whether the record ends inside a run of a window or more hex digits standing
 // between white space.
 bool inside_hex_run(const record_text& r, int front_line_start,
                     const text_after& after) {
-  std::size_t start = record_width;  // the run's first position in the record
+  const std::size_t w = r.window;
+  std::size_t start = w;  // the run's first position in the record
   while (start > 0 && is_hex_code(r.ch[start - 1], r.cls[start - 1])) --start;
-  if (start == record_width) return false;
+  if (start == w) return false;
   if (start == 0 ? !front_line_start : r.ch[start - 1] != ' ') return false;
   // Its end is looked for a little way on; a longer run is taken as data.
   bool at_white = false;
   std::size_t more = hex_digits_after(after, hex_run_look, at_white);
-  return record_width - start + more >= record_width && at_white;
+  return w - start + more >= w && at_white;
 }
 
 // Outside the blank cut: a place where a line end changes nothing.
@@ -100,7 +101,7 @@ bool harmless_cut(const record_text& r, std::size_t p) {
 cut_choice choose_cut(const record_text& r, int front_line_start,
                       const text_after& after) {
   cut_choice c;
-  for (std::size_t p = record_width - 1; p >= 2; --p) {
+  for (std::size_t p = r.window - 1; p >= 2; --p) {
     if (r.ch[p - 1] == ' ' || r.ch[p] != ' ') continue;
     if ((c.kind = cut_at(r, p)) != cut_none) {
       c.keep = p;
@@ -108,12 +109,12 @@ cut_choice choose_cut(const record_text& r, int front_line_start,
     }
   }
   if (inside_hex_run(r, front_line_start, after)) {
-    c.keep = record_width - 1;
+    c.keep = r.window - 1;
     c.kind = cut_plain;
     c.hex_run = 1;
     return c;
   }
-  for (std::size_t p = record_width - 1; p >= 1; --p) {
+  for (std::size_t p = r.window - 1; p >= 1; --p) {
     if ((c.kind = cut_at(r, p)) != cut_none && harmless_cut(r, p)) {
       c.keep = p;
       return c;

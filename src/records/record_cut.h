@@ -1,4 +1,4 @@
-// Where a record of 80 characters is cut: chosen from the scanner's classes
+// Where a record of a window's characters (80 by default) is cut: chosen from the scanner's classes
 // of its characters, shared by the plain and the fast path.
 #pragma once
 
@@ -6,12 +6,13 @@
 
 #include "records/buffers.h"
 
-// A record being assembled: up to 80 characters (81 when a tab inside a
-// string became \t at the end) with their classes.
+// A record being assembled: up to window characters (one more when a tab
+// inside a string became \t at the end) with their classes.
 struct record_text {
-  char ch[record_width + 2];
-  unsigned char cls[record_width + 2];
+  char ch[max_window + 2];
+  unsigned char cls[max_window + 2];
   std::size_t len = 0;
+  std::size_t window = default_window;
   void append(char c, unsigned char k) {
     ch[len] = c;
     cls[len++] = k;
@@ -40,25 +41,25 @@ inline constexpr std::size_t hex_run_look = 100;
 enum cut_kind { cut_none, cut_plain, cut_string, cut_comment, cut_dsc };
 
 struct cut_choice {
-  std::size_t keep = 0;  // characters the record keeps, 1 to 79
+  std::size_t keep = 0;  // characters the record keeps, 1 to window - 1
   int kind = cut_none;   // cut_none: the text cannot be broken
   int hex_run = 0;       // the cut falls inside a run of hex digits
 };
 
-// Chooses the cut of a record of 80 (or 81) characters. front_line_start:
+// Chooses the cut of a record of r.window (or one more) characters. front_line_start:
 // the record begins a line, or goes on with a run of hex digits that the
 // last record was cut inside.
 //
 // The first choice is after the last non-blank (position 2 or later) that
 // a blank follows. Else the last place where a line end changes nothing:
-// inside a run of 80 or more hex digits standing between white space (one
+// inside a run of r.window or more hex digits standing between white space (one
 // that begins the record with front_line_start, or follows a blank in it;
 // its end is looked for up to hex_run_look characters on, where a '%'
 // counts as white space: a comment ends at a line end),
 // inside a hex or ASCII85 text, inside a string literal or a kept comment,
 // before / ( < [ { or after ) > ] } in program text, between two blanks.
 // No cut falls before a glued character; one before a string character
-// keeps at most 78 (the backslash makes 79), one before a comment character
+// keeps at most window - 2 (the backslash makes window - 1), one before a comment character
 // more than the "%" or "%%+" that the next record begins with.
 cut_choice choose_cut(const record_text& r, int front_line_start,
                       const text_after& after);

@@ -100,6 +100,9 @@ int conversion_run(int argc, char** argv) {
   c.file.data = file_data;
   c.line.text = line.data();
   c.fill.scan.keep_comments = options.keep_comments;
+  // A record holds record_length characters; its cut is sought in one more.
+  c.line.window = c.fast.text.window =
+      static_cast<std::size_t>(options.record_length) + 1;
   c.file.cls = classes;
   c.line.cls = classes + file_buff_size + 1;
   auto release = [&] {

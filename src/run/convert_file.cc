@@ -117,9 +117,9 @@ std::uint64_t first_fill_fast(conversion& c, file_rec& input) {
 int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
-    if (c.line.length < record_width) {
+    if (c.line.length < c.line.window) {
       refill_line_buff(input.stream, ftype_binary, c.file, file_buff_size,
-                       record_width - c.line.length, c.line, 1, c.end_of_text,
+                       c.line.window - c.line.length, c.line, 1, c.end_of_text,
                        c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }

@@ -21,7 +21,8 @@ std::string strip_comments(const std::string& input) {
   return text;
 }
 
-reference_result reference_conversion(const std::string& input) {
+reference_result reference_conversion(const std::string& input,
+                                      std::size_t window) {
   const std::string text = strip_comments(input);
   std::vector<std::string> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -36,14 +37,14 @@ reference_result reference_conversion(const std::string& input) {
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string& line = lines[n];
     std::size_t at = 0;  // the start of the next record in line
-    while (line.size() - at >= 80) {
+    while (line.size() - at >= window) {
       std::size_t keep = 0;
-      for (std::size_t q = 2; q <= 79; ++q)
+      for (std::size_t q = 2; q <= window - 1; ++q)
         if (line[at + q - 1] != ' ' && line[at + q] == ' ') keep = q;
       if (keep == 0) {
         r.broken = true;
         r.break_line = static_cast<std::int64_t>(n);
-        r.offending = line.substr(at, 80);
+        r.offending = line.substr(at, window);
         r.output += r.offending + "\n";
         return r;
       }

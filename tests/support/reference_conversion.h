@@ -10,14 +10,16 @@ struct reference_result {
   std::int64_t in_lines = 0, out_lines = 0;
   bool broken = false;       // the run stops: text that cannot be broken
   std::int64_t break_line = 0;  // input lines completed before that text
-  std::string offending;     // its 80 characters
+  std::string offending;     // its window of characters (80 by default)
 };
 
 // Strips the comments, splits the text at CR LF, turns tabs and lone CRs
 // into blanks, and cuts each line into records after the last non-blank at
-// position 2 to 79 that a blank follows. At the first 80 characters with no
-// such place the output ends with them and a bare LF, as the run's does.
-reference_result reference_conversion(const std::string& input);
+// position 2 to window - 1 that a blank follows. At the first window of
+// characters with no such place the output ends with them and a bare LF, as
+// the run's does. A record holds at most window - 1 characters.
+reference_result reference_conversion(const std::string& input,
+                                      std::size_t window = 80);
 
 // The text a fill keeps of input: every % comment outside a string literal
 // dropped up to, not including, the CR or LF that ends it.
