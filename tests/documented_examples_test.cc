@@ -226,6 +226,15 @@ std::set<std::string> files_under(const std::string& root) {
   return ::testing::AssertionSuccess();
 }
 
+// The length of the longest record, CR LF not counted.
+std::size_t longest_record(const std::string& bytes) {
+  std::size_t longest = 0;
+  for (std::size_t start = 0, lf; (lf = bytes.find('\n', start)) != std::string::npos;
+       start = lf + 1)
+    longest = std::max(longest, lf - start - (lf > start && bytes[lf - 1] == '\r'));
+  return longest;
+}
+
 const std::string source_dir = RUVEK_SOURCE_DIR;
 
 std::string lf_form(std::string text) {
@@ -329,6 +338,10 @@ TEST(DocumentedExamples, EachCommandDoesWhatTheTextSays) {
         EXPECT_FALSE(bytes.empty()) << m.path;
       } else {
         EXPECT_TRUE(holds_records(bytes, m.width)) << m.path;
+        // The example's line of 106 characters needs the wider records.
+        if (m.width > 79) {
+          EXPECT_GT(longest_record(bytes), 79u) << m.path;
+        }
       }
       if (m.like_chart) {
         EXPECT_EQ(bytes, read_file(source_dir + "/examples/chart.out")) << m.path;
@@ -399,6 +412,9 @@ TEST(DocumentedExamples, UseTableRowsReadAndWriteWhatTheySay) {
     for (const std::string& p : promised)
       if (p != "work/help") {
         EXPECT_TRUE(holds_records(read_file(root / p), width)) << p;
+        if (width > 79) {
+          EXPECT_GT(longest_record(read_file(root / p)), 79u) << p;
+        }
       }
     if (to_stdout) {
       EXPECT_TRUE(holds_records(r.out, width));
@@ -474,6 +490,10 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
       {"printf '/%080d\\n' 0 > long.ps; ruvek long",
        "Unable to break input line number N into pieces less than 80 bytes!",
        "Unable to break input line number 0 into pieces less than 80 bytes!"},
+      // With --width N the window, and so the message, is N+1.
+      {"printf '/%030d\\n' 0 > long.ps; ruvek --width 20 long",
+       "Unable to break input line number N into pieces less than 80 bytes!",
+       "Unable to break input line number 0 into pieces less than 21 bytes!"},
       {"printf 'abc \\001 def ghi\\n' > bin.ps; ruvek bin",
        "Warning: NAME holds binary bytes; its output will not draw the same.",
        "Warning: bin.ps holds binary bytes; its output will not draw the same."},
