@@ -535,10 +535,12 @@ TEST(HelpInTerminal, EverySignalThatEndsTheViewerGivesTheTerminalBack) {
   const std::string title_row = std::string(34, ' ') + "*   Help   *";
   for (const auto& [s, number] : signals) {
     tmux.keys("Enter");
-    ASSERT_TRUE(soon([&] { return tmux.has_file("pid_" + s); })) << s;
+    // clang 14 cannot capture a structured binding.
+    const std::string& name = s;
+    ASSERT_TRUE(soon([&] { return tmux.has_file("pid_" + name); })) << s;
     ASSERT_TRUE(soon([&] { return tmux.screen()[0] == title_row; })) << s;
     ASSERT_EQ(kill(std::stoi(tmux.file("pid_" + s)), number), 0) << s;
-    ASSERT_TRUE(soon([&] { return tmux.has_file("tty_" + s); })) << s;
+    ASSERT_TRUE(soon([&] { return tmux.has_file("tty_" + name); })) << s;
     EXPECT_EQ(tmux.file("tty_" + s), tmux.file("tty_before")) << s;
     EXPECT_EQ(tmux.file("status_" + s), std::to_string(128 + number)) << s;
     EXPECT_FALSE(shows_help(tmux.screen())) << s;

@@ -303,7 +303,8 @@ std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
 // (read before the conversion began), then the stream's own.
 std::size_t read_input(fast_input& in, char* d, std::size_t n) {
   std::size_t given = std::min(in.ahead.size(), n);
-  std::memcpy(d, in.ahead.data(), given);
+  // An empty view may hold no pointer at all, which memcpy must not get.
+  if (given > 0) std::memcpy(d, in.ahead.data(), given);
   in.ahead.remove_prefix(given);
   if (given == n) return n;
   return given + std::fread(d + given, 1, n - given, in.stream);
