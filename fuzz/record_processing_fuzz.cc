@@ -1,12 +1,14 @@
 // Fuzz target: any bytes through the comment stripping and the record
-// breaker, in the run's own loop or in fills of any size. Every record holds
-// at most 79 characters and ends in CR LF, every input character is counted
+// breaker, in the run's own loop or in fills of any size, with a record
+// window of any width. Every record holds at most window - 1 characters
+// (79 by default) and ends in CR LF, every input character is counted
 // once, fills of any size give the run's output, and where the earlier
 // reading still describes the text, output and counts agree with it, the
 // break error included.
 //
 // Input: the first byte is the fill size (0: the run's loop with its fills
-// of 54000 characters), the rest is the text to convert.
+// of 54000 characters), the second the window (0: the default 80, else 2 to
+// 256 as 1 to 255 give), the rest is the text to convert.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -78,20 +80,20 @@ void convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
   std::fclose(output.stream);
 }
 
-// Records of at most 79 characters, each ended by CR LF and holding no CR;
-// after a break error a last piece of 80 characters and a bare LF.
-void check_records(const std::string& out, bool broken) {
+// Records of at most window - 1 characters, each ended by CR LF and holding
+// no CR; after a break error a last piece of a window and a bare LF.
+void check_records(const std::string& out, bool broken, std::size_t window) {
   std::size_t end = out.size();
   if (broken) {
-    require(out.size() >= 81 && out.back() == '\n', "no offending text at the end");
-    end -= 81;
+    require(out.size() >= window + 1 && out.back() == '\n', "no offending text at the end");
+    end -= window + 1;
   }
   std::size_t start = 0;
   while (start < end) {
     std::size_t cr = out.find('\r', start);
     require(cr != std::string::npos && cr + 1 < out.size() && out[cr + 1] == '\n',
             "a record without CR LF");
-    require(cr - start <= 79, "a record of more than 79 characters");
+    require(cr - start <= window - 1, "a record longer than the window allows");
     start = cr + 2;
   }
   require(start == end, "records run into the offending text");
@@ -124,7 +126,8 @@ struct run_outcome {
   run_counters counts;
 };
 
-run_outcome convert_text(const std::string& text, std::uint32_t maximum) {
+run_outcome convert_text(const std::string& text, std::uint32_t maximum,
+                         std::size_t window) {
   char* console_data = nullptr;
   std::size_t console_size = 0;
   std::FILE* console = open_memstream(&console_data, &console_size);
@@ -139,6 +142,7 @@ run_outcome convert_text(const std::string& text, std::uint32_t maximum) {
   c.line.text = line_data.data();
   c.file.cls = file_cls.data();
   c.line.cls = line_cls.data();
+  c.line.window = c.fast.text.window = window;
   start_file(c);
 
   exit_status = -1;
@@ -170,22 +174,23 @@ run_outcome convert_text(const std::string& text, std::uint32_t maximum) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return -1;
+  if (size < 3) return -1;
   const std::uint32_t maximum = data[0];
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const run_outcome got = convert_text(text, maximum);
-  check_records(got.out, got.exited);
+  const std::size_t window = data[1] == 0 ? default_window : std::size_t{data[1]} + 1;
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const run_outcome got = convert_text(text, maximum, window);
+  check_records(got.out, got.exited, window);
   if (!got.exited)
     require(got.counts.char_count == static_cast<std::int64_t>(text.size()),
             "char_count is not the input's size");
   if (maximum != 0) {
-    const run_outcome whole = convert_text(text, 0);
+    const run_outcome whole = convert_text(text, 0, window);
     require(whole.exited == got.exited && whole.out == got.out,
             "fills of another size convert differently");
   }
-  if (!old_rules_hold(text)) return 0;
+  if (!old_rules_hold(text, window)) return 0;
 
-  const reference_result want = reference_conversion(text);
+  const reference_result want = reference_conversion(text, window);
   require(got.exited == want.broken, got.exited ? "broke text the rules can cut"
                                                 : "cut text the rules cannot");
   if (got.out != want.output) show_difference(got.out, want.output);
@@ -194,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string tail =
         "\a\n\nError!\nUnable to break input line number " +
         std::to_string(want.break_line) +
-        " into pieces less than 80 bytes!\nOffending piece of text is\n" +
+        " into pieces less than " + std::to_string(window) +
+        " bytes!\nOffending piece of text is\n" +
         visible_text(want.offending) + "\nCheck last line of output file for context.";
     require(got.shown.size() >= tail.size() &&
                 got.shown.compare(got.shown.size() - tail.size(), tail.size(), tail) == 0,

@@ -61,7 +61,7 @@ reference_result reference_conversion(const std::string& input,
   return r;
 }
 
-bool old_rules_hold(const std::string& input) {
+bool old_rules_hold(const std::string& input, std::size_t window) {
   for (std::size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
     if (c == '\n' && (i == 0 || input[i - 1] != '\r')) return false;
@@ -72,7 +72,7 @@ bool old_rules_hold(const std::string& input) {
     if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') || c >= 0x7F)
       return false;
   }
-  const reference_result r = reference_conversion(input);
+  const reference_result r = reference_conversion(input, window);
   if (!r.broken) return true;
   // The new cuts: between two blanks, inside a run of hex digits that ends
   // the offending text and begins it or follows a blank in it.
