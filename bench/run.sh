@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times ruvek against `fold -s -w 79` and a `dd bs=64k` copy on a generated
 # PostScript print job of about 100 MB, with CR LF line ends and again with
-# LF ones, and reports ruvek's peak resident memory for a 1 MB and a 1 GB
-# input. Not part of the tests.
+# LF ones, read from the file and through a pipe (`cat corpus | ruvek - -`);
+# times a directory run over 64 files against the same files converted by
+# `find | xargs -P"$(nproc)"`; and reports ruvek's peak resident memory for
+# a 1 MB and a 1 GB input. Not part of the tests.
 #
 #   bench/run.sh            (RUVEK_BENCH_DIR=dir to keep the files elsewhere)
 set -euo pipefail
@@ -11,7 +13,7 @@ build="$root/build-bench"
 if [ -n "${RUVEK_BENCH_DIR:-}" ]; then
   work=$RUVEK_BENCH_DIR
   mkdir -p "$work"
-  cleanup() { rm -f "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/times_*.csv; }
+  cleanup() { rm -rf "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/pipe.out "$work"/times_*.csv "$work"/tree; }
 else
   work=$(mktemp -d)
   cleanup() { rm -rf "$work"; }
@@ -56,6 +58,9 @@ lf_status=0
 "$ruvek" corpus_lf.ps > /dev/null || lf_status=$?
 crlf_status=0
 "$ruvek" corpus.ps > /dev/null || crlf_status=$?
+pipe_status=0
+cat corpus.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
+cat corpus_lf.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
 
 # Many short rounds, each timing the commands one after the other,
 # so that a change in the machine's load falls on all of them alike; each
@@ -68,7 +73,9 @@ for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
     -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" \
     -n ruvek_lf "'$ruvek' corpus_lf.ps > /dev/null" \
     -n fold_lf "fold -s -w 79 corpus_lf.ps > fold.out" \
-    -n dd_lf "dd if=corpus_lf.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
+    -n dd_lf "dd if=corpus_lf.ps of=dd.out bs=64k 2>/dev/null" \
+    -n pipe "cat corpus.ps | '$ruvek' - - > pipe.out 2>/dev/null" \
+    -n pipe_lf "cat corpus_lf.ps | '$ruvek' - - > pipe.out 2>/dev/null" >/dev/null 2>&1
 done
 # The median over the rounds of a column of the round files.
 round_median() {
@@ -88,6 +95,7 @@ by_round() {
 }
 echo "ruvek/fold by round, CR LF: $(by_round ruvek fold)"
 echo "ruvek/fold by round, LF:    $(by_round ruvek_lf fold_lf)"
+echo "pipe/fold by round, CR LF:  $(by_round pipe fold)"
 t_ruvek=$(round_median ruvek)
 t_fold=$(round_median fold)
 t_dd=$(round_median dd)
@@ -98,6 +106,32 @@ t_fold_lf=$(round_median fold_lf)
 t_dd_lf=$(round_median dd_lf)
 r_fold_lf=$(ratio_median ruvek_lf fold_lf)
 r_dd_lf=$(ratio_median ruvek_lf dd_lf)
+t_pipe=$(round_median pipe)
+t_pipe_lf=$(round_median pipe_lf)
+r_fold_pipe=$(ratio_median pipe fold)
+r_dd_pipe=$(ratio_median pipe dd)
+r_fold_pipe_lf=$(ratio_median pipe_lf fold_lf)
+r_dd_pipe_lf=$(ratio_median pipe_lf dd_lf)
+
+# A folder of 64 files of 1.5 MB (LF line ends, as written here), converted
+# by one directory run and by one ruvek a file on every core. Names in a
+# directory list hold no `/`, so both run inside the folder.
+mkdir -p tree
+echo DIRECTORY > tree/list.dat
+for i in $(seq -w 1 64); do
+  "$build/make_corpus" 1500000 "tree/job$i.ps"
+  sed -i 's/\r$//' "tree/job$i.ps"
+  echo "job$i" >> tree/list.dat
+done
+sync
+tree_status=0
+(cd tree && "$ruvek" list.dat > /dev/null) || tree_status=$?
+(cd tree && find . -name '*.ps' -print0 | xargs -0 -P"$(nproc)" -n1 "$ruvek" > /dev/null) || tree_status=$?
+hyperfine --style none --warmup 1 --runs 10 --export-csv times_tree.csv \
+  -n dir_run "cd tree && '$ruvek' list.dat > /dev/null" \
+  -n xargs "cd tree && find . -name '*.ps' -print0 | xargs -0 -P$(nproc) -n1 '$ruvek' > /dev/null" >/dev/null 2>&1
+t_dir=$(awk -F, '$1 == "dir_run" { print $4 }' times_tree.csv)
+t_xargs=$(awk -F, '$1 == "xargs" { print $4 }' times_tree.csv)
 
 peak_kib() {
   /usr/bin/time -v "$ruvek" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
@@ -112,6 +146,8 @@ rm -f mem_large.ps mem_large.out
 awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     -v rl="$t_ruvek_lf" -v fl="$t_fold_lf" -v dl="$t_dd_lf" -v rfl="$r_fold_lf" -v rdl="$r_dd_lf" \
     -v sl="$size_lf" -v st="$crlf_status" -v stl="$lf_status" -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
+    -v p="$t_pipe" -v pl="$t_pipe_lf" -v rfp="$r_fold_pipe" -v rdp="$r_dd_pipe" -v rfpl="$r_fold_pipe_lf" -v rdpl="$r_dd_pipe_lf" -v stp="$pipe_status" \
+    -v td="$t_dir" -v tx="$t_xargs" -v stt="$tree_status" \
     -v loadavg="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
   printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, loadavg, rounds
@@ -120,14 +156,24 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
   printf "| ruvek corpus.ps           | %15.3f | %6.0f | %12.3f | %6.0f |\n", r, s / r / 1e6, rl, sl / rl / 1e6
   printf "| fold -s -w 79 corpus.ps   | %15.3f | %6.0f | %12.3f | %6.0f |\n", f, s / f / 1e6, fl, sl / fl / 1e6
   printf "| dd bs=64k (copy)          | %15.3f | %6.0f | %12.3f | %6.0f |\n", d, s / d / 1e6, dl, sl / dl / 1e6
+  printf "| cat corpus.ps \\| ruvek - - | %15.3f | %6.0f | %12.3f | %6.0f |\n", p, s / p / 1e6, pl, sl / pl / 1e6
   printf "\nruvek/fold = %.3f CR LF, %.3f LF (target at most 0.30; medians of the rounds)\n", rf, rfl
   printf "ruvek/dd   = %.2f CR LF, %.2f LF (target at most 2)\n", rd, rdl
+  printf "pipe/fold  = %.3f CR LF, %.3f LF (target at most 0.30)\n", rfp, rfpl
+  printf "pipe/dd    = %.2f CR LF, %.2f LF (target at most 2)\n", rdp, rdpl
+  if (stp != 0) {
+    printf "ruvek - - ended with status %d: its times do not count\n", stp
+    verdict = "MISSED"
+  }
+  printf "64 files of 1.5 MB: directory run %.3f s, find | xargs -P%d %.3f s (%.1f times as fast)\n", td, cores, tx, td / tx
+  if (stt != 0) printf "a tree run ended with status %d: its times do not count\n", stt
   if (st != 0 || stl != 0) {
     printf "ruvek ended with status %d on the CR LF corpus, %d on the LF one: its times do not count\n", st, stl
     verdict = "MISSED"
   }
   printf "peak RSS: %d KiB for 1 MB, %d KiB for 1 GB (target under 8192, within 1024)\n", ms, ml
   if (rf > 0.30 || rd > 2 || rfl > 0.30 || rdl > 2 ||
+      rfp > 0.30 || rdp > 2 || rfpl > 0.30 || rdpl > 2 ||
       ms >= 8192 || ml >= 8192 || ml - ms > 1024 || ms - ml > 1024)
     verdict = "MISSED"
   printf "targets: %s\n", verdict

@@ -31,10 +31,12 @@ TEST(ManualPage, RendersWithoutWarnings) {
   EXPECT_EQ(out, "");
   // The page speaks of every command form and the help file.
   ASSERT_EQ(shell("groff -man -Tutf8 -P-c '" + page + "' | col -b", out), 0);
-  for (const char* text : {"ruvek infile[.ps] [outfile[.out]]", "ruvek infile[.ps] [.out]",
-                           "ruvek dirfile [.out]", "ruvek dirfile [.ps .out]",
-                           "EXIT STATUS", "DIRECTORY", "Volume in drive C", "LC_ALL",
-                           "TERM", "--keep-comments"})
+  for (const char* text : {"infile[.ps] [outfile[.out]]", "infile[.ps] [.out]",
+                           "dirfile [.out]", "dirfile [.ps .out]", "- [outfile|-]",
+                           "OPTIONS", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES", "SEE ALSO",
+                           "DIRECTORY", "Volume in drive C", "LC_ALL", "TERM",
+                           "--keep-comments", "--width N", "--version", "fold(1)",
+                           "unix2dos(1)", "gs(1)"})
     EXPECT_NE(out.find(text), std::string::npos) << text;
 }
 
