@@ -16,9 +16,10 @@ const char options_text[] =
     "       ruvek [option]... dirfile [.out | .ps .out]\n"
     "       ruvek '?'          show the help\n"
     "       ruvek '?" "?'         write the help to the file \"help\"\n"
-    "Cuts a PostScript file into CR LF records of at most 79 characters, at\n"
-    "blanks only, and removes its comments. A name - is standard input or\n"
-    "standard output; input - with no output name writes standard output.\n"
+    "Cuts a PostScript file into CR LF records of at most 79 characters where\n"
+    "a line end changes nothing, and removes its comments. A name - is\n"
+    "standard input or standard output; input - with no output name writes\n"
+    "standard output.\n"
     "\n"
     "Options:\n"
     "  -h, --help         write this text and end\n"
@@ -29,7 +30,7 @@ const char options_text[] =
 
 const char version_text[] =
     "ruvek " RUVEK_VERSION "\n"
-    "Cuts PostScript into CR LF records of at most 79 characters, at blanks only.\n";
+    "Cuts PostScript into CR LF records of at most 79 characters, splitting no token.\n";
 
 // Shown by the viewer and written to the file "help". Its line count is kept
 // off a multiple of 24, the pager's page length, so that the last page is
