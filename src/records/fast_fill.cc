@@ -177,6 +177,74 @@ __attribute__((target("avx2"))) void window_ends_avx2(const char* w, std::uint64
 }
 #endif
 
+// The delimiters that end a name (white space aside).
+inline bool name_delimiter(unsigned char c) {
+  switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
+    case '}': case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ps_step, with the commonest transitions of program text and strings
+// taken here, where no ASCII85 watch and no ">>" can make more of them: a
+// '(' that opens a string, an LF, and in a string a parenthesis, a
+// backslash and the printable byte it escapes; and the bytes of a name
+// but its end. None of these is binary.
+RUVEK_VECTOR_INLINE int common_step(ps_scan& s, unsigned char c) {
+  if (s.watch_lines == 0 && !s.data_run) {
+    if (s.mode == psm_code && !s.after_dict_end) {
+      if (c == '(') {
+        s.mode = psm_string;
+        s.depth = 1;
+        s.escape = 0;
+        s.line_start = 0;
+        return psc_code;
+      }
+      if (c == '\n') {
+        s.line_start = 1;
+        return psc_code;
+      }
+    } else if (s.mode == psm_string && s.escape == 0) {
+      switch (c) {
+        case '(':
+          ++s.depth;
+          s.line_start = 0;
+          return psc_string;
+        case ')':
+          if (--s.depth == 0) s.mode = psm_code;
+          s.line_start = 0;
+          return psc_string;
+        case '\\':
+          s.escape = 1;
+          s.line_start = 0;
+          return psc_string;
+        case '\n':
+          s.line_start = 1;
+          return psc_string;
+        default:
+          break;
+      }
+    } else if (s.mode == psm_string && s.escape == 1 && c >= 0x20 && c != 0x7F &&
+               !(c >= '0' && c <= '7')) {
+      s.escape = 0;
+      s.line_start = 0;
+      return psc_string | psc_glued;
+    }
+  }
+  // A printable byte that goes on with a name, but the second '/' of "//".
+  if (s.mode == psm_name && c > ' ' && c < 0x7F && !name_delimiter(c) &&
+      (c != '/' || s.name_exec || s.name_len > 0)) {
+    if (s.name_len < sizeof s.name) s.name[s.name_len] = static_cast<char>(c);
+    if (s.name_len < 255) ++s.name_len;
+    s.line_start = 0;
+    return psc_code;
+  }
+  return ps_step(s, c);
+}
+
 // The bytes of w[i, 64) stored at d as a quiet run stores them (tabs as
 // blanks), from their first vector on; the window needs sizeof(V) - 1 bytes
 // readable past it, d as many writable.
@@ -218,8 +286,8 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
   std::size_t& o = t.stored;
   std::uint64_t line_ends = 0;  // the window's CRs and LFs, once a comment is met
   bool line_ends_found = false;
-  while (i < window_size &&
-         (s.mode == psm_code || s.mode == psm_string || s.mode == psm_drop)) {
+  while (i < window_size && (s.mode == psm_code || s.mode == psm_string ||
+                             s.mode == psm_drop || s.mode == psm_name)) {
     if (s.mode == psm_drop && s.comment_match) {
       // The first bytes of a comment, which may begin "%%BeginData".
     } else if (s.mode == psm_drop) {
@@ -261,7 +329,7 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
       if (s.judge) break;
     }
     const unsigned char c = static_cast<unsigned char>(w[i++]);
-    const int k = ps_step(s, c);
+    const int k = common_step(s, c);
     if (k == ps_dropped) {
       // What follows is stored one place further back.
       ++t.dropped;
@@ -417,7 +485,8 @@ RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
       end_flag = 1;
       break;
     }
-    if ((s.mode == psm_code || s.mode == psm_string) && !s.judge &&
+    if ((s.mode == psm_code || s.mode == psm_string || s.mode == psm_name) &&
+        !s.judge &&
         in.end - in.pos >= window_size && maximum - count >= window_size) {
       const auto t =
           window(in.block + in.pos, dest + pos, cls + pos, s, in);
