@@ -256,6 +256,96 @@ RUVEK_VECTOR_INLINE void store_window_rest(const char* w, std::size_t i, char* d
   }
 }
 
+// Where no ASCII85 watch, no line to judge and no ">>" can make more of
+// them, program text and strings change state only at the bytes
+// common_step takes: window_in takes those here with the state in locals
+// (the stores into the text would make the compiler reload it from s after
+// each), up to the window's end (i == window_size) or the first byte that
+// needs the scanner, left at w[i] with the state written back. The quiet
+// runs are stored as window_in stores them.
+template <class V>
+RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc,
+                                       ps_scan& s, fast_input& in,
+                                       std::uint64_t code_ends,
+                                       std::uint64_t string_ends, std::size_t& i,
+                                       std::size_t& o) {
+  std::uint8_t mode = s.mode;
+  std::int64_t depth = s.depth;
+  std::uint8_t escape = s.escape;
+  bool line_start = s.line_start;
+  int last = in.last_stored;
+  std::size_t at = i, out = o;
+  for (;;) {
+    if (!escape) {
+      const std::uint64_t m = (mode == psm_code ? code_ends : string_ends) >> at;
+      // A byte that begins a line and leaves the state alone otherwise only
+      // clears line_start.
+      if (line_start && !(m & 1)) line_start = false;
+      if (!line_start) {
+        const std::size_t len =
+            m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - at;
+        const V class_lanes =
+            V{} + static_cast<unsigned char>(mode == psm_code ? psc_code : psc_string);
+        for (std::size_t k = 0; k < len; k += sizeof(V))
+          store(reinterpret_cast<char*>(dc + out + k), class_lanes);
+        if (len > 0) last = static_cast<unsigned char>(w[at + len - 1]);
+        at += len;
+        out += len;
+        if (at == window_size) break;
+      }
+    }
+    const unsigned char c = static_cast<unsigned char>(w[at]);
+    int k;
+    if (mode == psm_code) {
+      if (c == '(') {
+        mode = psm_string;
+        depth = 1;
+        escape = 0;
+        k = psc_code;
+      } else if (c == '\n') {
+        k = psc_code;
+      } else {
+        break;
+      }
+    } else if (escape == 0) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0) mode = psm_code;
+      } else if (c == '\\') {
+        escape = 1;
+      } else if (c != '\n') {
+        break;
+      }
+      k = psc_string;
+    } else if (escape == 1 && c >= 0x20 && c != 0x7F && !(c >= '0' && c <= '7')) {
+      escape = 0;
+      k = psc_string | psc_glued;
+    } else {
+      break;
+    }
+    line_start = c == '\n';
+    ++at;
+    if (c == '\n' && last != '\r') {
+      d[out] = '\r';
+      dc[out++] = static_cast<unsigned char>(k | psc_added);
+      in.stored_added = true;
+      if (at < window_size) store_window_rest<V>(w, at, d + out + 1);
+    }
+    d[out] = static_cast<char>(c);
+    dc[out++] = static_cast<unsigned char>(k);
+    last = c;
+    if (at == window_size) break;
+  }
+  s.mode = mode;
+  s.depth = depth;
+  s.escape = escape;
+  s.line_start = line_start;
+  in.last_stored = last;
+  i = at;
+  o = out;
+}
+
 // The fill over the 64 bytes at w while the scanner is in program text or
 // a string literal: the bytes that end a quiet run in either mode are found
 // for the whole window at once, the scanner takes each of them, and the
@@ -307,6 +397,11 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
       if (i == window_size) break;
       store_window_rest<V>(w, i, d + o);
     } else {
+      if ((s.mode == psm_code || s.mode == psm_string) && !s.judge &&
+          !s.after_dict_end && s.watch_lines == 0 && !s.data_run) {
+        plain_stretch<V>(w, d, dc, s, in, code_ends, string_ends, i, o);
+        if (i == window_size) break;
+      }
       // A byte that begins a line and would leave the state alone but for
       // that only clears line_start (ps_scanner.h): it is taken in the run.
       if (s.line_start && !s.judge &&
