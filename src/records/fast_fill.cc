@@ -313,6 +313,21 @@ RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc
       } else if (c == ')') {
         if (--depth == 0) mode = psm_code;
       } else if (c == '\\') {
+        // With the byte it escapes, when that is printable and no digit.
+        const unsigned char e =
+            at + 1 < window_size ? static_cast<unsigned char>(w[at + 1]) : 0;
+        if (e >= 0x20 && e != 0x7F && !(e >= '0' && e <= '7')) {
+          d[out] = static_cast<char>(c);
+          dc[out] = psc_string;
+          d[out + 1] = static_cast<char>(e);
+          dc[out + 1] = psc_string | psc_glued;
+          out += 2;
+          at += 2;
+          last = e;
+          line_start = false;
+          if (at == window_size) break;
+          continue;
+        }
         escape = 1;
       } else if (c != '\n') {
         break;
