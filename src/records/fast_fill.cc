@@ -177,6 +177,74 @@ __attribute__((target("avx2"))) void window_ends_avx2(const char* w, std::uint64
 }
 #endif
 
+// The delimiters that end a name (white space aside).
+inline bool name_delimiter(unsigned char c) {
+  switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
+    case '}': case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ps_step, with the commonest transitions of program text and strings
+// taken here, where no ASCII85 watch and no ">>" can make more of them: a
+// '(' that opens a string, an LF, and in a string a parenthesis, a
+// backslash and the printable byte it escapes; and the bytes of a name
+// but its end. None of these is binary.
+RUVEK_VECTOR_INLINE int common_step(ps_scan& s, unsigned char c) {
+  if (s.watch_lines == 0 && !s.data_run) {
+    if (s.mode == psm_code && !s.after_dict_end) {
+      if (c == '(') {
+        s.mode = psm_string;
+        s.depth = 1;
+        s.escape = 0;
+        s.line_start = 0;
+        return psc_code;
+      }
+      if (c == '\n') {
+        s.line_start = 1;
+        return psc_code;
+      }
+    } else if (s.mode == psm_string && s.escape == 0) {
+      switch (c) {
+        case '(':
+          ++s.depth;
+          s.line_start = 0;
+          return psc_string;
+        case ')':
+          if (--s.depth == 0) s.mode = psm_code;
+          s.line_start = 0;
+          return psc_string;
+        case '\\':
+          s.escape = 1;
+          s.line_start = 0;
+          return psc_string;
+        case '\n':
+          s.line_start = 1;
+          return psc_string;
+        default:
+          break;
+      }
+    } else if (s.mode == psm_string && s.escape == 1 && c >= 0x20 && c != 0x7F &&
+               !(c >= '0' && c <= '7')) {
+      s.escape = 0;
+      s.line_start = 0;
+      return psc_string | psc_glued;
+    }
+  }
+  // A printable byte that goes on with a name, but the second '/' of "//".
+  if (s.mode == psm_name && c > ' ' && c < 0x7F && !name_delimiter(c) &&
+      (c != '/' || s.name_exec || s.name_len > 0)) {
+    if (s.name_len < sizeof s.name) s.name[s.name_len] = static_cast<char>(c);
+    if (s.name_len < 255) ++s.name_len;
+    s.line_start = 0;
+    return psc_code;
+  }
+  return ps_step(s, c);
+}
+
 // The bytes of w[i, 64) stored at d as a quiet run stores them (tabs as
 // blanks), from their first vector on; the window needs sizeof(V) - 1 bytes
 // readable past it, d as many writable.
@@ -186,6 +254,111 @@ RUVEK_VECTOR_INLINE void store_window_rest(const char* w, std::size_t i, char* d
     const V v = load<V>(w + j);
     store(d + (j - i), V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))));
   }
+}
+
+// Where no ASCII85 watch, no line to judge and no ">>" can make more of
+// them, program text and strings change state only at the bytes
+// common_step takes: window_in takes those here with the state in locals
+// (the stores into the text would make the compiler reload it from s after
+// each), up to the window's end (i == window_size) or the first byte that
+// needs the scanner, left at w[i] with the state written back. The quiet
+// runs are stored as window_in stores them.
+template <class V>
+RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc,
+                                       ps_scan& s, fast_input& in,
+                                       std::uint64_t code_ends,
+                                       std::uint64_t string_ends, std::size_t& i,
+                                       std::size_t& o) {
+  std::uint8_t mode = s.mode;
+  std::int64_t depth = s.depth;
+  std::uint8_t escape = s.escape;
+  bool line_start = s.line_start;
+  int last = in.last_stored;
+  std::size_t at = i, out = o;
+  for (;;) {
+    if (!escape) {
+      const std::uint64_t m = (mode == psm_code ? code_ends : string_ends) >> at;
+      // A byte that begins a line and leaves the state alone otherwise only
+      // clears line_start.
+      if (line_start && !(m & 1)) line_start = false;
+      if (!line_start) {
+        const std::size_t len =
+            m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - at;
+        const V class_lanes =
+            V{} + static_cast<unsigned char>(mode == psm_code ? psc_code : psc_string);
+        for (std::size_t k = 0; k < len; k += sizeof(V))
+          store(reinterpret_cast<char*>(dc + out + k), class_lanes);
+        if (len > 0) last = static_cast<unsigned char>(w[at + len - 1]);
+        at += len;
+        out += len;
+        if (at == window_size) break;
+      }
+    }
+    const unsigned char c = static_cast<unsigned char>(w[at]);
+    int k;
+    if (mode == psm_code) {
+      if (c == '(') {
+        mode = psm_string;
+        depth = 1;
+        escape = 0;
+        k = psc_code;
+      } else if (c == '\n') {
+        k = psc_code;
+      } else {
+        break;
+      }
+    } else if (escape == 0) {
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0) mode = psm_code;
+      } else if (c == '\\') {
+        // With the byte it escapes, when that is printable and no digit.
+        const unsigned char e =
+            at + 1 < window_size ? static_cast<unsigned char>(w[at + 1]) : 0;
+        if (e >= 0x20 && e != 0x7F && !(e >= '0' && e <= '7')) {
+          d[out] = static_cast<char>(c);
+          dc[out] = psc_string;
+          d[out + 1] = static_cast<char>(e);
+          dc[out + 1] = psc_string | psc_glued;
+          out += 2;
+          at += 2;
+          last = e;
+          line_start = false;
+          if (at == window_size) break;
+          continue;
+        }
+        escape = 1;
+      } else if (c != '\n') {
+        break;
+      }
+      k = psc_string;
+    } else if (escape == 1 && c >= 0x20 && c != 0x7F && !(c >= '0' && c <= '7')) {
+      escape = 0;
+      k = psc_string | psc_glued;
+    } else {
+      break;
+    }
+    line_start = c == '\n';
+    ++at;
+    if (c == '\n' && last != '\r') {
+      d[out] = '\r';
+      dc[out++] = static_cast<unsigned char>(k | psc_added);
+      in.stored_added = true;
+      if (at < window_size) store_window_rest<V>(w, at, d + out + 1);
+    }
+    d[out] = static_cast<char>(c);
+    dc[out++] = static_cast<unsigned char>(k);
+    last = c;
+    if (at == window_size) break;
+  }
+  s.mode = mode;
+  s.depth = depth;
+  s.escape = escape;
+  s.line_start = line_start;
+  in.last_stored = last;
+  i = at;
+  o = out;
 }
 
 // The fill over the 64 bytes at w while the scanner is in program text or
@@ -218,8 +391,8 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
   std::size_t& o = t.stored;
   std::uint64_t line_ends = 0;  // the window's CRs and LFs, once a comment is met
   bool line_ends_found = false;
-  while (i < window_size &&
-         (s.mode == psm_code || s.mode == psm_string || s.mode == psm_drop)) {
+  while (i < window_size && (s.mode == psm_code || s.mode == psm_string ||
+                             s.mode == psm_drop || s.mode == psm_name)) {
     if (s.mode == psm_drop && s.comment_match) {
       // The first bytes of a comment, which may begin "%%BeginData".
     } else if (s.mode == psm_drop) {
@@ -239,6 +412,11 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
       if (i == window_size) break;
       store_window_rest<V>(w, i, d + o);
     } else {
+      if ((s.mode == psm_code || s.mode == psm_string) && !s.judge &&
+          !s.after_dict_end && s.watch_lines == 0 && !s.data_run) {
+        plain_stretch<V>(w, d, dc, s, in, code_ends, string_ends, i, o);
+        if (i == window_size) break;
+      }
       // A byte that begins a line and would leave the state alone but for
       // that only clears line_start (ps_scanner.h): it is taken in the run.
       if (s.line_start && !s.judge &&
@@ -261,7 +439,7 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
       if (s.judge) break;
     }
     const unsigned char c = static_cast<unsigned char>(w[i++]);
-    const int k = ps_step(s, c);
+    const int k = common_step(s, c);
     if (k == ps_dropped) {
       // What follows is stored one place further back.
       ++t.dropped;
@@ -417,7 +595,8 @@ RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
       end_flag = 1;
       break;
     }
-    if ((s.mode == psm_code || s.mode == psm_string) && !s.judge &&
+    if ((s.mode == psm_code || s.mode == psm_string || s.mode == psm_name) &&
+        !s.judge &&
         in.end - in.pos >= window_size && maximum - count >= window_size) {
       const auto t =
           window(in.block + in.pos, dest + pos, cls + pos, s, in);

@@ -200,6 +200,13 @@ inline std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
 inline std::uint64_t event_bits(const char* s, bool tabs) {
   return tabs ? byte_bits(s, '\r') | byte_bits(s, '\t') : byte_bits(s, '\r');
 }
+
+// Among the bits of event_bits for the 64 bytes from s, those of a CR that
+// an LF follows: without tabs every bit there is a CR, and the LFs suffice.
+inline std::uint64_t crlf_bits(const char* s, bool tabs) {
+  const std::uint64_t lf_after = byte_bits(s + 1, '\n');
+  return tabs ? byte_bits(s, '\r') & lf_after : lf_after;
+}
 #endif
 
 }  // namespace
@@ -250,7 +257,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
         const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
         const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
         if (k >= before_row || first - a >= f.window ||
-            (m & ~(byte_bits(t + scan, '\r') & byte_bits(t + scan + 1, '\n'))) != 0)
+            (m & ~crlf_bits(t + scan, tabs)) != 0)
           break;
         const int added = in.stored_added ? bits_set(m & flag_bits(cl + scan, psc_added)) : 0;
         n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;

@@ -10,7 +10,13 @@ bool is_white(unsigned char c) {
 }
 
 bool is_delimiter(unsigned char c) {
-  return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0';
+  switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
+    case '}': case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool is_octal(unsigned char c) { return c >= '0' && c <= '7'; }
