@@ -256,6 +256,15 @@ RUVEK_VECTOR_INLINE void store_window_rest(const char* w, std::size_t i, char* d
   }
 }
 
+// The class c stored at dc for the window's bytes from i on, as they would
+// be stored from dc on, a vector at a time as store_window_rest stores them.
+template <class V>
+RUVEK_VECTOR_INLINE void store_class_rest(std::size_t i, unsigned char* dc, unsigned char c) {
+  const V lanes = V{} + c;
+  for (std::size_t j = i; j < window_size; j += sizeof(V))
+    store(reinterpret_cast<char*>(dc + (j - i)), lanes);
+}
+
 // Where no ASCII85 watch, no line to judge and no ">>" can make more of
 // them, program text and strings change state only at the bytes
 // common_step takes: window_in takes those here with the state in locals
@@ -275,6 +284,14 @@ RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc
   bool line_start = s.line_start;
   int last = in.last_stored;
   std::size_t at = i, out = o;
+  // The classes of the mode's quiet runs are stored for the rest of the
+  // window ahead of them, again only when the mode changes or an added CR
+  // moves what follows one place on; the bytes taken one at a time write
+  // their own.
+  const auto run_class = [](std::uint8_t m) {
+    return static_cast<unsigned char>(m == psm_code ? psc_code : psc_string);
+  };
+  store_class_rest<V>(at, dc + out, run_class(mode));
   for (;;) {
     if (!escape) {
       const std::uint64_t m = (mode == psm_code ? code_ends : string_ends) >> at;
@@ -284,10 +301,6 @@ RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc
       if (!line_start) {
         const std::size_t len =
             m ? static_cast<std::size_t>(std::countr_zero(m)) : window_size - at;
-        const V class_lanes =
-            V{} + static_cast<unsigned char>(mode == psm_code ? psc_code : psc_string);
-        for (std::size_t k = 0; k < len; k += sizeof(V))
-          store(reinterpret_cast<char*>(dc + out + k), class_lanes);
         if (len > 0) last = static_cast<unsigned char>(w[at + len - 1]);
         at += len;
         out += len;
@@ -296,8 +309,10 @@ RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc
     }
     const unsigned char c = static_cast<unsigned char>(w[at]);
     int k;
+    bool classes_moved = false;
     if (mode == psm_code) {
       if (c == '(') {
+        classes_moved = true;
         mode = psm_string;
         depth = 1;
         escape = 0;
@@ -311,7 +326,10 @@ RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc
       if (c == '(') {
         ++depth;
       } else if (c == ')') {
-        if (--depth == 0) mode = psm_code;
+        if (--depth == 0) {
+          mode = psm_code;
+          classes_moved = true;
+        }
       } else if (c == '\\') {
         // With the byte it escapes, when that is printable and no digit.
         const unsigned char e =
@@ -346,11 +364,13 @@ RUVEK_VECTOR_INLINE void plain_stretch(const char* w, char* d, unsigned char* dc
       dc[out++] = static_cast<unsigned char>(k | psc_added);
       in.stored_added = true;
       if (at < window_size) store_window_rest<V>(w, at, d + out + 1);
+      classes_moved = true;
     }
     d[out] = static_cast<char>(c);
     dc[out++] = static_cast<unsigned char>(k);
     last = c;
     if (at == window_size) break;
+    if (classes_moved) store_class_rest<V>(at, dc + out, run_class(mode));
   }
   s.mode = mode;
   s.depth = depth;
