@@ -177,17 +177,6 @@ __attribute__((target("avx2"))) void window_ends_avx2(const char* w, std::uint64
 }
 #endif
 
-// The delimiters that end a name (white space aside).
-inline bool name_delimiter(unsigned char c) {
-  switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
-    case '}': case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // ps_step, with the commonest transitions of program text and strings
 // taken here, where no ASCII85 watch and no ">>" can make more of them: a
 // '(' that opens a string, an LF, and in a string a parenthesis, a
@@ -235,7 +224,7 @@ RUVEK_VECTOR_INLINE int common_step(ps_scan& s, unsigned char c) {
     }
   }
   // A printable byte that goes on with a name, but the second '/' of "//".
-  if (s.mode == psm_name && c > ' ' && c < 0x7F && !name_delimiter(c) &&
+  if (s.mode == psm_name && c > ' ' && c < 0x7F && !ps_is_delimiter(c) &&
       (c != '/' || s.name_exec || s.name_len > 0)) {
     if (s.name_len < sizeof s.name) s.name[s.name_len] = static_cast<char>(c);
     if (s.name_len < 255) ++s.name_len;

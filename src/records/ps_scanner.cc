@@ -9,16 +9,6 @@ bool is_white(unsigned char c) {
          c == '\0';
 }
 
-bool is_delimiter(unsigned char c) {
-  switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
-    case '}': case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_octal(unsigned char c) { return c >= '0' && c <= '7'; }
 
 bool is_a85(unsigned char c) { return (c >= '!' && c <= 'u') || c == 'z'; }
@@ -71,7 +61,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
       return psc_code;
     }
     s.after_dict_end = 0;
-    if (!is_white(c) && !is_delimiter(c)) {
+    if (!is_white(c) && !ps_is_delimiter(c)) {
       s.mode = psm_name;
       s.name_exec = 1;
       s.name_len = 0;
@@ -210,7 +200,7 @@ int ps_step(ps_scan& s, unsigned char c) {
       case psm_name:
         if (!s.name_exec && s.name_len == 0 && c == '/')
           return psc_code | psc_glued;  // "//"
-        if (is_white(c) || is_delimiter(c)) {
+        if (is_white(c) || ps_is_delimiter(c)) {
           end_name(s);
           continue;
         }

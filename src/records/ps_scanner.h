@@ -22,6 +22,17 @@ enum : std::uint8_t {
 
 inline int psc_kind_of(std::uint8_t cls) { return cls & psc_kind; }
 
+// The delimiters that end a name (white space aside).
+inline bool ps_is_delimiter(unsigned char c) {
+  switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
+    case '}': case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // What ps_step answers for a byte that is dropped (a comment's byte).
 inline constexpr int ps_dropped = -1;
 
