@@ -88,54 +88,10 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
     pos = a + r.window;
     n.char_count += static_cast<std::int64_t>(r.window);
   }
-  while (r.len < r.window) {
-    if (pos == end) {
-      // The end of the buffered text ends the record and counts as a line.
-      ++n.in_lines;
-      end_of_text = 1;
-      break;
-    }
-    const char c = t[pos];
-    const unsigned char k = cl[pos];
-    ++pos;
-    if (!(k & psc_added)) ++n.char_count;
-    const int kind = psc_kind_of(k);
-    if (c == '\r') {
-      bool lf;
-      if (pos < end) {
-        lf = t[pos] == '\n';
-      } else {
-        looked_into_input = true;
-        lf = take_lf_after_text(f, in, s, n.char_count);
-      }
-      if (lf) {
-        if (pos < end) ++pos;
-        ++n.char_count;
-        ++n.in_lines;
-        line_end = 1;
-        break;
-      }
-      if (kind == psc_string || kind == psc_comment || kind == psc_dsc) {
-        ++n.in_lines;
-        line_end = 1;
-        break;
-      }
-      r.append(' ', k);  // a lone CR
-    } else if (c == '\n') {
-      ++n.in_lines;
-      line_end = 1;
-      break;
-    } else if (c == '\t' && kind == psc_string) {
-      if (!(k & psc_glued)) r.append('\\', k);
-      r.append('t', (k & psc_glued) ? k
-                                   : static_cast<unsigned char>(
-                                         k | psc_glued | psc_added));
-    } else if (c == '\t') {
-      r.append(' ', k);
-    } else {
-      r.append(c, k);
-    }
-  }
+  take_record_text(r, t, cl, pos, end, n, line_end, end_of_text, [&] {
+    looked_into_input = true;
+    return take_lf_after_text(f, in, s, n.char_count);
+  });
 
   std::size_t keep = r.len;
   cut_choice cut;

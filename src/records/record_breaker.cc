@@ -70,51 +70,9 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   std::size_t pos = 0;  // next character of line to take
   int line_end = 0;
   end_of_text = 0;
-  while (r.len < r.window) {
-    if (pos == line.length) {
-      // The end of the buffered text ends the record and counts as a line.
-      ++counts.in_lines;
-      end_of_text = 1;
-      break;
-    }
-    char c = line.text[pos];
-    unsigned char k = line.cls ? line.cls[pos] : static_cast<unsigned char>(psc_code);
-    ++pos;
-    if (!(k & psc_added)) ++counts.char_count;
-    int kind = psc_kind_of(k);
-    if (c == '\r') {
-      bool lf = pos < line.length ? line.text[pos] == '\n'
-                                  : take_following_lf(next, counts.char_count);
-      if (lf) {
-        if (pos < line.length) ++pos;
-        ++counts.char_count;
-        ++counts.in_lines;
-        line_end = 1;
-        break;
-      }
-      if (kind == psc_string || kind == psc_comment || kind == psc_dsc) {
-        // A newline in a string, the end of a comment: a line end here too.
-        ++counts.in_lines;
-        line_end = 1;
-        break;
-      }
-      r.append(' ', k);  // a lone CR
-    } else if (c == '\n') {
-      ++counts.in_lines;
-      line_end = 1;
-      break;
-    } else if (c == '\t' && kind == psc_string) {
-      // After an escape's backslash the 't' alone completes the escape.
-      if (!(k & psc_glued)) r.append('\\', k);
-      r.append('t', (k & psc_glued) ? k
-                                   : static_cast<unsigned char>(
-                                         k | psc_glued | psc_added));
-    } else if (c == '\t') {
-      r.append(' ', k);
-    } else {
-      r.append(c, k);
-    }
-  }
+  take_record_text(r, line.text, line.cls, pos, line.length, counts, line_end,
+                   end_of_text,
+                   [&] { return take_following_lf(next, counts.char_count); });
 
   std::size_t keep = r.len;
   cut_choice cut;

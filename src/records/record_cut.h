@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "records/buffers.h"
+#include "records/ps_scanner.h"
 
 // A record being assembled: up to window characters (one more when a tab
 // inside a string became \t at the end) with their classes.
@@ -18,6 +19,61 @@ struct record_text {
     cls[len++] = k;
   }
 };
+
+// Takes characters of the stored text t (classes cl, null for program text)
+// from pos up to end into r until the record is full, a line ends or the
+// text ends, counting them in counts as a record counts them. A CR that is
+// the last character of the text asks lf_after_text() whether an LF follows
+// it (which consumes and counts that LF). Sets line_end or end_of_text.
+template <class LfAfterText>
+void take_record_text(record_text& r, const char* t, const unsigned char* cl,
+                      std::size_t& pos, std::size_t end, run_counters& counts,
+                      int& line_end, int& end_of_text, LfAfterText lf_after_text) {
+  while (r.len < r.window) {
+    if (pos == end) {
+      // The end of the buffered text ends the record and counts as a line.
+      ++counts.in_lines;
+      end_of_text = 1;
+      return;
+    }
+    const char c = t[pos];
+    const unsigned char k = cl ? cl[pos] : static_cast<unsigned char>(psc_code);
+    ++pos;
+    if (!(k & psc_added)) ++counts.char_count;
+    const int kind = psc_kind_of(k);
+    if (c == '\r') {
+      const bool lf = pos < end ? t[pos] == '\n' : lf_after_text();
+      if (lf) {
+        if (pos < end) ++pos;
+        ++counts.char_count;
+        ++counts.in_lines;
+        line_end = 1;
+        return;
+      }
+      if (kind == psc_string || kind == psc_comment || kind == psc_dsc) {
+        // A newline in a string, the end of a comment: a line end here too.
+        ++counts.in_lines;
+        line_end = 1;
+        return;
+      }
+      r.append(' ', k);  // a lone CR
+    } else if (c == '\n') {
+      ++counts.in_lines;
+      line_end = 1;
+      return;
+    } else if (c == '\t' && kind == psc_string) {
+      // After an escape's backslash the 't' alone completes the escape.
+      if (!(k & psc_glued)) r.append('\\', k);
+      r.append('t', (k & psc_glued) ? k
+                                   : static_cast<unsigned char>(
+                                         k | psc_glued | psc_added));
+    } else if (c == '\t') {
+      r.append(' ', k);
+    } else {
+      r.append(c, k);
+    }
+  }
+}
 
 // What follows the record's last character: the stored text, in up to two
 // pieces (the rest of the line buffer, then the file buffer at its cursor;
