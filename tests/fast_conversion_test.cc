@@ -160,6 +160,7 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
   outcome plain =
       convert_in_child(files, true, first_fill_apart, true, keep_comments, window);
   bool agreed = true;
+  outcome last_fast;
   // The fill's narrow vectors, and its wide ones where this processor has
   // them.
   for (bool wide : {false, true}) {
@@ -177,6 +178,16 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
           << first_difference(plain.outputs[i], fast.outputs[i]);
     agreed = agreed && plain.status == fast.status && plain.counts == fast.counts &&
              plain.console == fast.console && plain.outputs == fast.outputs;
+    last_fast = fast;
+  }
+  // RUVEK_DIFF_KEEP=dir keeps the inputs and outputs of a disagreement there.
+  if (const char* keep = std::getenv("RUVEK_DIFF_KEEP"); keep && !agreed) {
+    const std::string dir = keep;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      write_file(dir + "/input" + std::to_string(i), files[i].bytes);
+      write_file(dir + "/plain" + std::to_string(i), plain.outputs[i]);
+      write_file(dir + "/fast" + std::to_string(i), last_fast.outputs[i]);
+    }
   }
   return agreed;
 }
@@ -520,6 +531,32 @@ TEST(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
   std::string cuts;
   for (int i = 0; i < 200; ++i) cuts += cut.substr(0, 40 + i % 45) + "\r\n" + cut;
   agree(cuts, "lone CRs after cuts");
+}
+
+TEST(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
+  // The fill takes 64 bytes at once: each of these, shifted by every
+  // offset, lies across the edge of two such windows somewhere, with LF
+  // and with CR LF line ends, in records that are cut inside strings and
+  // escapes or not.
+  static const char* const pieces[] = {
+      "(a\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\) b",  // an odd run of backslashes: the ) is escaped
+      "(a\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\\) b) c",  // an even run
+      "(x\\(y\\)z) (\\101\\7x\\\n) (q\\",  // escapes, a continued line
+      "(nest (in) here) ) x",  // a nested string, a ')' in program text
+      "%%BeginData: 1 ASCII Lines\nab~>\n", "%%BeginDat\n", "%%BeginData\n",
+      "/Length 5 /ASCII85Decode /Lengthy //imm /a/b/c",
+      "(\t tab) \t x % c \t\ny", "x\r% c\ny", "x % c\r\ny", "(a\nb\rc\r\n)",
+      "%c\f(after) <41> <~a~> >> q", "(\x80\xff) \xe9 x",
+  };
+  for (const char* piece : pieces) {
+    for (const std::string eol : {"\n", "\r\n"}) {
+      std::string body;
+      for (std::size_t k = 0; k < 70; ++k)
+        body += std::string(k, ' ') + piece + eol + std::string(k % 7, 'w') + eol;
+      for (std::size_t window : {80u, 16u})
+        agree(body, std::string("around the edges: ") + piece, 0, window);
+    }
+  }
 }
 
 TEST(FastConversion, AgreesOnCommentsAcrossFills) {

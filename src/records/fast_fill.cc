@@ -5,6 +5,7 @@
 
 #include "records/byte_vectors.h"
 #include "records/fast_layout.h"
+#include "records/fast_window.h"
 #if RUVEK_BYTE_VECTORS && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -133,10 +134,7 @@ RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
   }
 }
 
-// What a pass over a window took: input bytes, bytes stored, bytes dropped.
-struct window_taken {
-  std::size_t used = 0, stored = 0, dropped = 0;
-};
+using fast_window::window_taken;
 
 #if defined(__x86_64__)
 // The window's bytes that end a run in program text (code) and in a string
@@ -586,7 +584,7 @@ int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped) 
 namespace {
 
 // The fill, with run(mode, from, n, d, dc, cls) for the quiet runs and
-// window(from, d, dc, s, in) for whole windows of program text and
+// window(from, n, d, dc, s, in) for up to n whole windows of program text and
 // strings (none: a window that takes nothing).
 template <class Run, class Window>
 RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
@@ -604,11 +602,14 @@ RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
       end_flag = 1;
       break;
     }
-    if ((s.mode == psm_code || s.mode == psm_string || s.mode == psm_name) &&
+    if ((s.mode == psm_code || s.mode == psm_string || s.mode == psm_name ||
+         s.mode == psm_drop) &&
         !s.judge &&
-        in.end - in.pos >= window_size && maximum - count >= window_size) {
-      const auto t =
-          window(in.block + in.pos, dest + pos, cls + pos, s, in);
+        in.end - in.pos >= window_size && count + window_size <= maximum) {
+      // As many whole windows as the block and the maximum hold.
+      const std::size_t n = std::min<std::uint64_t>(in.end - in.pos, maximum - count) /
+                            window_size;
+      const auto t = window(in.block + in.pos, n, dest + pos, cls + pos, s, in);
       if (t.used > 0) {
         count += t.used;
         in.pos += t.used;
@@ -671,8 +672,11 @@ std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
                       unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
                      return quiet_run_in<bytes16>(mode, from, n, d, dc, k);
                    },
-                   [](const char* w, char* d, unsigned char* dc, ps_scan& sc,
-                      fast_input& i) RUVEK_VECTOR_LAMBDA {
+                   [](const char* w, std::size_t n, char* d, unsigned char* dc,
+                      ps_scan& sc, fast_input& i) RUVEK_VECTOR_LAMBDA {
+                     const window_taken t =
+                         fast_window::take_windows<bytes16>(w, n, d, dc, sc, i);
+                     if (t.used > 0) return t;
                      return window_in<bytes16>(w, d, dc, sc, i);
                    });
 }
@@ -680,7 +684,7 @@ std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
 // the program runs.
 #if defined(__x86_64__)
 #define RUVEK_WIDE_VECTORS 1
-__attribute__((target("avx2"))) std::uint64_t fill_32(
+__attribute__((target("avx2,bmi,popcnt"))) std::uint64_t fill_32(
     fast_input& in, char* dest, unsigned char* cls, std::size_t& stored,
     int& end_flag, std::int64_t& comment_count, ps_scan& s) {
   return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
@@ -688,8 +692,11 @@ __attribute__((target("avx2"))) std::uint64_t fill_32(
                       unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
                      return quiet_run_in<bytes32>(mode, from, n, d, dc, k);
                    },
-                   [](const char* w, char* d, unsigned char* dc, ps_scan& sc,
-                      fast_input& i) RUVEK_VECTOR_LAMBDA {
+                   [](const char* w, std::size_t n, char* d, unsigned char* dc,
+                      ps_scan& sc, fast_input& i) RUVEK_VECTOR_LAMBDA {
+                     const window_taken t =
+                         fast_window::take_windows<bytes32>(w, n, d, dc, sc, i);
+                     if (t.used > 0) return t;
                      return window_in<bytes32>(w, d, dc, sc, i);
                    });
 }
@@ -697,7 +704,9 @@ __attribute__((target("avx2"))) std::uint64_t fill_32(
 
 fill_routine pick_fill(int wide) {
 #if RUVEK_WIDE_VECTORS
-  if (wide && __builtin_cpu_supports("avx2")) return fill_32;
+  if (wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("popcnt"))
+    return fill_32;
 #else
   (void)wide;
 #endif
@@ -728,7 +737,8 @@ std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
     std::size_t used = 0, stored = 0, dropped = 0;
   };
   return fill_with(in, dest, cls, stored, end_flag, comment_count, s, quiet_run_bytes,
-                   [](const char*, char*, unsigned char*, ps_scan&, fast_input&) {
+                   [](const char*, std::size_t, char*, unsigned char*, ps_scan&,
+                      fast_input&) {
                      return nothing_taken{};
                    });
 #endif

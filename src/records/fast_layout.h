@@ -14,8 +14,9 @@
 // The reads and writes past an end that the vector code makes, and the room
 // each relies on:
 // - the fill's vector stores run up to 31 bytes past the stored text and its
-//   classes, into text_slack; its vector loads run up to 31 bytes past the
-//   block's bytes, into block_slack;
+//   classes (63 where a whole window is stored piece by piece), into
+//   text_slack; its vector loads run up to 31 bytes past the block's bytes
+//   (63 for a window), into block_slack;
 // - the CR scan of the records reads 64 bytes at a time from any place in
 //   the text (and its classes), up to 63 bytes past its end, into
 //   text_slack. The bytes read past an end are never taken.
@@ -34,7 +35,7 @@ inline constexpr std::size_t fill_room = 2 * std::size_t{file_buff_size} + 3;
 inline constexpr std::size_t text_slack = 64;
 inline constexpr std::size_t text_size = head_room + fill_room + text_slack;
 inline constexpr std::size_t block_size = 1 << 16;
-inline constexpr std::size_t block_slack = 32;
+inline constexpr std::size_t block_slack = 64;
 inline constexpr std::size_t out_size = 1 << 17;
 
 inline constexpr std::size_t classes_offset = text_size;
@@ -45,6 +46,9 @@ inline constexpr std::size_t total_size = out_offset + out_size;
 // The rest carried in front of a fill is shorter than a record.
 static_assert(head_room >= max_window);
 static_assert(text_slack >= fill_vector_width - 1, "fill stores past the text");
+inline constexpr std::size_t fill_window_width = 64;
+static_assert(text_slack >= fill_window_width - 1, "window stores past the text");
+static_assert(block_slack >= fill_window_width - 1, "window loads past the block");
 static_assert(block_slack >= fill_vector_width - 1, "fill loads past the block");
 static_assert(text_slack >= cr_scan_width - 1, "CR scan past the text");
 // The scanner's look at a line is brought together in one block.
