@@ -54,7 +54,10 @@ int conversion_run(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   // Standard output carries the records: the console goes beside them.
-  if (asked.records_to_stdout) set_console_out(stderr);
+  if (asked.records_to_stdout) {
+    set_console_out(stderr);
+    set_console_buffering();
+  }
   if (asked.asked == asked_error) {
     bell_message(1, console_out(), "\n" + asked.refused + "\n" + usage_text);
     return 2;
