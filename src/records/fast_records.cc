@@ -142,34 +142,57 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
 
 #if RUVEK_CR_BITS
 using namespace byte_vectors;
-// Bit k set when the class s[k] has the flag, for the 64 bytes from s.
-inline std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
+// The masks of the 64 bytes from a place in the text, sizeof(V) at a time.
+template <class V>
+RUVEK_VECTOR_INLINE std::uint64_t byte_bits_of(const char* s, unsigned char c) {
   std::uint64_t bits = 0;
-  for (int j = 0; j < 4; ++j) {
-    bytes16 v = load16(reinterpret_cast<const char*>(s) + 16 * j);
-    bits |= lane_bits(lanes_equal(v & flag, flag)) << (16 * j);
+  for (std::size_t j = 0; j < 64; j += sizeof(V))
+    bits |= lane_bits(lanes_equal(load<V>(s + j), c)) << j;
+  return bits;
+}
+// Bit k set when the class s[k] has the flag.
+template <class V>
+RUVEK_VECTOR_INLINE std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
+  std::uint64_t bits = 0;
+  for (std::size_t j = 0; j < 64; j += sizeof(V)) {
+    const V v = load<V>(reinterpret_cast<const char*>(s) + j);
+    bits |= lane_bits(lanes_equal(V(v & flag), flag)) << j;
   }
   return bits;
 }
 // The CRs, and the tabs when the text may hold one (only a string keeps
-// one), of the 64 bytes from s.
-inline std::uint64_t event_bits(const char* s, bool tabs) {
-  return tabs ? byte_bits(s, '\r') | byte_bits(s, '\t') : byte_bits(s, '\r');
+// one).
+template <class V>
+RUVEK_VECTOR_INLINE std::uint64_t event_bits(const char* s, bool tabs) {
+  return tabs ? byte_bits_of<V>(s, '\r') | byte_bits_of<V>(s, '\t') : byte_bits_of<V>(s, '\r');
 }
 
-// Among the bits of event_bits for the 64 bytes from s, those of a CR that
-// an LF follows: without tabs every bit there is a CR, and the LFs suffice.
-inline std::uint64_t crlf_bits(const char* s, bool tabs) {
-  const std::uint64_t lf_after = byte_bits(s + 1, '\n');
-  return tabs ? byte_bits(s, '\r') & lf_after : lf_after;
+// Among the bits of event_bits, those of a CR that an LF follows: without
+// tabs every bit there is a CR, and the LFs suffice.
+template <class V>
+RUVEK_VECTOR_INLINE std::uint64_t crlf_bits(const char* s, bool tabs) {
+  const std::uint64_t lf_after = byte_bits_of<V>(s + 1, '\n');
+  return tabs ? byte_bits_of<V>(s, '\r') & lf_after : lf_after;
 }
+
+// The bits set: the processor's count where the wide form may use it.
+template <class V>
+RUVEK_VECTOR_INLINE int count_bits(std::uint64_t x) {
+  if constexpr (sizeof(V) == 32)
+    return std::popcount(x);
+  else
+    return bits_set(x);
+}
+#define RUVEK_EMIT_INLINE RUVEK_VECTOR_INLINE
+#else
+#define RUVEK_EMIT_INLINE inline
 #endif
 
-}  // namespace
-
-void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
-                       file_rec& output, run_counters& counts,
-                       int& end_of_text) {
+// emit_fast_records, with the text's masks made sizeof(V) bytes at a time.
+template <class V>
+RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
+                                 file_rec& output, run_counters& counts,
+                                 int& end_of_text) {
   const char* const t = f.text;
   const unsigned char* const cl = f.cls;
   std::size_t a = f.start;
@@ -186,7 +209,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
   // The text past the windows: a record's 80 characters, or twice as many
   // bytes where added CRs may stand among them.
   const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
-  std::uint64_t events = event_bits(t + scan, tabs);
+  std::uint64_t events = event_bits<V>(t + scan, tabs);
   const bool wide_window = f.window > fast_layout::cr_scan_width;
 #endif
   for (;;) {
@@ -209,13 +232,13 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
       if (m == 0) {
         if (scan + 64 - a >= f.window) break;
       } else {
-        const int k = bits_set(m);
+        const int k = count_bits<V>(m);
         const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
         const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
         if (k >= before_row || first - a >= f.window ||
-            (m & ~crlf_bits(t + scan, tabs)) != 0)
+            (m & ~crlf_bits<V>(t + scan, tabs)) != 0)
           break;
-        const int added = in.stored_added ? bits_set(m & flag_bits(cl + scan, psc_added)) : 0;
+        const int added = in.stored_added ? count_bits<V>(m & flag_bits<V>(cl + scan, psc_added)) : 0;
         n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
         n.in_lines += k;
         n.out_lines += k;
@@ -224,7 +247,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
         f.front_line_start = 1;
       }
       scan += 64;
-      events = event_bits(t + scan, tabs);
+      events = event_bits<V>(t + scan, tabs);
     }
 #endif
     // Most records are lines of fewer than 80 characters, CR LF included,
@@ -244,7 +267,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
       }
       if (scan + 64 >= limit) break;
       scan += 64;
-      events = event_bits(t + scan, tabs);
+      events = event_bits<V>(t + scan, tabs);
     }
 #else
     for (std::size_t i = a; i < limit; ++i) {
@@ -267,7 +290,7 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
 #if RUVEK_CR_BITS
       // What it pushed back lies in front of where it left off.
       scan = a;
-      events = event_bits(t + scan, tabs);
+      events = event_bits<V>(t + scan, tabs);
 #endif
     }
     ++n.out_lines;
@@ -281,6 +304,55 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
   }
   f.start = a;
   counts = n;
+}
+
+using emit_routine = void (*)(fast_text&, fast_input&, ps_scan&, file_rec&,
+                              run_counters&, int&);
+
+#if RUVEK_CR_BITS
+void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
+             run_counters& counts, int& end_of_text) {
+  emit_with<bytes16>(f, in, s, output, counts, end_of_text);
+}
+#if defined(__x86_64__)
+#define RUVEK_WIDE_EMIT 1
+// Thirty-two bytes at a time with AVX2, chosen when the program runs.
+__attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in,
+                                                    ps_scan& s, file_rec& output,
+                                                    run_counters& counts,
+                                                    int& end_of_text) {
+  emit_with<bytes32>(f, in, s, output, counts, end_of_text);
+}
+#endif
+#else
+void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
+             run_counters& counts, int& end_of_text) {
+  emit_with<char>(f, in, s, output, counts, end_of_text);
+}
+#endif
+
+emit_routine pick_emit(int wide) {
+#if RUVEK_WIDE_EMIT
+  if (wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    return emit_32;
+#else
+  (void)wide;
+#endif
+  return emit_16;
+}
+emit_routine emit_routine_now = pick_emit(1);
+
+}  // namespace
+
+int fast_records_allow_wide(int allow) {
+  emit_routine_now = pick_emit(allow);
+  return emit_routine_now != emit_16;
+}
+
+void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
+                       file_rec& output, run_counters& counts,
+                       int& end_of_text) {
+  emit_routine_now(f, in, s, output, counts, end_of_text);
 }
 
 void write_fast_records(fast_text& f, file_rec& output) {
