@@ -1,5 +1,6 @@
 // Outputs replaced only by a complete conversion, against the built ruvek:
-// signals, a console that goes away, file size limits, concurrent runs, and
+// signals, a console that goes away, file size and memory limits, concurrent
+// runs, and
 // the files an output name can stand for.
 #include "files/output_file.h"
 
@@ -162,6 +163,35 @@ TEST(OutputFile, NoMemoryForTheBuffersLeavesTheEarlierOutputAsItWas) {
     EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << kib;
   }
   EXPECT_GT(short_of_memory, 0);
+}
+
+TEST(OutputFile, UnderAnAddressSpaceLimitTheOutputIsWholeOrNone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a limit";
+#endif
+  // From too little room to start in, through room for the buffers but not
+  // for the stack of the output's writing thread, to room for both: the
+  // run that starts writes its output whole, with or without the thread.
+  temp_dir dir;
+  const std::string input = lines_of_words(600000);
+  write_file(dir / "big.ps", input);
+  int whole = 0;
+  for (long mib = 2; mib <= 24; ++mib) {
+    write_file(dir / "big.out", "earlier output\r\n");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"big"};
+    o.address_limit = mib << 20;
+    const ended e = run_ruvek_with(o);
+    if (e.status == 0) {
+      ++whole;
+      EXPECT_TRUE(read_file(dir / "big.out") == converted(input)) << mib;
+    } else {
+      EXPECT_EQ(read_file(dir / "big.out"), "earlier output\r\n") << mib;
+    }
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << mib;
+  }
+  EXPECT_GT(whole, 0);
 }
 
 TEST(OutputFile, TwoRunsWritingOneOutputLeaveOneWholeOutput) {
