@@ -8,11 +8,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
@@ -98,6 +102,42 @@ TEST(OutputFile, ADeadlySignalLeavesTheEarlierOutputAsItWas) {
     EXPECT_EQ(e.signal, sig) << strsignal(sig);
     EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << strsignal(sig);
     EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << strsignal(sig);
+  }
+}
+
+TEST(OutputFile, ADeadlySignalEndsARunWhoseOutputIsStuck) {
+  // Records to standard output, a pipe the test does not read: the writing
+  // of the output waits, and the conversion waits for a free buffer.
+  temp_dir dir;
+  write_file(dir / "big.ps", lines_of_words(3000000));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"big", "-"};
+    o.close_stderr = true;  // the console
+    spawned p = spawn_ruvek(o);
+    ASSERT_GE(p.pid, 0);
+    int waiting = 0;
+    for (int i = 0; i < 1000 && waiting < 65536; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_EQ(ioctl(p.console_fd, FIONREAD, &waiting), 0);
+    }
+    EXPECT_GE(waiting, 65536) << "the pipe never filled";
+    kill(p.pid, sig);
+    int wstatus = 0;
+    pid_t ended_pid = 0;
+    for (int i = 0; i < 1000 && ended_pid == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ended_pid = waitpid(p.pid, &wstatus, WNOHANG);
+    }
+    if (ended_pid == 0) {
+      kill(p.pid, SIGKILL);
+      waitpid(p.pid, &wstatus, 0);
+      ADD_FAILURE() << strsignal(sig) << " did not end the run";
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << strsignal(sig);
+    }
+    close(p.console_fd);
   }
 }
 
