@@ -12,10 +12,9 @@
 
 // The text, its classes and the output buffers of the fast path (see
 // fast_layout.h). [span, start): records taken but not yet copied to the
-// writer's current buffer;
-// [start, end): the text not yet taken (the line buffer, then the rest of
-// the fill). What a cut pushes back is written in place, in front of the
-// text after the record.
+// writer's current buffer; [start, end): the text not yet taken (the line
+// buffer, then the rest of the fill). What a cut pushes back is written in
+// place, in front of the text after the record.
 struct fast_text {
   char* text = nullptr;
   unsigned char* cls = nullptr;

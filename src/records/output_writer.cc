@@ -121,7 +121,6 @@ void end_writer_thread(writer_thread* t) {
 }
 
 void writer_start(output_writer& w, char* base, std::size_t size) {
-  w.size = size;
   for (int i = 0; i < writer_buffers; ++i) w.buffer[i] = base + i * size;
   w.current = w.buffer[0];
   w.pending = nullptr;

@@ -17,14 +17,13 @@ struct writer_thread_end {
 };
 
 // The main thread fills current and hands it over; the others are written
-// or free. The thread is started by the hand-off that finds an earlier
+// or free. The thread is started by the hand-over that finds an earlier
 // buffer not yet written (a short output is written by the main thread, at
 // the drain), and kept for every later stream. Until it is started, or when
 // it cannot be, the buffers handed over wait in pending and the main thread
 // writes them itself.
 struct output_writer {
   char* buffer[writer_buffers] = {};
-  std::size_t size = 0;  // of each buffer
   char* current = nullptr;
   // Handed over while there is no thread: the buffer and its bytes.
   char* pending = nullptr;
@@ -42,9 +41,9 @@ void writer_start(output_writer& w, char* base, std::size_t size);
 
 // Hands the first n bytes of w.current over, to be written to stream after
 // everything handed over before, and makes a free buffer current (waiting
-// for one only when none is free). Returns 0, handing nothing over, when a
-// write of what was handed over before has failed: nothing after the failed
-// write is written then, and the caller reports it.
+// for one only when none is free). Returns 0 when a write has failed since
+// the last drain, this buffer's or an earlier one's: nothing after the
+// failed write is written, and the caller reports it.
 int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n);
 
 // Waits until everything handed over is written. Returns 0 when a write
