@@ -123,15 +123,6 @@ void end_writer_thread(writer_thread* t) {
 void writer_start(output_writer& w, char* base, std::size_t size) {
   for (int i = 0; i < writer_buffers; ++i) w.buffer[i] = base + i * size;
   w.current = w.buffer[0];
-  w.pending = nullptr;
-  w.failed = 0;
-  if (w.thread) {
-    writer_thread& t = *w.thread;
-    std::lock_guard<std::mutex> hold(t.lock);
-    t.free_count = 0;
-    for (int i = 1; i < writer_buffers; ++i) t.free_buffers[t.free_count++] = w.buffer[i];
-    t.failed = false;
-  }
 }
 
 int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n) {

@@ -35,8 +35,8 @@ struct output_writer {
   std::unique_ptr<writer_thread, writer_thread_end> thread;
 };
 
-// Readies w over writer_buffers buffers of size bytes each from base; its
-// thread, if any, must be idle (drained).
+// Readies a new writer over writer_buffers buffers of size bytes each
+// from base.
 void writer_start(output_writer& w, char* base, std::size_t size);
 
 // Hands the first n bytes of w.current over, to be written to stream after
