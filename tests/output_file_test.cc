@@ -1,5 +1,6 @@
 // Outputs replaced only by a complete conversion, against the built ruvek:
-// signals, a console that goes away, file size limits, concurrent runs, and
+// signals, a console that goes away, file size and memory limits, concurrent
+// runs, and
 // the files an output name can stand for.
 #include "files/output_file.h"
 
@@ -7,11 +8,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
@@ -100,6 +105,42 @@ TEST(OutputFile, ADeadlySignalLeavesTheEarlierOutputAsItWas) {
   }
 }
 
+TEST(OutputFile, ADeadlySignalEndsARunWhoseOutputIsStuck) {
+  // Records to standard output, a pipe the test does not read: the writing
+  // of the output waits, and the conversion waits for a free buffer.
+  temp_dir dir;
+  write_file(dir / "big.ps", lines_of_words(3000000));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"big", "-"};
+    o.close_stderr = true;  // the console
+    spawned p = spawn_ruvek(o);
+    ASSERT_GE(p.pid, 0);
+    int waiting = 0;
+    for (int i = 0; i < 1000 && waiting < 65536; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_EQ(ioctl(p.console_fd, FIONREAD, &waiting), 0);
+    }
+    EXPECT_GE(waiting, 65536) << "the pipe never filled";
+    kill(p.pid, sig);
+    int wstatus = 0;
+    pid_t ended_pid = 0;
+    for (int i = 0; i < 1000 && ended_pid == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ended_pid = waitpid(p.pid, &wstatus, WNOHANG);
+    }
+    if (ended_pid == 0) {
+      kill(p.pid, SIGKILL);
+      waitpid(p.pid, &wstatus, 0);
+      ADD_FAILURE() << strsignal(sig) << " did not end the run";
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << strsignal(sig);
+    }
+    close(p.console_fd);
+  }
+}
+
 TEST(OutputFile, AConsoleThatWentAwayDoesNotEndTheConversion) {
   temp_dir dir;
   const std::string input = lines_of_words(2000000);
@@ -162,6 +203,35 @@ TEST(OutputFile, NoMemoryForTheBuffersLeavesTheEarlierOutputAsItWas) {
     EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << kib;
   }
   EXPECT_GT(short_of_memory, 0);
+}
+
+TEST(OutputFile, UnderAnAddressSpaceLimitTheOutputIsWholeOrNone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a limit";
+#endif
+  // From too little room to start in, through room for the buffers but not
+  // for the stack of the output's writing thread, to room for both: the
+  // run that starts writes its output whole, with or without the thread.
+  temp_dir dir;
+  const std::string input = lines_of_words(600000);
+  write_file(dir / "big.ps", input);
+  int whole = 0;
+  for (long mib = 2; mib <= 24; ++mib) {
+    write_file(dir / "big.out", "earlier output\r\n");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"big"};
+    o.address_limit = mib << 20;
+    const ended e = run_ruvek_with(o);
+    if (e.status == 0) {
+      ++whole;
+      EXPECT_TRUE(read_file(dir / "big.out") == converted(input)) << mib;
+    } else {
+      EXPECT_EQ(read_file(dir / "big.out"), "earlier output\r\n") << mib;
+    }
+    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << mib;
+  }
+  EXPECT_GT(whole, 0);
 }
 
 TEST(OutputFile, TwoRunsWritingOneOutputLeaveOneWholeOutput) {

@@ -43,7 +43,8 @@ int fast_prepare(fast_conversion& f) {
   f.text.cls = reinterpret_cast<unsigned char*>(f.storage.get()) +
                fast_layout::classes_offset;
   f.in.block = f.storage.get() + fast_layout::block_offset;
-  f.text.out = f.storage.get() + fast_layout::out_offset;
+  writer_start(f.text.writer, f.storage.get() + fast_layout::out_offset,
+               fast_layout::out_size);
   fast_start_file(f);
   return 1;
 }

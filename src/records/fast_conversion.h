@@ -1,6 +1,7 @@
 // The fast path of the record processing: the input read in large blocks,
 // the comment-stripping fill done over whole runs of ordinary characters,
-// and records cut straight from the filled text into a large output buffer.
+// and records cut straight from the filled text into large output buffers,
+// written out by a thread of their own.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,7 @@
 struct fast_conversion {
   std::unique_ptr<char[]> storage;
   fast_input in;
-  fast_text text;
+  fast_text text;  // gone (its writer's thread ended) before the storage
 };
 
 // Takes the buffers once (later calls keep them); 0 when there is no memory
@@ -55,6 +56,6 @@ void fast_emit_records(fast_conversion& f, file_rec& output,
                        run_counters& counts, int& end_of_text,
                        ps_scan& s);
 
-// Hands the records written so far to the output stream; a failed write
-// goes to write_failed.
+// Hands the records written so far to the output stream and waits until
+// all is written; a failed write goes to write_failed.
 void fast_write_output(fast_conversion& f, file_rec& output);

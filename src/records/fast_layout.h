@@ -5,11 +5,12 @@
 #include <cstddef>
 
 #include "records/buffers.h"
+#include "records/output_writer.h"
 #include "records/ps_scanner.h"
 
 // | text: head_room | fill: fill_room | text_slack |
 // | classes: the same sizes, the class of each byte of the text |
-// | block: block_size | block_slack | out: out_size |
+// | block: block_size | block_slack | out: writer_buffers of out_size |
 //
 // The reads and writes past an end that the vector code makes, and the room
 // each relies on:
@@ -36,12 +37,12 @@ inline constexpr std::size_t text_slack = 64;
 inline constexpr std::size_t text_size = head_room + fill_room + text_slack;
 inline constexpr std::size_t block_size = 1 << 16;
 inline constexpr std::size_t block_slack = 64;
-inline constexpr std::size_t out_size = 1 << 17;
+inline constexpr std::size_t out_size = 1 << 20;
 
 inline constexpr std::size_t classes_offset = text_size;
 inline constexpr std::size_t block_offset = classes_offset + text_size;
 inline constexpr std::size_t out_offset = block_offset + block_size + block_slack;
-inline constexpr std::size_t total_size = out_offset + out_size;
+inline constexpr std::size_t total_size = out_offset + writer_buffers * out_size;
 
 // The rest carried in front of a fill is shorter than a record.
 static_assert(head_room >= max_window);

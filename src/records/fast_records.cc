@@ -14,24 +14,27 @@ namespace {
 
 using fast_layout::out_size;
 
-void write_out(file_rec& output, const char* p, std::size_t n) {
-  if (n > 0 && std::fwrite(p, 1, n, output.stream) != n) write_failed(output);
+// Hands the current buffer to the writer; a failed write of an earlier one
+// is reported here, once the writer has let go of the stream.
+void write_out(fast_text& f, file_rec& output) {
+  if (f.out_used > 0 && !writer_hand_over(f.writer, output.stream, f.out_used)) {
+    writer_drain(f.writer);
+    write_failed(output);
+  }
+  f.out_used = 0;
 }
 
-// Everything goes through the output buffer and out in whole buffers, so
+// Everything goes through the output buffers and out in whole buffers, so
 // that the writes stay aligned to the file's pages, which costs the system
 // least.
 void put(fast_text& f, file_rec& output, const char* p, std::size_t n) {
   while (n > 0) {
     std::size_t k = std::min(n, out_size - f.out_used);
-    std::memcpy(f.out + f.out_used, p, k);
+    std::memcpy(f.writer.current + f.out_used, p, k);
     f.out_used += k;
     p += k;
     n -= k;
-    if (f.out_used == out_size) {
-      write_out(output, f.out, out_size);
-      f.out_used = 0;
-    }
+    if (f.out_used == out_size) write_out(f, output);
   }
 }
 
@@ -357,6 +360,6 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
 
 void write_fast_records(fast_text& f, file_rec& output) {
   put_records(f, output, f.start);
-  write_out(output, f.out, f.out_used);
-  f.out_used = 0;
+  write_out(f, output);
+  if (!writer_drain(f.writer)) write_failed(output);
 }

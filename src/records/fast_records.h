@@ -6,20 +6,21 @@
 
 #include "records/buffers.h"
 #include "records/fast_fill.h"
+#include "records/output_writer.h"
 #include "records/ps_scanner.h"
 #include "support/file_rec.h"
 
-// The text, its classes and the output buffer of the fast path (see
-// fast_layout.h). [span, start): records taken but not yet copied to out;
-// [start, end): the text not yet taken (the line buffer, then the rest of
-// the fill). What a cut pushes back is written in place, in front of the
-// text after the record.
+// The text, its classes and the output buffers of the fast path (see
+// fast_layout.h). [span, start): records taken but not yet copied to the
+// writer's current buffer; [start, end): the text not yet taken (the line
+// buffer, then the rest of the fill). What a cut pushes back is written in
+// place, in front of the text after the record.
 struct fast_text {
   char* text = nullptr;
   unsigned char* cls = nullptr;
   std::size_t span = 0, start = 0, end = 0;
-  char* out = nullptr;
-  std::size_t out_used = 0;
+  output_writer writer;
+  std::size_t out_used = 0;  // of writer.current
   int front_line_start = 1;  // as line_buff's
   // What a cut pushed back, in front of here, may hold characters it added
   // (the t of a tab's \t, a comment's continuation), which count as none.
@@ -54,6 +55,6 @@ void emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
 // has; returns whether they now are.
 int fast_records_allow_wide(int allow);
 
-// Hands the records taken so far to the output stream; a failed write goes
-// to write_failed.
+// Hands the records taken so far to the output stream and waits until all
+// is written; a failed write goes to write_failed.
 void write_fast_records(fast_text& t, file_rec& output);

@@ -49,6 +49,11 @@ spawned spawn_ruvek(const spawn_options& o) {
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(o.data_limit);
       setrlimit(RLIMIT_DATA, &limit);
     }
+    if (o.address_limit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(o.address_limit);
+      setrlimit(RLIMIT_AS, &limit);
+    }
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     signal(SIGXFSZ, o.ignore_sigxfsz ? SIG_IGN : SIG_DFL);

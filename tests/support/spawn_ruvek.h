@@ -19,6 +19,7 @@ struct spawn_options {
   bool console_gone = false;  // standard output a pipe nobody reads any more
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
   long data_limit = -1;       // RLIMIT_DATA in bytes (the heap), -1 for none
+  long address_limit = -1;    // RLIMIT_AS in bytes, -1 for none
   bool ignore_sigxfsz = false;
   int umask_value = 022;
   std::string locale = "C";

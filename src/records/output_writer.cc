@@ -1,0 +1,167 @@
+#include "records/output_writer.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+struct writer_item {
+  char* bytes;
+  std::size_t n;
+  std::FILE* stream;
+};
+
+struct writer_thread {
+  std::mutex lock;
+  std::condition_variable work;  // an item to write, or the end
+  std::condition_variable done;  // an item written (its buffer free)
+  // In order of hand-over; the first is being written.
+  writer_item queue[writer_buffers] = {};
+  int head = 0, count = 0;
+  char* free_buffers[writer_buffers] = {};
+  int free_count = 0;
+  bool failed = false;  // since the last drain
+  bool stop = false;
+  std::thread thread;
+};
+
+namespace {
+
+int write_item(const writer_item& item) {
+  return std::fwrite(item.bytes, 1, item.n, item.stream) == item.n;
+}
+
+void push(writer_thread& t, const writer_item& item) {
+  t.queue[(t.head + t.count) % writer_buffers] = item;
+  ++t.count;
+}
+
+void write_queue(writer_thread& t) {
+  std::unique_lock<std::mutex> hold(t.lock);
+  for (;;) {
+    t.work.wait(hold, [&] { return t.stop || t.count > 0; });
+    if (t.stop) return;
+    const writer_item item = t.queue[t.head];
+    // After a failure the rest is dropped unwritten.
+    bool ok = !t.failed;
+    hold.unlock();
+    if (ok) ok = write_item(item);
+    hold.lock();
+    t.head = (t.head + 1) % writer_buffers;
+    --t.count;
+    if (!ok) t.failed = true;
+    t.free_buffers[t.free_count++] = item.bytes;
+    t.done.notify_one();
+  }
+}
+
+// The thread, with every signal blocked that it does not raise itself: the
+// signals from outside go to the main thread, and a handler that returns
+// (a window's resize) cannot cut its writes short. It raises SIGXFSZ over a
+// file size limit and SIGPIPE on a pipe nobody reads; the others are those
+// of a fault of its own.
+writer_thread* start_thread() {
+  writer_thread* t = new (std::nothrow) writer_thread;
+  if (!t) return nullptr;
+  sigset_t blocked, old;
+  sigfillset(&blocked);
+  for (int sig : {SIGXFSZ, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                  SIGTRAP, SIGSYS})
+    sigdelset(&blocked, sig);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  bool started = true;
+  try {
+    t->thread = std::thread(write_queue, std::ref(*t));
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!started) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n) {
+  writer_thread& t = *w.thread;
+  std::unique_lock<std::mutex> hold(t.lock);
+  if (t.failed) return 0;
+  push(t, {w.current, n, stream});
+  t.work.notify_one();
+  t.done.wait(hold, [&] { return t.free_count > 0; });
+  w.current = t.free_buffers[--t.free_count];
+  return !t.failed;
+}
+
+// The main thread's own write of the buffer waiting.
+int write_pending(output_writer& w) {
+  char* const bytes = w.pending;
+  w.pending = nullptr;
+  if (!w.failed && !write_item({bytes, w.pending_used, w.pending_stream}))
+    w.failed = 1;
+  return !w.failed;
+}
+
+}  // namespace
+
+void end_writer_thread(writer_thread* t) {
+  {
+    std::lock_guard<std::mutex> hold(t->lock);
+    t->stop = true;
+  }
+  t->work.notify_one();
+  t->thread.join();
+  delete t;
+}
+
+void writer_start(output_writer& w, char* base, std::size_t size) {
+  for (int i = 0; i < writer_buffers; ++i) w.buffer[i] = base + i * size;
+  w.current = w.buffer[0];
+}
+
+int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n) {
+  if (w.thread) return hand_to_thread(w, stream, n);
+  if (w.failed) return 0;
+  if (w.pending && !w.no_thread) {
+    w.thread.reset(start_thread());
+    if (w.thread) {
+      writer_thread& t = *w.thread;
+      {
+        std::lock_guard<std::mutex> hold(t.lock);
+        push(t, {w.pending, w.pending_used, w.pending_stream});
+        for (char* b : w.buffer)
+          if (b != w.pending && b != w.current) t.free_buffers[t.free_count++] = b;
+      }
+      w.pending = nullptr;
+      return hand_to_thread(w, stream, n);
+    }
+    w.no_thread = 1;
+  }
+  char* const written = w.pending;
+  if (w.pending && !write_pending(w)) return 0;
+  w.pending = w.current;
+  w.pending_used = n;
+  w.pending_stream = stream;
+  w.current = written ? written : w.buffer[w.current == w.buffer[0] ? 1 : 0];
+  return 1;
+}
+
+int writer_drain(output_writer& w) {
+  if (w.thread) {
+    writer_thread& t = *w.thread;
+    std::unique_lock<std::mutex> hold(t.lock);
+    t.done.wait(hold, [&] { return t.count == 0; });
+    const int ok = !t.failed;
+    t.failed = false;
+    return ok;
+  }
+  const int ok = w.pending ? write_pending(w) : !w.failed;
+  w.failed = 0;
+  return ok;
+}

@@ -1,0 +1,52 @@
+// The fast path's output writer: whole buffers handed over by the main
+// thread and written to their stream, in order, by a thread of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+inline constexpr int writer_buffers = 3;
+static_assert(writer_buffers >= 2, "one filled while another is written");
+
+// The thread and what it shares with the main thread (output_writer.cc).
+struct writer_thread;
+void end_writer_thread(writer_thread* t);
+struct writer_thread_end {
+  void operator()(writer_thread* t) const { end_writer_thread(t); }
+};
+
+// The main thread fills current and hands it over; the others are written
+// or free. The thread is started by the hand-over that finds an earlier
+// buffer not yet written (a short output is written by the main thread, at
+// the drain), and kept for every later stream. Until it is started, or when
+// it cannot be, the buffers handed over wait in pending and the main thread
+// writes them itself.
+struct output_writer {
+  char* buffer[writer_buffers] = {};
+  char* current = nullptr;
+  // Handed over while there is no thread: the buffer and its bytes.
+  char* pending = nullptr;
+  std::size_t pending_used = 0;
+  std::FILE* pending_stream = nullptr;
+  int failed = 0;     // a write of the main thread's own failed
+  int no_thread = 0;  // the thread could not be started
+  // Destroying the writer ends its thread (after the write under way).
+  std::unique_ptr<writer_thread, writer_thread_end> thread;
+};
+
+// Readies a new writer over writer_buffers buffers of size bytes each
+// from base.
+void writer_start(output_writer& w, char* base, std::size_t size);
+
+// Hands the first n bytes of w.current over, to be written to stream after
+// everything handed over before, and makes a free buffer current (waiting
+// for one only when none is free). Returns 0 when a write has failed since
+// the last drain, this buffer's or an earlier one's: nothing after the
+// failed write is written, and the caller reports it.
+int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n);
+
+// Waits until everything handed over is written. Returns 0 when a write
+// failed since the last drain (the caller reports it), else 1; either way
+// the writer is idle and ready for more.
+int writer_drain(output_writer& w);
