@@ -227,7 +227,8 @@ struct window_state {
 // The stores run up to 63 bytes past the stored text and classes, the
 // loads up to 127 bytes past w.
 template <class V>
-RUVEK_VECTOR_INLINE bool take_one_window(const char* w, char* d, unsigned char* dc,
+RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restrict d,
+                                         unsigned char* __restrict dc,
                                          window_state& st, bool keep_comments,
                                          window_taken& t) {
   window_bits b;
