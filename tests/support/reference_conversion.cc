@@ -62,6 +62,9 @@ reference_result reference_conversion(const std::string& input,
 }
 
 bool old_rules_hold(const std::string& input, std::size_t window) {
+  // A comment that begins "%%BeginData" opens a watch for ASCII85 data,
+  // whose lines keep their '%'.
+  if (input.find("%%BeginData") != std::string::npos) return false;
   bool in_comment = false;
   for (std::size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);
