@@ -111,11 +111,12 @@ RUVEK_VECTOR_INLINE std::int64_t small_lane_total(const V& v) {
 #if defined(__SSE2__)
 #define RUVEK_CR_BITS 1
 namespace byte_vectors {
-// Bit k set when s[k] is c, for the 64 bytes from s.
-inline std::uint64_t byte_bits(const char* s, unsigned char c) {
+// Bit k set when s[k] is c, for the 64 bytes from s, sizeof(V) at a time.
+template <class V = bytes16>
+RUVEK_VECTOR_INLINE std::uint64_t byte_bits(const char* s, unsigned char c) {
   std::uint64_t bits = 0;
-  for (int j = 0; j < 4; ++j)
-    bits |= lane_bits(lanes_equal(load16(s + 16 * j), c)) << (16 * j);
+  for (std::size_t j = 0; j < 64; j += sizeof(V))
+    bits |= lane_bits(lanes_equal(load<V>(s + j), c)) << j;
   return bits;
 }
 // The number of bits set, inline: without a popcount instruction in the

@@ -664,21 +664,30 @@ RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
 using fill_routine = std::uint64_t (*)(fast_input&, char*, unsigned char*,
                                        std::size_t&, int&, std::int64_t&, ps_scan&);
 
-std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
-                      std::size_t& stored, int& end_flag,
-                      std::int64_t& comment_count, ps_scan& s) {
+// The fill with vectors of V: the quiet runs, then whole windows taken from
+// their bit sets where they can be, else by their run ends.
+template <class V>
+RUVEK_VECTOR_INLINE std::uint64_t fill_vectors(fast_input& in, char* dest,
+                                               unsigned char* cls, std::size_t& stored,
+                                               int& end_flag, std::int64_t& comment_count,
+                                               ps_scan& s) {
   return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
                    [](std::uint8_t mode, const char* from, std::size_t n, char* d,
                       unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
-                     return quiet_run_in<bytes16>(mode, from, n, d, dc, k);
+                     return quiet_run_in<V>(mode, from, n, d, dc, k);
                    },
                    [](const char* w, std::size_t n, char* d, unsigned char* dc,
                       ps_scan& sc, fast_input& i) RUVEK_VECTOR_LAMBDA {
-                     const window_taken t =
-                         fast_window::take_windows<bytes16>(w, n, d, dc, sc, i);
+                     const window_taken t = fast_window::take_windows<V>(w, n, d, dc, sc, i);
                      if (t.used > 0) return t;
-                     return window_in<bytes16>(w, d, dc, sc, i);
+                     return window_in<V>(w, d, dc, sc, i);
                    });
+}
+
+std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
+                      std::size_t& stored, int& end_flag,
+                      std::int64_t& comment_count, ps_scan& s) {
+  return fill_vectors<bytes16>(in, dest, cls, stored, end_flag, comment_count, s);
 }
 // Thirty-two bytes at a time on x86-64 processors with AVX2, chosen when
 // the program runs.
@@ -687,18 +696,7 @@ std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
 __attribute__((target("avx2,bmi,popcnt"))) std::uint64_t fill_32(
     fast_input& in, char* dest, unsigned char* cls, std::size_t& stored,
     int& end_flag, std::int64_t& comment_count, ps_scan& s) {
-  return fill_with(in, dest, cls, stored, end_flag, comment_count, s,
-                   [](std::uint8_t mode, const char* from, std::size_t n, char* d,
-                      unsigned char* dc, int k) RUVEK_VECTOR_LAMBDA {
-                     return quiet_run_in<bytes32>(mode, from, n, d, dc, k);
-                   },
-                   [](const char* w, std::size_t n, char* d, unsigned char* dc,
-                      ps_scan& sc, fast_input& i) RUVEK_VECTOR_LAMBDA {
-                     const window_taken t =
-                         fast_window::take_windows<bytes32>(w, n, d, dc, sc, i);
-                     if (t.used > 0) return t;
-                     return window_in<bytes32>(w, d, dc, sc, i);
-                   });
+  return fill_vectors<bytes32>(in, dest, cls, stored, end_flag, comment_count, s);
 }
 #endif
 

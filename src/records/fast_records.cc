@@ -145,14 +145,6 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
 
 #if RUVEK_CR_BITS
 using namespace byte_vectors;
-// The masks of the 64 bytes from a place in the text, sizeof(V) at a time.
-template <class V>
-RUVEK_VECTOR_INLINE std::uint64_t byte_bits_of(const char* s, unsigned char c) {
-  std::uint64_t bits = 0;
-  for (std::size_t j = 0; j < 64; j += sizeof(V))
-    bits |= lane_bits(lanes_equal(load<V>(s + j), c)) << j;
-  return bits;
-}
 // Bit k set when the class s[k] has the flag.
 template <class V>
 RUVEK_VECTOR_INLINE std::uint64_t flag_bits(const unsigned char* s, unsigned char flag) {
@@ -167,15 +159,15 @@ RUVEK_VECTOR_INLINE std::uint64_t flag_bits(const unsigned char* s, unsigned cha
 // one).
 template <class V>
 RUVEK_VECTOR_INLINE std::uint64_t event_bits(const char* s, bool tabs) {
-  return tabs ? byte_bits_of<V>(s, '\r') | byte_bits_of<V>(s, '\t') : byte_bits_of<V>(s, '\r');
+  return tabs ? byte_bits<V>(s, '\r') | byte_bits<V>(s, '\t') : byte_bits<V>(s, '\r');
 }
 
 // Among the bits of event_bits, those of a CR that an LF follows: without
 // tabs every bit there is a CR, and the LFs suffice.
 template <class V>
 RUVEK_VECTOR_INLINE std::uint64_t crlf_bits(const char* s, bool tabs) {
-  const std::uint64_t lf_after = byte_bits_of<V>(s + 1, '\n');
-  return tabs ? byte_bits_of<V>(s, '\r') & lf_after : lf_after;
+  const std::uint64_t lf_after = byte_bits<V>(s + 1, '\n');
+  return tabs ? byte_bits<V>(s, '\r') & lf_after : lf_after;
 }
 
 // The bits set: the processor's count where the wide form may use it.
@@ -313,11 +305,17 @@ using emit_routine = void (*)(fast_text&, fast_input&, ps_scan&, file_rec&,
                               run_counters&, int&);
 
 #if RUVEK_CR_BITS
+using narrow_vector = bytes16;
+#else
+using narrow_vector = char;  // no vectors: the masks are not used
+#endif
+
 void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
              run_counters& counts, int& end_of_text) {
-  emit_with<bytes16>(f, in, s, output, counts, end_of_text);
+  emit_with<narrow_vector>(f, in, s, output, counts, end_of_text);
 }
-#if defined(__x86_64__)
+
+#if RUVEK_CR_BITS && defined(__x86_64__)
 #define RUVEK_WIDE_EMIT 1
 // Thirty-two bytes at a time with AVX2, chosen when the program runs.
 __attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in,
@@ -325,12 +323,6 @@ __attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in
                                                     run_counters& counts,
                                                     int& end_of_text) {
   emit_with<bytes32>(f, in, s, output, counts, end_of_text);
-}
-#endif
-#else
-void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
-             run_counters& counts, int& end_of_text) {
-  emit_with<char>(f, in, s, output, counts, end_of_text);
 }
 #endif
 
