@@ -75,6 +75,16 @@ std::string unable(const std::string& name) {
 }
 const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
 
+// Runs a shell command line in dir, with "$R" the binary and standard error
+// going to dir/err (standard output to stdout_path when one is given).
+command_result run_shell_in(const temp_dir& dir, const std::string& shell,
+                            const std::string& stdout_path = "") {
+  return run_command({"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + shell +
+                                      " 2>err",
+                      dir.path, RUVEK_BINARY},
+                     60, "", stdout_path);
+}
+
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -640,10 +650,7 @@ TEST(ConversionRun, PipesCarryTheRecordsAndTheConsoleGoesToStandardError) {
         {"cat in.ps | \"$R\" - .txt", console_of("-", "-.txt"), "", "-.txt"},
     };
     for (const row& r : rows) {
-      const command_result got = run_command(
-          {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + r.shell + " 2>err", dir.path,
-           RUVEK_BINARY},
-          60, "", dir / "stdout");
+      const command_result got = run_shell_in(dir, r.shell, dir / "stdout");
       EXPECT_EQ(got.status, 0) << r.shell;
       EXPECT_EQ(read_file(dir / "stdout"), r.out) << r.shell;
       EXPECT_EQ(read_file(dir / "err"), r.err) << r.shell;
@@ -662,10 +669,7 @@ TEST(ConversionRun, StandardOutputThatIsTheInputIsRefused) {
   const std::string input = "1 2 add\r\n";
   write_file(dir / "in.ps", input);
   for (const char* shell : {"\"$R\" in - >>in.ps", "\"$R\" - - <in.ps >>in.ps"}) {
-    const command_result got = run_command(
-        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + std::string(shell) +
-                         " 2>err", dir.path, RUVEK_BINARY},
-        60);
+    const command_result got = run_shell_in(dir, shell);
     EXPECT_EQ(got.status, 1) << shell;
     EXPECT_EQ(read_file(dir / "err"), screen{}.title() + same_name) << shell;
     EXPECT_EQ(read_file(dir / "in.ps"), input) << shell;
@@ -687,10 +691,7 @@ TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
       {"cat list | \"$R\" - x", screen{}.title() + refused, ""},
   };
   for (const row& r : rows) {
-    const command_result got = run_command(
-        {"sh", "-c", "cd \"$0\" && R=\"$1\" && export LC_ALL=C && " + r.shell + " 2>err", dir.path,
-         RUVEK_BINARY},
-        60, "", dir / "stdout");
+    const command_result got = run_shell_in(dir, r.shell, dir / "stdout");
     EXPECT_EQ(got.status, 1) << r.shell;
     EXPECT_EQ(read_file(dir / "stdout"), r.out) << r.shell;
     EXPECT_EQ(read_file(dir / "err"), r.err) << r.shell;

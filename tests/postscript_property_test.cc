@@ -146,17 +146,20 @@ verdict check(const temp_dir& dir, const std::vector<ps_piece>& pieces, bool kee
 // keeps the promise and fails the same way; at most budget runs of ruvek.
 std::vector<ps_piece> shrink(const temp_dir& dir, std::vector<ps_piece> pieces,
                              bool keep_comments, const std::string& kind, int budget) {
+  // Takes fewer in place of pieces when it keeps the promise and still
+  // fails the same way.
+  const auto taken = [&](std::vector<ps_piece>& fewer) {
+    if (!keeps_the_promise(fewer)) return false;
+    --budget;
+    if (check(dir, fewer, keep_comments).kind != kind) return false;
+    pieces = std::move(fewer);
+    return true;
+  };
   for (std::size_t chunk = pieces.size() / 2; chunk >= 1 && budget > 0; chunk /= 2) {
     for (std::size_t at = 0; at + chunk <= pieces.size() && budget > 0;) {
       std::vector<ps_piece> fewer(pieces.begin(), pieces.begin() + static_cast<long>(at));
       fewer.insert(fewer.end(), pieces.begin() + static_cast<long>(at + chunk), pieces.end());
-      if (!keeps_the_promise(fewer)) {
-        at += chunk;
-        continue;
-      }
-      --budget;
-      if (check(dir, fewer, keep_comments).kind == kind) pieces = std::move(fewer);
-      else at += chunk;
+      if (!taken(fewer)) at += chunk;
     }
   }
   // Then the characters of each piece, the same way (the long names and
@@ -167,13 +170,7 @@ std::vector<ps_piece> shrink(const temp_dir& dir, std::vector<ps_piece> pieces,
       for (std::size_t at = 0; at + chunk <= pieces[p].text.size() && budget > 0;) {
         std::vector<ps_piece> fewer = pieces;
         fewer[p].text.erase(at, chunk);
-        if (!keeps_the_promise(fewer)) {
-          at += chunk;
-          continue;
-        }
-        --budget;
-        if (check(dir, fewer, keep_comments).kind == kind) pieces = std::move(fewer);
-        else at += chunk;
+        if (!taken(fewer)) at += chunk;
       }
     }
   }
