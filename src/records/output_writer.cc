@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/write_back.h"
+
 struct writer_item {
   char* bytes;
   std::size_t n;
@@ -33,7 +35,8 @@ struct writer_thread {
 namespace {
 
 int write_item(const writer_item& item) {
-  return std::fwrite(item.bytes, 1, item.n, item.stream) == item.n;
+  return std::fwrite(item.bytes, 1, item.n, item.stream) == item.n &&
+         begin_write_back(item.stream, item.n);
 }
 
 void push(writer_thread& t, const writer_item& item) {

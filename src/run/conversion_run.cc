@@ -13,6 +13,7 @@
 #include "help/help_texts.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
+#include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
 #include "run/display.h"
@@ -36,6 +37,11 @@ int stop_run(const std::string& message, file_rec& input, file_rec& output,
   discard_output(output);
   if (dir_mode) close_stream(directory);
   return 1;
+}
+
+void widen_pipes(const file_rec& input, const file_rec& output) {
+  widen_pipe(input.stream);
+  widen_pipe(output.stream);
 }
 
 }  // namespace
@@ -115,6 +121,7 @@ int conversion_run(int argc, char** argv) {
   };
 
   file_box(input.name, output.name, c.counts);
+  widen_pipes(input, output);
   start_file(c);
   if (!give_back_ahead(c, input, names.input_ahead)) {
     release();
@@ -144,6 +151,7 @@ int conversion_run(int argc, char** argv) {
       break;
     // A later file's first fill is made by its first top-up.
     file_box(input.name, output.name, c.counts);
+    widen_pipes(input, output);
     start_file(c);
   }
 

@@ -1,0 +1,13 @@
+// Starting the device's writing of what was just written to a file, so that
+// it overlaps the work that follows instead of waiting for the file's close
+// or rename.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Flushes stream and, when it is a regular file, asks the kernel to begin
+// writing the last n bytes written to it back to its device, without
+// waiting for that. Returns 0 when the flush fails (the caller reports the
+// failed write), else 1.
+int begin_write_back(std::FILE* stream, std::size_t n);
