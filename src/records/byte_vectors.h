@@ -12,7 +12,9 @@
 // user goes one byte at a time.
 #if defined(__GNUC__) && !defined(RUVEK_NO_BYTE_VECTORS)
 #define RUVEK_BYTE_VECTORS 1
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -78,11 +80,27 @@ RUVEK_VECTOR_INLINE std::uint64_t lane_bits(const bytes16& m) {
 RUVEK_VECTOR_INLINE std::uint64_t lane_bits(const bytes32& m) {
   return lane_bits(low_half(m)) | lane_bits(high_half(m)) << 16;
 }
+#if defined(__x86_64__)
+// lane_bits of 32 lanes in one instruction, for the code built for AVX2
+// (chosen when the processor has it).
+__attribute__((target("avx2"))) inline std::uint64_t lane_bits_avx2(const bytes32& m) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8((__m256i)m));
+}
+#endif
+// lane_bits, in one instruction for 32 lanes where the code using them is
+// built for AVX2, as every user of 32 lanes but the tests is.
+template <class V>
+RUVEK_VECTOR_INLINE std::uint64_t mask_bits(const V& m) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(V) == 32) return lane_bits_avx2(m);
+#endif
+  return lane_bits(m);
+}
 // The first lane that is not 0, or the number of lanes.
 template <class V>
 RUVEK_VECTOR_INLINE std::size_t first_set_lane(const V& m) {
   return static_cast<std::size_t>(
-      std::countr_zero(lane_bits(m) | std::uint64_t{1} << sizeof(V)));
+      std::countr_zero(mask_bits(m) | std::uint64_t{1} << sizeof(V)));
 }
 RUVEK_VECTOR_INLINE bool any_lane(const bytes16& m) {
 #if defined(__SSE2__)
@@ -116,7 +134,7 @@ template <class V = bytes16>
 RUVEK_VECTOR_INLINE std::uint64_t byte_bits(const char* s, unsigned char c) {
   std::uint64_t bits = 0;
   for (std::size_t j = 0; j < 64; j += sizeof(V))
-    bits |= lane_bits(lanes_equal(load<V>(s + j), c)) << j;
+    bits |= mask_bits(lanes_equal(load<V>(s + j), c)) << j;
   return bits;
 }
 // The number of bits set, inline: without a popcount instruction in the

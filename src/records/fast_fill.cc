@@ -388,8 +388,8 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
   {
     for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
       const V v = load<V>(w + j);
-      code_ends |= lane_bits(run_ends<V, psm_code>(v)) << j;
-      string_ends |= lane_bits(run_ends<V, psm_string>(v)) << j;
+      code_ends |= mask_bits(run_ends<V, psm_code>(v)) << j;
+      string_ends |= mask_bits(run_ends<V, psm_string>(v)) << j;
     }
   }
   store_window_rest<V>(w, 0, d);
@@ -407,7 +407,7 @@ RUVEK_VECTOR_INLINE window_taken window_in(const char* w, char* d,
       if (!line_ends_found) {
         for (std::size_t j = 0; j < window_size; j += sizeof(V)) {
           const V v = load<V>(w + j);
-          line_ends |= lane_bits(run_ends<V, psm_drop>(v)) << j;
+          line_ends |= mask_bits(run_ends<V, psm_drop>(v)) << j;
         }
         line_ends_found = true;
       }

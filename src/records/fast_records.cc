@@ -151,7 +151,7 @@ RUVEK_VECTOR_INLINE std::uint64_t flag_bits(const unsigned char* s, unsigned cha
   std::uint64_t bits = 0;
   for (std::size_t j = 0; j < 64; j += sizeof(V)) {
     const V v = load<V>(reinterpret_cast<const char*>(s) + j);
-    bits |= lane_bits(lanes_equal(V(v & flag), flag)) << j;
+    bits |= mask_bits(lanes_equal(V(v & flag), flag)) << j;
   }
   return bits;
 }

@@ -336,19 +336,27 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
   // overwrites it. Each piece is made from the input and the bit sets, not
   // from a stored copy, which could not be read back at once.
   const bool tabs = b.tab != 0;
+  // The classes of the window's bytes, made once for all its pieces, and
+  // those of program text after them (what a piece stores past the window
+  // is overwritten by what follows).
+  alignas(64) char classes[2 * width];
+  {
+    using namespace byte_vectors;
+    for (std::size_t j = 0; j < width; j += sizeof(V)) {
+      // Most bytes of a window are program text or string bytes that glue
+      // nothing.
+      V k = lanes_of_bits<V>(in_string >> j) & static_cast<unsigned char>(psc_string);
+      if (glued) k |= lanes_of_bits<V>(glued >> j) & static_cast<unsigned char>(psc_glued);
+      store(classes + j, k);
+      store(classes + width + j, V{});
+    }
+  }
   const auto store_from = [&](std::size_t i, std::size_t o) RUVEK_VECTOR_LAMBDA {
     using namespace byte_vectors;
     for (std::size_t j = 0; j < width; j += sizeof(V)) {
       const V v = load<V>(w + i + j);
       store(d + o + j, tabs ? V(v ^ (lanes_equal(v, '\t') & ('\t' ^ ' '))) : v);
-    }
-    // Most bytes of a window are program text or string bytes that glue
-    // nothing.
-    const std::uint64_t strings = in_string >> i, glue = glued >> i;
-    for (std::size_t j = 0; j < width; j += sizeof(V)) {
-      V k = lanes_of_bits<V>(strings >> j) & static_cast<unsigned char>(psc_string);
-      if (glue) k |= lanes_of_bits<V>(glue >> j) & static_cast<unsigned char>(psc_glued);
-      store(reinterpret_cast<char*>(dc) + o + j, k);
+      store(reinterpret_cast<char*>(dc) + o + j, load<V>(classes + i + j));
     }
   };
   std::size_t i = 0, o = 0;
