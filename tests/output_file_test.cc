@@ -394,10 +394,21 @@ TEST(OutputFile, CommitAndDiscardInProcess) {
   }
   {
     ASSERT_EQ(open_output(out, ftype_binary), 1);
+    // It replaces a file: its writing back may begin as it is written.
+    EXPECT_TRUE(out.write_back);
     std::fputs("new", out.stream);
     EXPECT_EQ(commit_output(out), 1);
     EXPECT_EQ(out.stream, nullptr);
     EXPECT_EQ(read_file(out.name), "new");
     EXPECT_TRUE(names_starting(dir.path, new_file).empty());
+  }
+  {
+    // A new file is left to the kernel's own pace.
+    file_rec fresh;
+    fresh.name = dir / "fresh.out";
+    fresh.write_back = true;
+    ASSERT_EQ(open_output(fresh, ftype_binary), 1);
+    EXPECT_FALSE(fresh.write_back);
+    EXPECT_EQ(commit_output(fresh), 1);
   }
 }

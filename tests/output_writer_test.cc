@@ -46,10 +46,11 @@ std::string piece(int i, std::size_t n) {
   return s;
 }
 
-// Fills the current buffer with piece(i, n) and hands it over.
+// Fills the current buffer with piece(i, n) and hands it over, with the
+// writing back begun as it is written (which changes nothing written).
 int hand(output_writer& w, std::FILE* stream, int i, std::size_t n) {
   fill_piece(w.current, i, n);
-  return writer_hand_over(w, stream, n);
+  return writer_hand_over(w, stream, n, true);
 }
 
 // Sizes of the hand-overs for a buffer of size bytes: full ones mostly,

@@ -9,6 +9,7 @@
 #include "files/output_names.h"
 #include "files/same_file.h"
 #include "platform/console_out.h"
+#include "platform/write_back.h"
 #include "support/bell_message.h"
 
 command_line read_command_line(int argc, char** argv) {
@@ -106,6 +107,7 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     }
     output.name = pipe_name;
     output.stream = stdout;
+    output.write_back = is_emptied_file(stdout);
     return 1;
   }
   single_output_name(argc, argv.data(), names);

@@ -92,6 +92,7 @@ int create_new_file(const std::string& dir, std::string& path) {
 }  // namespace
 
 int open_output(file_rec& output, int ftype) {
+  output.write_back = false;
   if (ftype != ftype_text && ftype != ftype_binary)
     return openfile(output, ftype, mode_write);
   const std::string target = link_target(output.name);
@@ -141,6 +142,7 @@ int open_output(file_rec& output, int ftype) {
   }
   pending_stream = output.stream;
   pending_target = target;
+  output.write_back = exists;
   return 1;
 }
 

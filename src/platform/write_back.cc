@@ -4,6 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool is_emptied_file(std::FILE* stream) {
+#if defined(STATX_BTIME) && defined(AT_EMPTY_PATH)
+  const int fd = stream ? fileno(stream) : -1;
+  struct statx st;
+  if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_CTIME | STATX_SIZE |
+                                                 STATX_TYPE, &st) != 0)
+    return false;
+  if (!(st.stx_mask & STATX_BTIME) || !S_ISREG(st.stx_mode) || st.stx_size != 0)
+    return false;
+  // A file made by the open has the same birth and change times; emptying
+  // an earlier one changes it later than it was born.
+  const auto later = [](const statx_timestamp& a, const statx_timestamp& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+  };
+  return later(st.stx_ctime, st.stx_btime);
+#else
+  (void)stream;
+  return false;
+#endif
+}
+
 int begin_write_back(std::FILE* stream, std::size_t n) {
   if (std::fflush(stream) != 0) return 0;
   const int fd = fileno(stream);

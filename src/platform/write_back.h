@@ -11,3 +11,9 @@
 // waiting for that. Returns 0 when the flush fails (the caller reports the
 // failed write), else 1.
 int begin_write_back(std::FILE* stream, std::size_t n);
+
+// Whether stream is a regular file that its opener emptied (a shell's `>`
+// over an earlier file) rather than made: the kernel writes such a file
+// back all at once when it is last closed, as it does a file that replaces
+// another. False where the system cannot tell (no birth time).
+bool is_emptied_file(std::FILE* stream);

@@ -17,7 +17,8 @@ using fast_layout::out_size;
 // Hands the current buffer to the writer; a failed write of an earlier one
 // is reported here, once the writer has let go of the stream.
 void write_out(fast_text& f, file_rec& output) {
-  if (f.out_used > 0 && !writer_hand_over(f.writer, output.stream, f.out_used)) {
+  if (f.out_used > 0 &&
+      !writer_hand_over(f.writer, output.stream, f.out_used, output.write_back)) {
     writer_drain(f.writer);
     write_failed(output);
   }

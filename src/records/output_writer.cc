@@ -16,6 +16,7 @@ struct writer_item {
   char* bytes;
   std::size_t n;
   std::FILE* stream;
+  bool write_back;
 };
 
 struct writer_thread {
@@ -36,7 +37,7 @@ namespace {
 
 int write_item(const writer_item& item) {
   return std::fwrite(item.bytes, 1, item.n, item.stream) == item.n &&
-         begin_write_back(item.stream, item.n);
+         (!item.write_back || begin_write_back(item.stream, item.n));
 }
 
 void push(writer_thread& t, const writer_item& item) {
@@ -91,11 +92,12 @@ writer_thread* start_thread() {
   return t;
 }
 
-int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n) {
+int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
+                   bool write_back) {
   writer_thread& t = *w.thread;
   std::unique_lock<std::mutex> hold(t.lock);
   if (t.failed) return 0;
-  push(t, {w.current, n, stream});
+  push(t, {w.current, n, stream, write_back});
   t.work.notify_one();
   t.done.wait(hold, [&] { return t.free_count > 0; });
   w.current = t.free_buffers[--t.free_count];
@@ -106,7 +108,8 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n) {
 int write_pending(output_writer& w) {
   char* const bytes = w.pending;
   w.pending = nullptr;
-  if (!w.failed && !write_item({bytes, w.pending_used, w.pending_stream}))
+  if (!w.failed &&
+      !write_item({bytes, w.pending_used, w.pending_stream, w.pending_write_back}))
     w.failed = 1;
   return !w.failed;
 }
@@ -128,8 +131,9 @@ void writer_start(output_writer& w, char* base, std::size_t size) {
   w.current = w.buffer[0];
 }
 
-int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n) {
-  if (w.thread) return hand_to_thread(w, stream, n);
+int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
+                     bool write_back) {
+  if (w.thread) return hand_to_thread(w, stream, n, write_back);
   if (w.failed) return 0;
   if (w.pending && !w.no_thread) {
     w.thread.reset(start_thread());
@@ -137,12 +141,12 @@ int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n) {
       writer_thread& t = *w.thread;
       {
         std::lock_guard<std::mutex> hold(t.lock);
-        push(t, {w.pending, w.pending_used, w.pending_stream});
+        push(t, {w.pending, w.pending_used, w.pending_stream, w.pending_write_back});
         for (char* b : w.buffer)
           if (b != w.pending && b != w.current) t.free_buffers[t.free_count++] = b;
       }
       w.pending = nullptr;
-      return hand_to_thread(w, stream, n);
+      return hand_to_thread(w, stream, n, write_back);
     }
     w.no_thread = 1;
   }
@@ -151,6 +155,7 @@ int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n) {
   w.pending = w.current;
   w.pending_used = n;
   w.pending_stream = stream;
+  w.pending_write_back = write_back;
   w.current = written ? written : w.buffer[w.current == w.buffer[0] ? 1 : 0];
   return 1;
 }

@@ -29,6 +29,7 @@ struct output_writer {
   char* pending = nullptr;
   std::size_t pending_used = 0;
   std::FILE* pending_stream = nullptr;
+  bool pending_write_back = false;
   int failed = 0;     // a write of the main thread's own failed
   int no_thread = 0;  // the thread could not be started
   // Destroying the writer ends its thread (after the write under way).
@@ -40,11 +41,13 @@ struct output_writer {
 void writer_start(output_writer& w, char* base, std::size_t size);
 
 // Hands the first n bytes of w.current over, to be written to stream after
-// everything handed over before, and makes a free buffer current (waiting
-// for one only when none is free). Returns 0 when a write has failed since
+// everything handed over before (with their writing back begun at once when
+// write_back is set, see begin_write_back), and makes a free buffer current
+// (waiting for one only when none is free). Returns 0 when a write has failed since
 // the last drain, this buffer's or an earlier one's: nothing after the
 // failed write is written, and the caller reports it.
-int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n);
+int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
+                     bool write_back = false);
 
 // Waits until everything handed over is written. Returns 0 when a write
 // failed since the last drain (the caller reports it), else 1; either way

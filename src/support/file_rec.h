@@ -10,6 +10,10 @@
 struct file_rec {
   std::FILE* stream = nullptr;
   std::string name;
+  // An output that will replace a file when it is done: its writing back
+  // may begin as it is written (the kernel writes it all back at the
+  // replacement otherwise, before the replacing returns).
+  bool write_back = false;
 };
 
 // ftype: 0 text (platform line-end translation), 1 binary (bytes unchanged).
