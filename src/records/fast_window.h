@@ -333,8 +333,9 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
 
   // Stored piece by piece: the window from each place on is stored where
   // the text goes on (tabs as blanks), with its classes, and what follows
-  // overwrites it. Each piece is made from the input and the bit sets, not
-  // from a stored copy, which could not be read back at once.
+  // overwrites it. Each piece's text is taken from the input, not from the
+  // stored text, which could not be read back at once; its classes from the
+  // window's, made once.
   const bool tabs = b.tab != 0;
   // The classes of the window's bytes, made once for all its pieces, and
   // those of program text after them (what a piece stores past the window
