@@ -1,7 +1,6 @@
 // Outputs replaced only by a complete conversion, against the built ruvek:
 // signals, a console that goes away, file size and memory limits, concurrent
-// runs, and
-// the files an output name can stand for.
+// runs, and the files an output name can stand for.
 #include "files/output_file.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@ namespace {
 using fast_layout::block_size;
 
 // The bytes the fill takes at once in program text and strings.
-constexpr std::size_t window_size = 64;
+constexpr std::size_t window_size = fast_layout::fill_window_width;
 static_assert(fast_layout::block_slack >= fast_layout::fill_vector_width - 1);
 
 // What the steps below answer besides a class and ps_dropped.

@@ -61,9 +61,10 @@ RUVEK_VECTOR_INLINE void find_bits(const char* w, window_bits& b) {
 }
 
 #if defined(__x86_64__)
+// The lanes' bits of m, from bit j on.
 __attribute__((target("avx2"))) inline std::uint64_t lane_bits_at(__m256i m,
                                                                  std::size_t j) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))} << j;
+  return byte_vectors::lane_bits_avx2(byte_vectors::bytes32(m)) << j;
 }
 
 // find_bits with AVX2, a call of its own: its callers are not all built
