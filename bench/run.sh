@@ -65,9 +65,13 @@ cat corpus_lf.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
 # Many short rounds, each timing the commands one after the other,
 # so that a change in the machine's load falls on all of them alike; each
 # ratio is taken within a round, and the median of the rounds is reported.
+# Each command runs once untimed before its two timed runs, so that every
+# timed run follows a run of its own: the one before it leaves the device
+# writing back what it wrote (a `dd` all of its 100 MB, from its close),
+# and a run that follows another command would wait behind that.
 rounds=11
 for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
-  hyperfine --style none --runs 2 --ignore-failure --export-csv "times_$round.csv" \
+  hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_$round.csv" \
     -n ruvek "'$ruvek' corpus.ps > /dev/null" \
     -n fold "fold -s -w 79 corpus.ps > fold.out" \
     -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" \
