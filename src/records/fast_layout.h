@@ -35,7 +35,9 @@ inline constexpr std::size_t head_room = 3 * max_window;
 inline constexpr std::size_t fill_room = 2 * std::size_t{file_buff_size} + 3;
 inline constexpr std::size_t text_slack = 64;
 inline constexpr std::size_t text_size = head_room + fill_room + text_slack;
-inline constexpr std::size_t block_size = 1 << 16;
+// Large, so that a pipe is read in few turns: each read wakes the writer at
+// its other end.
+inline constexpr std::size_t block_size = 1 << 19;
 inline constexpr std::size_t block_slack = 64;
 inline constexpr std::size_t out_size = 1 << 20;
 
