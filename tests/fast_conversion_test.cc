@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "platform/console_out.h"
+#include "records/fast_layout.h"
 #include "run/convert_file.h"
 #include "support/box_text.h"
 #include "support/console_capture.h"
 
 namespace {
+
+// The fast path reads its input in blocks of this size.
+constexpr std::size_t block = fast_layout::block_size;
 
 // One input file: its bytes, and how the stream gives them.
 struct source {
@@ -422,13 +426,14 @@ TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
 TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
   // A comment begun in the first fill runs on past its maximum; the CR that
   // ends it, last in the line buffer and last in the fill, lands on each
-  // offset near a multiple of 64 KiB, where a reader of large blocks has to
-  // look into its next block for the LF.
+  // offset near a multiple of the input's block size, where the reader has
+  // to look into its next block for the LF.
   std::mt19937 rng(19);
   std::string lines = words(rng, 50000);
   lines.resize(lines.rfind("\r\n") + 2);
   const std::string line79 = std::string(40, 'l') + " " + std::string(38, 'm');
-  for (std::size_t cr : {65534u, 65535u, 65536u, 65537u, 131071u, 131072u}) {
+  const std::size_t crs[] = {block - 2, block - 1, block, block + 1, 2 * block - 1, 2 * block};
+  for (std::size_t cr : crs) {
     std::string s = lines + line79 + "%";
     s += std::string(cr - s.size(), 'c');
     for (const char* after : {"\r\nnext\r\n", "\r%\n", "\rq", "\r"}) {
@@ -473,8 +478,9 @@ TEST(FastConversion, AgreesWhenItsFirstBytesWereReadAhead) {
   std::mt19937 rng(23);
   const std::string eol = "\n";
   std::string data = "%!PS\ncurrentfile /ASCII85Decode filter\n";
-  while (data.size() < 70000) data += postscript_piece(rng, eol);
-  for (std::size_t ahead : {1u, 60u, 127u, 128u, 129u, 4096u, 65536u, 65537u, 69000u}) {
+  while (data.size() < block + 4464) data += postscript_piece(rng, eol);
+  const std::size_t aheads[] = {1, 60, 127, 128, 129, 4096, block, block + 1, block + 3464};
+  for (std::size_t ahead : aheads) {
     for (std::size_t piece : {0u, 100u}) {
       source s{data};
       s.ahead = ahead;
@@ -487,12 +493,12 @@ TEST(FastConversion, AgreesWhenItsFirstBytesWereReadAhead) {
   // More bytes given back than a block holds, and lines judged as ASCII85
   // data near the block's end, whose look ahead runs across the bytes given
   // back and the stream.
-  std::string hex = "%!PS\n" + words(rng, 65420);
+  std::string hex = "%!PS\n" + words(rng, block - 116);
   hex.resize(hex.rfind("\r\n") + 2);
   hex += "currentfile /ASCII85Decode filter\n";
   for (int i = 0; i < 40; ++i) hex += std::string(1 + i % 7, 'a') + (i % 9 ? "\n" : "%c\n");
   hex += words(rng, 3000);
-  for (std::size_t ahead = 65537; ahead <= 65900; ahead += 11) {
+  for (std::size_t ahead = block + 1; ahead <= block + 364; ahead += 11) {
     source s{hex};
     s.ahead = ahead;
     if (!both_agree({s}, "data lines, read ahead " + std::to_string(ahead))) return;
@@ -571,7 +577,8 @@ TEST(FastConversion, AgreesOnCommentsAcrossFills) {
   }
   // An escaped parenthesis whose backslash ends one piece of reading and
   // whose parenthesis begins the next.
-  for (std::size_t at : {53999u, 54000u, 65535u, 65536u, 131071u}) {
+  const std::size_t ats[] = {53999, 54000, block - 1, block, 2 * block - 1};
+  for (std::size_t at : ats) {
     for (char paren : {'(', ')'}) {
       std::string s = "(" + words(rng, at - 2) + "\\" + paren + " %kept\r\n) %x\r\n";
       s[at - 2] = 'w';  // no line end just before the backslash
@@ -604,10 +611,11 @@ TEST(FastConversion, AgreesOnEveryEndingOfARun) {
 
 TEST(FastConversion, AgreesOnAReadErrorMidFile) {
   std::mt19937 rng(13);
-  std::string text = words(rng, 200000);
+  std::string text = words(rng, block + 60000);
   text.replace(54000 - 3, 3, "\r\n\r");  // a CR at the first fill's end
-  for (std::size_t at : {0u, 1u, 100u, 53999u, 54000u, 54001u, 65536u, 65537u,
-                         108000u, 199999u}) {
+  const std::size_t ats[] = {0, 1, 100, 53999, 54000, 54001, 108000, block, block + 1,
+                             block + 59999};
+  for (std::size_t at : ats) {
     both_agree({source{text, at}}, "read error at " + std::to_string(at));
     both_agree({source{text, at, 100}}, "read error at " + std::to_string(at));
   }
