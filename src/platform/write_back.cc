@@ -27,9 +27,10 @@ bool is_emptied_file(std::FILE* stream) {
 
 int begin_write_back(std::FILE* stream, std::size_t n) {
   if (std::fflush(stream) != 0) return 0;
+  // Callers ask only for regular files (write_back in file_rec); a stream
+  // that cannot seek, such as a pipe, ends here.
   const int fd = fileno(stream);
-  struct stat st;
-  if (n == 0 || fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+  if (n == 0 || fd < 0) return 1;
   const off_t at = lseek(fd, 0, SEEK_CUR);
   if (at < static_cast<off_t>(n)) return 1;
   // Linux starts the writing back of a range's dirty pages for this advice
