@@ -12,13 +12,6 @@
 
 #include "platform/write_back.h"
 
-struct writer_item {
-  char* bytes;
-  std::size_t n;
-  std::FILE* stream;
-  bool write_back;
-};
-
 struct writer_thread {
   std::mutex lock;
   std::condition_variable work;  // an item to write, or the end
@@ -106,11 +99,9 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
 
 // The main thread's own write of the buffer waiting.
 int write_pending(output_writer& w) {
-  char* const bytes = w.pending;
-  w.pending = nullptr;
-  if (!w.failed &&
-      !write_item({bytes, w.pending_used, w.pending_stream, w.pending_write_back}))
-    w.failed = 1;
+  const writer_item item = w.pending;
+  w.pending = writer_item{};
+  if (!w.failed && !write_item(item)) w.failed = 1;
   return !w.failed;
 }
 
@@ -135,27 +126,24 @@ int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
                      bool write_back) {
   if (w.thread) return hand_to_thread(w, stream, n, write_back);
   if (w.failed) return 0;
-  if (w.pending && !w.no_thread) {
+  if (w.pending.bytes && !w.no_thread) {
     w.thread.reset(start_thread());
     if (w.thread) {
       writer_thread& t = *w.thread;
       {
         std::lock_guard<std::mutex> hold(t.lock);
-        push(t, {w.pending, w.pending_used, w.pending_stream, w.pending_write_back});
+        push(t, w.pending);
         for (char* b : w.buffer)
-          if (b != w.pending && b != w.current) t.free_buffers[t.free_count++] = b;
+          if (b != w.pending.bytes && b != w.current) t.free_buffers[t.free_count++] = b;
       }
-      w.pending = nullptr;
+      w.pending = writer_item{};
       return hand_to_thread(w, stream, n, write_back);
     }
     w.no_thread = 1;
   }
-  char* const written = w.pending;
-  if (w.pending && !write_pending(w)) return 0;
-  w.pending = w.current;
-  w.pending_used = n;
-  w.pending_stream = stream;
-  w.pending_write_back = write_back;
+  char* const written = w.pending.bytes;
+  if (written && !write_pending(w)) return 0;
+  w.pending = {w.current, n, stream, write_back};
   w.current = written ? written : w.buffer[w.current == w.buffer[0] ? 1 : 0];
   return 1;
 }
@@ -169,7 +157,7 @@ int writer_drain(output_writer& w) {
     t.failed = false;
     return ok;
   }
-  const int ok = w.pending ? write_pending(w) : !w.failed;
+  const int ok = w.pending.bytes ? write_pending(w) : !w.failed;
   w.failed = 0;
   return ok;
 }

@@ -16,6 +16,15 @@ struct writer_thread_end {
   void operator()(writer_thread* t) const { end_writer_thread(t); }
 };
 
+// A buffer handed over: its first n bytes, to be written to stream, with
+// their writing back begun at once when write_back is set.
+struct writer_item {
+  char* bytes = nullptr;
+  std::size_t n = 0;
+  std::FILE* stream = nullptr;
+  bool write_back = false;
+};
+
 // The main thread fills current and hands it over; the others are written
 // or free. The thread is started by the hand-over that finds an earlier
 // buffer not yet written (a short output is written by the main thread, at
@@ -25,11 +34,8 @@ struct writer_thread_end {
 struct output_writer {
   char* buffer[writer_buffers] = {};
   char* current = nullptr;
-  // Handed over while there is no thread: the buffer and its bytes.
-  char* pending = nullptr;
-  std::size_t pending_used = 0;
-  std::FILE* pending_stream = nullptr;
-  bool pending_write_back = false;
+  // Handed over while there is no thread (bytes null: none).
+  writer_item pending;
   int failed = 0;     // a write of the main thread's own failed
   int no_thread = 0;  // the thread could not be started
   // Destroying the writer ends its thread (after the write under way).
@@ -47,7 +53,7 @@ void writer_start(output_writer& w, char* base, std::size_t size);
 // the last drain, this buffer's or an earlier one's: nothing after the
 // failed write is written, and the caller reports it.
 int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
-                     bool write_back = false);
+                     bool write_back);
 
 // Waits until everything handed over is written. Returns 0 when a write
 // failed since the last drain (the caller reports it), else 1; either way
