@@ -16,17 +16,20 @@ const std::string indent13(13, ' ');
 
 // One entry of the help text's layout: a line given exactly, or a free
 // paragraph of `count` lines whose first line starts with `first` and the
-// others with 8 blanks.
+// others with `rest`.
 struct layout_entry {
   std::string exact;
   int count = 0;
   std::string first;
+  std::string rest = indent8;
 };
 
 layout_entry line(const std::string& text) { return {text, 0, ""}; }
 layout_entry para(int count, const std::string& first = indent8) {
   return {"", count, first};
 }
+// A list item: "* " after 8 blanks, its other lines indented 10.
+layout_entry item(int count) { return {"", count, indent8 + "* ", std::string(10, ' ')}; }
 const layout_entry E = line("");
 
 const std::vector<layout_entry> layout = {
@@ -34,12 +37,11 @@ const std::vector<layout_entry> layout = {
     line(rule), E,
     para(3, "Ruvek:  "), E,
     line("Ruvek performs the following actions:"), E,
-    line(indent8 + "* Records are broken to 80 bytes or less, at an appropriate place"),
-    line(std::string(10, ' ') + "to preserve valid PostScript commands. Ruvek will fail if it"),
-    line(std::string(10, ' ') + "encounters more than 80 consecutive non-blank characters."), E,
-    line(indent8 + "* All comments are stripped."), E,
-    line(indent8 + "* Lone carriage returns are replaced by a space."), E,
-    line(indent8 + "* Tabs are replaced by a space."), E,
+    item(5), E,  // records and cuts
+    item(2), E,  // comments
+    item(2), E,  // lone carriage returns
+    item(2), E,  // tabs
+    item(2), E,  // line ends
     line("Ruvek will operate on a list of files as well as on a single specified file."), E,
     line(rule), E,
     line("To write this text to a file named \"help\", type \"ruvek ??\"."), E,
@@ -56,13 +58,15 @@ const std::vector<layout_entry> layout = {
     para(2), E,
     line(indent13 + "ruvek  stuff.eps"), E,
     para(2), E,
+    para(4), E,  // the last dot
+    para(3), E,  // the name -
     line(rule), E,
     line("Directory File Use:"), E,
     line(indent8 + "For a directory of input files, type"), E,
     line(indent13 + "ruvek  dirfile  [.out]"),
     line(indent8 + "or"),
     line(indent13 + "ruvek  dirfile  [.ps .out]"), E,
-    para(4), E,
+    para(5), E,
     para(3), E,
     line(indent13 + "dir  *.ps  >  tmp.dat"),
     line(indent8 + "or"),
@@ -71,7 +75,16 @@ const std::vector<layout_entry> layout = {
     para(6), E,
     line(indent13 + "dir  *.eps  >  tmp.dat"), E,
     line(indent13 + "ruvek  tmp.dat  .eps  .foo"), E,
-    para(2), E, E,
+    para(2), E,
+    line(rule), E,
+    line("Options:"), E,
+    para(2), E,
+    // One item for each option, in the order of --help.
+    item(1), E, item(1), E, item(2), E, item(2), E, item(4), E,
+    item(4), E, item(4), E, item(5), E, item(3), E, item(1), E,
+    line(indent8 + "For example,"), E,
+    line(indent13 + "ruvek  -q  --each  -j 4  *.ps"), E,
+    para(3), E, E,
     line(std::string(15, ' ') + "*  *  *  *  *  End of Help  *  *  *  *  *"),
 };
 
@@ -100,7 +113,7 @@ TEST(HelpText, FollowsTheLayoutLineByLine) {
     }
     for (int k = 0; k < entry.count; ++k, ++at) {
       ASSERT_LT(at, lines.size()) << "entry " << e;
-      const std::string& prefix = k == 0 ? entry.first : indent8;
+      const std::string& prefix = k == 0 ? entry.first : entry.rest;
       const std::string& l = lines[at];
       EXPECT_EQ(l.substr(0, prefix.size()), prefix) << "line " << at;
       ASSERT_GT(l.size(), prefix.size()) << "line " << at;
