@@ -43,7 +43,12 @@ TEST(ManualPage, RendersWithoutWarnings) {
 TEST(ManualPage, InstallsWithTheProgram) {
   temp_dir dir;
   std::string out;
-  ASSERT_EQ(shell("cmake --install '" RUVEK_BUILD_DIR "' --prefix '" + dir.path + "'", out), 0)
+  // As one component, so that the manifest of a user's own install, which
+  // the uninstall target reads, is not written over.
+  ASSERT_EQ(shell("cmake --install '" RUVEK_BUILD_DIR "' --component Unspecified --prefix '" +
+                      dir.path + "'",
+                  out),
+            0)
       << out;
   EXPECT_TRUE(std::filesystem::exists(dir / "bin/ruvek"));
   EXPECT_TRUE(std::filesystem::exists(dir / "share/man/man1/ruvek.1"));

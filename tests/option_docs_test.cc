@@ -1,6 +1,7 @@
 // The four places that list the options (--help, the help text of '?' and
 // '??', the manual page's OPTIONS and the README's options table) name the
-// same options with the same value words.
+// same options with the same value words, and the bash completion offers
+// each name.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -148,6 +149,34 @@ option_list from_readme(const std::string& text) {
   return found;
 }
 
+// The bash completion: the words of its options="..." list.
+std::set<std::string> from_completion(const std::string& text) {
+  std::set<std::string> found;
+  const std::string start = "local options=\"";
+  const std::size_t open = text.find(start);
+  if (open == std::string::npos) return found;
+  const std::size_t from = open + start.size();
+  std::string word;
+  for (const char c : text.substr(from, text.find('"', from) - from)) {
+    if (c == ' ' || c == '\n') {
+      if (!word.empty()) found.insert(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) found.insert(word);
+  return found;
+}
+
+// The option names of a list, without their value words.
+std::set<std::string> names_of(const option_list& options) {
+  std::set<std::string> names;
+  for (const option_entry& entry : options)
+    for (const std::string& form : entry) names.insert(form.substr(0, form.find(' ')));
+  return names;
+}
+
 std::string listed(const option_list& options) {
   std::string out;
   for (const option_entry& entry : options) {
@@ -203,4 +232,10 @@ TEST(OptionDocs, EveryPlaceListsTheSameOptions) {
     EXPECT_EQ(p.options, help_option) << p.name << " lists\n"
                                       << listed(p.options) << "--help lists\n"
                                       << listed(help_option);
+}
+
+TEST(OptionDocs, TheCompletionOffersEveryOptionName) {
+  const std::set<std::string> names = names_of(from_options_text(options_text));
+  ASSERT_TRUE(names.count("--help"));
+  EXPECT_EQ(from_completion(read_file(source_dir + "/completion/ruvek.bash")), names);
 }

@@ -1,0 +1,96 @@
+// The bash completion script (completion/ruvek.bash): what it offers for
+// each kind of word, run in bash over a folder of PostScript and other files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/console_capture.h"
+#include "support/run_binary.h"
+#include "support/run_command.h"
+#include "support/text_lines.h"
+
+namespace {
+
+const std::string script = RUVEK_SOURCE_DIR "/completion/ruvek.bash";
+
+// Sources the script in a plain bash in dir and runs its function on the
+// command line words, the last being the word completed; returns what it
+// offers, sorted, or the shell's complaint.
+std::vector<std::string> offered(const std::string& dir, const std::vector<std::string>& words,
+                                 std::string& complaint) {
+  temp_dir out;
+  std::vector<std::string> argv = {
+      "bash", "--norc", "--noprofile", "-c",
+      "cd \"$0\" && . \"$1\" && shift && COMP_WORDS=(\"$@\") && COMP_CWORD=$(($# - 1)) && "
+      "_ruvek && printf '%s\\n' \"${COMPREPLY[@]}\"",
+      dir, script};
+  argv.insert(argv.end(), words.begin(), words.end());
+  const command_result r = run_command(argv, 30, "", out / "offered");
+  complaint = r.status == 0 ? "" : "status " + std::to_string(r.status) + ": " + r.output;
+  std::vector<std::string> lines = lines_of(read_file(out / "offered"));
+  lines.erase(std::remove(lines.begin(), lines.end(), ""), lines.end());
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+}  // namespace
+
+TEST(Completion, OffersOptionsPostScriptFilesAndTheQuotedHelpRequests) {
+  if (find_program("bash").empty()) GTEST_SKIP() << "bash is not installed";
+  temp_dir dir;
+  for (const char* name : {"chart.ps", "CHART2.EPS", "chart.out", "chart.dat", "--odd.ps", "a"})
+    write_file(dir / name, "%!PS\n");
+  std::filesystem::create_directory(dir / "charts");
+
+  struct completion_case {
+    std::vector<std::string> words;
+    std::vector<std::string> offers;
+  };
+  const completion_case cases[] = {
+      {{"ruvek", "--ke"}, {"--keep-comments"}},
+      {{"ruvek", "--e"}, {"--each", "--encode"}},
+      {{"ruvek", "-k", "-"}, {"--", "--decode", "--each", "--encode", "--help",
+                                 "--jobs", "--keep-comments", "--quiet", "--version",
+                                 "--width", "-h", "-j", "-k", "-q", "-w"}},
+      // PostScript files in either case and folders; not other files.
+      {{"ruvek", "c"}, {"chart.ps", "charts"}},
+      {{"ruvek", "-q", "--each", "chart.ps", ""}, {"--odd.ps", "CHART2.EPS", "chart.ps", "charts"}},
+      // After "--" a word beginning with "-" is a name.
+      {{"ruvek", "--", "--o"}, {"--odd.ps"}},
+      // --decode reads an encoded file, whatever its name.
+      {{"ruvek", "--decode", "chart."}, {"chart.dat", "chart.out", "chart.ps"}},
+      {{"ruvek", "--encode", ""}, {"ascii85", "flate"}},
+      {{"ruvek", "--encode", "=", "f"}, {"flate"}},
+      {{"ruvek", "--width", ""}, {}},
+      {{"ruvek", "-j", ""}, {}},
+      // The help requests, quoted so that the shell does not match "a".
+      {{"ruvek", "?"}, {"'?'", "'?" "?'"}},
+      {{"ruvek", "?" "?"}, {"'?" "?'"}},
+      {{"ruvek", "'?"}, {"'?'", "'?" "?'"}},
+      // Only as the one word: later, "?" is a name like any other.
+      {{"ruvek", "chart.ps", "?"}, {}},
+  };
+  for (const completion_case& c : cases) {
+    std::string line;
+    for (const std::string& w : c.words) line += "[" + w + "]";
+    SCOPED_TRACE(line);
+    std::vector<std::string> expected = c.offers;
+    std::sort(expected.begin(), expected.end());
+    std::string complaint;
+    EXPECT_EQ(offered(dir.path, c.words, complaint), expected);
+    EXPECT_EQ(complaint, "");
+  }
+}
+
+TEST(Completion, RegistersForRuvek) {
+  if (find_program("bash").empty()) GTEST_SKIP() << "bash is not installed";
+  temp_dir out;
+  const command_result r =
+      run_command({"bash", "--norc", "--noprofile", "-c", ". \"$0\" && complete -p ruvek", script},
+                  30, "", out / "said");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(read_file(out / "said"), "complete -F _ruvek ruvek\n");
+}
