@@ -487,6 +487,10 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
       {"ruvek chart chart.ps", "Cannot allow infile = outfile", "Cannot allow infile = outfile"},
       {"ln -s /dev/full full.out; ruvek chart full", "Error writing to NAME!  Disk full?",
        "Error writing to full.out!  Disk full?"},
+      // More records than the pipe holds, so that head is gone before them.
+      {"seq 400000 | sed 's/$/ add pop/' > big.ps; ruvek big - 2>err | head -c 1 >/dev/null; "
+       "cat err",
+       "Error writing to NAME!  Its reader has gone", "Error writing to -!  Its reader has gone"},
       {"printf '/%080d\\n' 0 > long.ps; ruvek long",
        "Unable to break input line number N into pieces less than 80 bytes!",
        "Unable to break input line number 0 into pieces less than 80 bytes!"},

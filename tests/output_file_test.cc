@@ -8,18 +8,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/spawn_ruvek.h"
 
 namespace {
@@ -152,6 +157,38 @@ TEST(OutputFile, AConsoleThatWentAwayDoesNotEndTheConversion) {
   EXPECT_EQ(e.signal, 0);
   EXPECT_EQ(e.status, 0);
   EXPECT_TRUE(read_file(dir / "big.out") == converted(input));
+}
+
+TEST(OutputFile, AReaderThatGoesAwayIsNamedAsTheCause) {
+  // `ruvek big - | head -c 100`: the records' reader has gone, which is
+  // said, status 1; a console in the same pipe goes with it, which is no
+  // further error.
+  temp_dir dir;
+  const std::string input = lines_of_words(3000000);
+  write_file(dir / "big.ps", input);
+  const std::string closing = "\n\xC8" + std::string(59, '\xCD') + "\xBC\n";
+  struct row {
+    const char* console;  // where standard error goes
+    bool seen;            // the console is the file err
+  };
+  for (const row& r : {row{"2>err", true}, row{"2>&1", false}}) {
+    std::remove((dir / "err").c_str());
+    const command_result got = run_command(
+        {"bash", "-c",
+         "cd \"$0\" && LC_ALL=C \"$1\" big - " + std::string(r.console) +
+             " | head -c 100 >head; echo \"${PIPESTATUS[0]}\" >status",
+         dir.path, RUVEK_BINARY},
+        60);
+    ASSERT_EQ(got.status, 0) << r.console;
+    EXPECT_EQ(read_file(dir / "status"), "1\n") << r.console;
+    if (r.seen) {
+      const std::string err = read_file(dir / "err");
+      const std::string tail = closing + "\a\nError writing to -!  Its reader has gone\n";
+      ASSERT_GE(err.size(), tail.size());
+      EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+      EXPECT_EQ(read_file(dir / "head"), converted(input).substr(0, 100));
+    }
+  }
 }
 
 TEST(OutputFile, AFileSizeLimitLeavesTheEarlierOutputAsItWas) {

@@ -154,7 +154,10 @@ int commit_output(file_rec& output) {
   if (stream != pending_stream || !pending) return closed;
   pending_stream = nullptr;
   if (!closed || rename(pending_path, pending_target.c_str()) != 0) {
+    // The caller reports the close's or the rename's errno, not the unlink's.
+    const int error = errno;
     remove_pending();
+    errno = error;
     return 0;
   }
   pending = 0;

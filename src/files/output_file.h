@@ -20,8 +20,9 @@
 int open_output(file_rec& output, int ftype);
 
 // Closes the output and puts the new file in place of the old. Returns 1;
-// 0 when the close or the rename failed, the new file then removed (no
-// message). A stream not opened by open_output is only closed.
+// 0 when the close or the rename failed, errno telling why, the new file
+// then removed (no message). A stream not opened by open_output is only
+// closed.
 int commit_output(file_rec& output);
 
 // Closes the output, if open, and removes its new file; the file under the

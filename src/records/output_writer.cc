@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -21,16 +22,20 @@ struct writer_thread {
   int head = 0, count = 0;
   char* free_buffers[writer_buffers] = {};
   int free_count = 0;
-  bool failed = false;  // since the last drain
+  int failed = 0;  // the errno of a failed write since the last drain
   bool stop = false;
   std::thread thread;
 };
 
 namespace {
 
+// 0 when the item is written, else the errno of the failed write.
 int write_item(const writer_item& item) {
-  return std::fwrite(item.bytes, 1, item.n, item.stream) == item.n &&
-         (!item.write_back || begin_write_back(item.stream, item.n));
+  errno = 0;
+  if (std::fwrite(item.bytes, 1, item.n, item.stream) == item.n &&
+      (!item.write_back || begin_write_back(item.stream, item.n)))
+    return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 void push(writer_thread& t, const writer_item& item) {
@@ -45,13 +50,13 @@ void write_queue(writer_thread& t) {
     if (t.stop) return;
     const writer_item item = t.queue[t.head];
     // After a failure the rest is dropped unwritten.
-    bool ok = !t.failed;
+    const bool skip = t.failed != 0;
     hold.unlock();
-    if (ok) ok = write_item(item);
+    const int error = skip ? 0 : write_item(item);
     hold.lock();
     t.head = (t.head + 1) % writer_buffers;
     --t.count;
-    if (!ok) t.failed = true;
+    if (error) t.failed = error;
     t.free_buffers[t.free_count++] = item.bytes;
     t.done.notify_one();
   }
@@ -89,11 +94,13 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
                    bool write_back) {
   writer_thread& t = *w.thread;
   std::unique_lock<std::mutex> hold(t.lock);
-  if (t.failed) return 0;
-  push(t, {w.current, n, stream, write_back});
-  t.work.notify_one();
-  t.done.wait(hold, [&] { return t.free_count > 0; });
-  w.current = t.free_buffers[--t.free_count];
+  if (!t.failed) {
+    push(t, {w.current, n, stream, write_back});
+    t.work.notify_one();
+    t.done.wait(hold, [&] { return t.free_count > 0; });
+    w.current = t.free_buffers[--t.free_count];
+  }
+  w.error = t.failed;
   return !t.failed;
 }
 
@@ -101,7 +108,8 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
 int write_pending(output_writer& w) {
   const writer_item item = w.pending;
   w.pending = writer_item{};
-  if (!w.failed && !write_item(item)) w.failed = 1;
+  if (!w.failed) w.failed = write_item(item);
+  w.error = w.failed;
   return !w.failed;
 }
 
@@ -125,7 +133,10 @@ void writer_start(output_writer& w, char* base, std::size_t size) {
 int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
                      bool write_back) {
   if (w.thread) return hand_to_thread(w, stream, n, write_back);
-  if (w.failed) return 0;
+  if (w.failed) {
+    w.error = w.failed;
+    return 0;
+  }
   if (w.pending.bytes && !w.no_thread) {
     w.thread.reset(start_thread());
     if (w.thread) {
@@ -153,11 +164,12 @@ int writer_drain(output_writer& w) {
     writer_thread& t = *w.thread;
     std::unique_lock<std::mutex> hold(t.lock);
     t.done.wait(hold, [&] { return t.count == 0; });
-    const int ok = !t.failed;
-    t.failed = false;
-    return ok;
+    w.error = t.failed;
+    t.failed = 0;
+    return !w.error;
   }
-  const int ok = w.pending.bytes ? write_pending(w) : !w.failed;
+  if (w.pending.bytes) write_pending(w);
+  w.error = w.failed;
   w.failed = 0;
-  return ok;
+  return !w.error;
 }

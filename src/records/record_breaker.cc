@@ -1,5 +1,6 @@
 #include "records/record_breaker.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "records/ps_scanner.h"
 #include "records/record_cut.h"
 #include "support/box_text.h"
+#include "support/failure_reason.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -104,7 +106,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   out[out_len++] = '\r';
   out[out_len++] = '\n';
   if (std::fwrite(out, 1, out_len, output.stream) != out_len)
-    write_failed(output);
+    write_failed(output, errno);
   ++counts.out_lines;
 
   // The pushed-back characters (after the continuation of a comment), then
@@ -127,10 +129,11 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   line.front_line_start = line_end || cut.hex_run;
 }
 
-void write_failed(const file_rec& output) {
+void write_failed(const file_rec& output, int error) {
   std::FILE* console = console_out();
   std::fputs(closing_line().c_str(), console);
-  std::fprintf(console, "\a\nError writing to %s!  Disk full?\n",
-               visible_text(output.name).c_str());
+  std::fputs(("\a" + write_failure_message(output.name, write_failure_reason(error)))
+                 .c_str(),
+             console);
   std::exit(1);
 }

@@ -1,5 +1,6 @@
 #include "run/convert_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "files/output_file.h"
@@ -52,13 +53,13 @@ void report_data(const conversion& c, const file_rec& input) {
 
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
   // The output is buffered: a full disk may only show now.
-  if (std::fflush(output.stream) != 0) write_failed(output);
+  if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
   report_data(c, input);
   std::fclose(input.stream);
   input.stream = nullptr;
-  if (!commit_output(output)) write_failed(output);
+  if (!commit_output(output)) write_failed(output, errno);
   return 1;
 }
 
