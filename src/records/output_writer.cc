@@ -5,13 +5,15 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <functional>
+#include <cstdlib>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "platform/write_back.h"
+
+// Room for the thread's few frames, fwrite's included, also under the
+// sanitizers.
+constexpr std::size_t writer_stack_size = 512 * 1024;
 
 struct writer_thread {
   std::mutex lock;
@@ -24,7 +26,7 @@ struct writer_thread {
   int free_count = 0;
   int failed = 0;  // the errno of a failed write since the last drain
   bool stop = false;
-  std::thread thread;
+  pthread_t thread;
 };
 
 namespace {
@@ -62,29 +64,47 @@ void write_queue(writer_thread& t) {
   }
 }
 
+void* run_writer(void* t) {
+  write_queue(*static_cast<writer_thread*>(t));
+  return nullptr;
+}
+
+void free_thread(writer_thread* t) {
+  t->~writer_thread();
+  std::free(t);
+}
+
 // The thread, with every signal blocked that it does not raise itself: the
 // signals from outside go to the main thread, and a handler that returns
 // (a window's resize) cannot cut its writes short. It raises SIGXFSZ over a
 // file size limit and SIGPIPE on a pipe nobody reads; the others are those
 // of a fault of its own.
+//
+// Its memory comes from malloc and pthread_create, which say when there is
+// none (no exception, no new handler): the run then writes its buffers
+// itself. The stack is small and fixed, as the thread only writes and
+// waits: one sized by the stack limit (8 MiB by default) would take that
+// much of an address-space limit.
 writer_thread* start_thread() {
-  writer_thread* t = new (std::nothrow) writer_thread;
-  if (!t) return nullptr;
+  void* room = std::malloc(sizeof(writer_thread));
+  if (!room) return nullptr;
+  writer_thread* t = new (room) writer_thread;
   sigset_t blocked, old;
   sigfillset(&blocked);
   for (int sig : {SIGXFSZ, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                   SIGTRAP, SIGSYS})
     sigdelset(&blocked, sig);
-  pthread_sigmask(SIG_BLOCK, &blocked, &old);
-  bool started = true;
-  try {
-    t->thread = std::thread(write_queue, std::ref(*t));
-  } catch (const std::system_error&) {
-    started = false;
+  pthread_attr_t attr;
+  bool started = pthread_attr_init(&attr) == 0;
+  if (started) {
+    pthread_attr_setstacksize(&attr, writer_stack_size);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    started = pthread_create(&t->thread, &attr, run_writer, t) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (!started) {
-    delete t;
+    free_thread(t);
     return nullptr;
   }
   return t;
@@ -121,8 +141,8 @@ void end_writer_thread(writer_thread* t) {
     t->stop = true;
   }
   t->work.notify_one();
-  t->thread.join();
-  delete t;
+  pthread_join(t->thread, nullptr);
+  free_thread(t);
 }
 
 void writer_start(output_writer& w, char* base, std::size_t size) {

@@ -2,7 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <new>
+#include <cstdlib>
 
 #include "files/command_line.h"
 #include "files/dir_file.h"
@@ -17,6 +17,7 @@
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
 #include "run/display.h"
+#include "run/memory_shortage.h"
 #include "support/bell_message.h"
 #include "support/offset_vector.h"
 #include "support/visible_text.h"
@@ -47,6 +48,7 @@ void widen_pipes(const file_rec& input, const file_rec& output) {
 }  // namespace
 
 int conversion_run(int argc, char** argv) {
+  end_run_when_memory_is_short();
   // Before any file is opened: no file may take the place of the console.
   open_standard_descriptors();
   // A console that went away (a closed pipe) must not end a conversion.
@@ -93,13 +95,15 @@ int conversion_run(int argc, char** argv) {
   if (!line)
     return stop_run("\nNot enough memory for line buffer!\n", input, output,
                     directory, dir_mode);
-  char* file_data = new (std::nothrow) char[file_buff_size + 1];
+  // From malloc, which says when there is none (operator new would call the
+  // new handler, whose message is not this one).
+  char* file_data = static_cast<char*>(std::malloc(file_buff_size + 1));
   // The classes of the characters in both buffers.
-  unsigned char* classes =
-      new (std::nothrow) unsigned char[file_buff_size + 1 + line_buff_high + 1];
+  unsigned char* classes = static_cast<unsigned char*>(
+      std::malloc(file_buff_size + 1 + line_buff_high + 1));
   if (!file_data || !classes) {
-    delete[] file_data;
-    delete[] classes;
+    std::free(file_data);
+    std::free(classes);
     free_char_vector(line, 0);
     return stop_run("\nNot enough memory for file buffer!\n", input, output,
                     directory, dir_mode);
@@ -115,8 +119,8 @@ int conversion_run(int argc, char** argv) {
   c.file.cls = classes;
   c.line.cls = classes + file_buff_size + 1;
   auto release = [&] {
-    delete[] file_data;
-    delete[] classes;
+    std::free(file_data);
+    std::free(classes);
     free_char_vector(line, 0);
   };
 
