@@ -487,6 +487,8 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
       {"ruvek chart chart.ps", "Cannot allow infile = outfile", "Cannot allow infile = outfile"},
       {"ln -s /dev/full full.out; ruvek chart full", "Error writing to NAME!  Disk full?",
        "Error writing to full.out!  Disk full?"},
+      {"ruvek chart - >&-", "Error writing to NAME!  Standard output is closed",
+       "Error writing to -!  Standard output is closed"},
       // More records than the pipe holds, so that head is gone before them.
       {"seq 400000 | sed 's/$/ add pop/' > big.ps; ruvek big - 2>err | head -c 1 >/dev/null; "
        "cat err",

@@ -19,6 +19,7 @@
 #include "run/display.h"
 #include "run/memory_shortage.h"
 #include "support/bell_message.h"
+#include "support/failure_reason.h"
 #include "support/offset_vector.h"
 #include "support/visible_text.h"
 
@@ -50,7 +51,7 @@ void widen_pipes(const file_rec& input, const file_rec& output) {
 int conversion_run(int argc, char** argv) {
   end_run_when_memory_is_short();
   // Before any file is opened: no file may take the place of the console.
-  open_standard_descriptors();
+  const int closed_at_start = open_standard_descriptors();
   // A console that went away (a closed pipe) must not end a conversion.
   std::signal(SIGPIPE, SIG_IGN);
   detect_console_charset();
@@ -78,6 +79,14 @@ int conversion_run(int argc, char** argv) {
   }
   if (asked.asked == asked_help_viewer || asked.asked == asked_help_file) {
     answer_help_request(asked.names[0].c_str(), help_text);
+    return 1;
+  }
+
+  // Records for a standard output closed at the start would go to the
+  // /dev/null opened in its place, and the run would seem to succeed.
+  if (asked.records_to_stdout && (closed_at_start & (1 << 1))) {
+    bell_message(1, console_out(),
+                 write_failure_message("-", standard_output_closed_text));
     return 1;
   }
 

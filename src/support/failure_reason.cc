@@ -5,6 +5,8 @@
 
 #include "support/visible_text.h"
 
+const char* const standard_output_closed_text = "Standard output is closed";
+
 const char* write_failure_reason(int error) {
   switch (error) {
     case ENOSPC:

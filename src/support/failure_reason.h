@@ -10,6 +10,10 @@
 // else the system's text for error (strerror). 0 is taken as EIO.
 const char* write_failure_reason(int error);
 
+// The reason shown when the records are to go to standard output and it
+// was closed when the run began: "Standard output is closed".
+extern const char* const standard_output_closed_text;
+
 // The message, without BEL: "\nError writing to NAME!  REASON\n", the name
 // in its visible form.
 std::string write_failure_message(const std::string& name, const char* reason);
