@@ -542,6 +542,50 @@ TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
   EXPECT_EQ(read_file(dir / "closed/open.out"), converted("1 2 add pop\r\n"));
 }
 
+TEST(OutputFile, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+  // In a folder of mode 1777 (as /tmp) only a file's owner may replace it:
+  // the rename at the end would be refused. Another user's file that the
+  // user may write is written in place instead; the user's own file is
+  // replaced as anywhere else. Run as an unprivileged user.
+  const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t gid = geteuid() == 0 ? 65534 : getegid();
+  if (geteuid() != 0) GTEST_SKIP() << "the test makes another user's file: run it as root";
+  const std::string input = "1 2 add pop\r\n";
+  temp_dir dir;
+  const std::string binary = dir / "ruvek";
+  fs::copy_file(RUVEK_BINARY, binary);
+  write_file(dir / "in.ps", input);
+  fs::create_directories(dir / "sticky");
+  write_file(dir / "sticky/s.out", "another user's");
+  write_file(dir / "sticky/own.out", "the user's own");
+  for (const char* name : {"", "ruvek", "in.ps", "sticky/own.out"})
+    ASSERT_EQ(chown((dir / name).c_str(), uid, gid), 0) << name;
+  ASSERT_EQ(chmod((dir / "sticky").c_str(), 01777), 0);
+  ASSERT_EQ(chmod((dir / "sticky/s.out").c_str(), 0666), 0);
+  // With protected_regular set, Linux refuses to open another user's file
+  // in such a folder for writing at all.
+  const bool protected_regular = read_file("/proc/sys/fs/protected_regular") != "0\n" &&
+                                 !read_file("/proc/sys/fs/protected_regular").empty();
+  const run_result r = run_ruvek_as(uid, gid, binary, dir.path, {"in", "sticky/s"});
+  if (r.status == cannot_switch_user)
+    GTEST_SKIP() << "cannot run ruvek as an unprivileged user here";
+  if (protected_regular) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.console, "Unable to open sticky/s.out")) << r.console;
+    EXPECT_EQ(read_file(dir / "sticky/s.out"), "another user's");
+  } else {
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(read_file(dir / "sticky/s.out"), converted(input));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "sticky/s.out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "the file was replaced, not written";
+  }
+  const run_result own = run_ruvek_as(uid, gid, binary, dir.path, {"in", "sticky/own"});
+  EXPECT_EQ(own.status, 0) << own.console;
+  EXPECT_EQ(read_file(dir / "sticky/own.out"), converted(input));
+  EXPECT_TRUE(names_starting(dir / "sticky", new_file).empty());
+}
+
 TEST(OutputFile, APairWhoseOutputTheRunWroteIsRefused) {
   temp_dir dir;
   // Names are lower-cased: both entries name the pair a.ps, a.out.
