@@ -452,6 +452,20 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     EXPECT_FALSE(exists(dir / "c.out"));
   }
   {
+    // So does a listed output that cannot be opened (a folder by its name).
+    temp_dir dir;
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\nb\r\nc\r\n");
+    for (const char* name : {"a.ps", "b.ps", "c.ps"}) write_file(dir / name, "x\r\n");
+    std::filesystem::create_directories(dir / "b.out");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.console.find(s.closing() + unable("b.out") + done), std::string::npos)
+        << r.console;
+    EXPECT_EQ(read_file(dir / "a.out"), "x\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "b.out"));
+    EXPECT_FALSE(exists(dir / "c.out"));
+  }
+  {
     temp_dir dir;  // a list with no names
     write_file(dir / "list.dat", "DIRECTORY\r\n\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});

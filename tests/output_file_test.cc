@@ -455,6 +455,19 @@ TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
     EXPECT_EQ(mode_of(dir / "kept.out"), 0604u);
     EXPECT_EQ(mode_of(dir / "fresh.out"), 0640u);
     EXPECT_EQ(read_file(dir / "kept.out"), converted(input));
+    if (geteuid() == 0) {
+      // Where the run may set it (as root), another user's output keeps
+      // its owner and group.
+      write_file(dir / "theirs.out", "old");
+      ASSERT_EQ(chown((dir / "theirs.out").c_str(), 65534, 65534), 0);
+      o.args = {"in", "theirs"};
+      EXPECT_EQ(run_ruvek_with(o).status, 0);
+      struct stat st;
+      ASSERT_EQ(stat((dir / "theirs.out").c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+      EXPECT_EQ(read_file(dir / "theirs.out"), converted(input));
+    }
   }
   {
     // A symlinked output: the link stays, its target is replaced; a
