@@ -139,8 +139,11 @@ TEST(ConversionRun, OutputNamesFromTheCommandLine) {
       {{"stuff.eps"}, "stuff.eps", "stuff.out"},
       {{"stuff", ".foo"}, "stuff.ps", "stuff.foo"},
       {{"stuff", "out"}, "stuff.ps", "out.out"},
-      {{"stuff", "out.x", "extra"}, "stuff.ps", "out.x"},
-      {{"x.y.z"}, "x.y.z", "x.out"},
+      {{"stuff", "out.x"}, "stuff.ps", "out.x"},
+      {{"stuff", "out.x.y"}, "stuff.ps", "out.x.y"},
+      {{"x.y.z"}, "x.y.z", "x.y.out"},
+      {{"my.chart.ps"}, "my.chart.ps", "my.chart.out"},
+      {{"README-ps"}, "README-ps", "README-ps.out"},
       {{"?", "x"}, "?.ps", "x.out"},
       {{"Mixed.PS", "Other"}, "Mixed.PS", "Other.out"},
       {{"./stuff.ps"}, "./stuff.ps", "./stuff.out"},
@@ -162,6 +165,38 @@ TEST(ConversionRun, OutputNamesFromTheCommandLine) {
     EXPECT_NE(got.console.find("Output file:  " + r.output), std::string::npos)
         << r.output;
   }
+}
+
+TEST(ConversionRun, MoreNamesThanTheRunTakesAreAUsageError) {
+  struct row {
+    std::vector<std::string> args;
+    std::string console;  // after the title box, when there is one
+    bool title;           // three names: refused once the input is known
+  };
+  const row rows[] = {
+      {{"a.ps", "b.ps", "c.ps"}, "\a\nToo many names: c.ps\n", true},
+      {{"a", "x", "y", "z", "w"}, "\a\nToo many names: z\n", false},
+      {{"list.dat", ".ps", ".out", "more"}, "\a\nToo many names: more\n", false},
+      {{"-", "x", "y"}, "\a\nToo many names: y\n", false},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "a.ps", "a b c d e f\r\n");
+    write_file(dir / "b.ps", "b b c d e f\r\n");
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\n");
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, 2) << r.console;
+    EXPECT_EQ(got.console, (r.title ? screen{}.title() : "") + r.console + usage_text);
+    // Nothing was written.
+    EXPECT_EQ(read_file(dir / "b.ps"), "b b c d e f\r\n");
+    for (const char* name : {"a.out", "x.out", "c.ps"}) EXPECT_FALSE(exists(dir / name)) << name;
+  }
+  // A directory file takes the third name.
+  temp_dir dir;
+  write_file(dir / "a.eps", "a b c d e f\r\n");
+  write_file(dir / "list.dat", "DIRECTORY\r\na\r\n");
+  EXPECT_EQ(run_ruvek(dir.path, {"list.dat", ".eps", ".x"}).status, 0);
+  EXPECT_EQ(read_file(dir / "a.x"), "a b c d e f\r\n\r\n");
 }
 
 TEST(ConversionRun, AnOutputThatIsTheInputIsRefused) {

@@ -171,7 +171,7 @@ const std::map<std::string, expectation>& expectations() {
       {"cat list.dat", {0, {}}},
       {"ruvek list.dat", {0, {{"chart.out", 79, true}, {"flow.out", 79, true}}}},
       // The pitfall the text warns of: the second name is the output.
-      {"ruvek *.ps", {0, {}, nullptr, {{"flow.ps", 79, true}}}},
+      {"ruvek *.ps", {2, {}}},  // three .ps files: too many names
       {"ruvek list.dat .foo", {0, {{"chart.foo", 79, true}, {"flow.foo", 79, true}}}},
       {"ruvek list.dat .eps .foo", {0, {{"chart.foo", 79, true}, {"flow.foo", 79, true}}}},
       {"ruvek examples/chart.ps chart", {0, {{"chart.out", 79, true}}}},

@@ -44,6 +44,10 @@ void widen_pipes(const file_rec& input, const file_rec& output) {
   widen_pipe(output.stream);
 }
 
+void usage_error(const std::string& refused) {
+  bell_message(1, console_out(), "\n" + refused + "\n" + usage_text);
+}
+
 }  // namespace
 
 int conversion_run(int argc, char** argv) {
@@ -65,7 +69,7 @@ int conversion_run(int argc, char** argv) {
     set_console_buffering();
   }
   if (asked.asked == asked_error) {
-    bell_message(1, console_out(), "\n" + asked.refused + "\n" + usage_text);
+    usage_error(asked.refused);
     return 2;
   }
 
@@ -85,9 +89,13 @@ int conversion_run(int argc, char** argv) {
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
   const run_options& options = asked.options;
-  if (!open_run_files(asked, ftype_binary, names, input, output, directory,
-                      dir_mode))
-    return 1;
+  const int opened = open_run_files(asked, ftype_binary, names, input, output,
+                                    directory, dir_mode);
+  if (opened == run_files_too_many) {
+    usage_error(too_many_names(asked.names[2]));
+    return 2;
+  }
+  if (opened != run_files_open) return 1;
 
   offset_vector<char> line = char_vector(0, line_buff_high);
   if (!line)
