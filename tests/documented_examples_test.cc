@@ -188,7 +188,7 @@ const std::map<std::string, expectation>& expectations() {
        {0, {{"charts/q1.out", 79, true}, {"charts/1991/q2.out", 79, true}}}},
       {"ruvek --version", {0, {}}},
       {"ruvek --help", {0, {}}},
-      {"ruvek '?" "?'", {1, {{"help", 0}}}},
+      {"ruvek '?" "?'", {0, {{"help", 0}}}},
   };
   return table;
 }
@@ -389,7 +389,6 @@ TEST(DocumentedExamples, UseTableRowsReadAndWriteWhatTheySay) {
     const bool from_stdin = cells[1].find("standard input") != std::string::npos;
     const bool to_stdout = cells[2].find("standard output") != std::string::npos;
     const bool help_viewer = command == "ruvek '?'";
-    const bool help_request = help_viewer || command == "ruvek '?" "?'";
     const int width = command.find("--width 132") != std::string::npos ? 132 : 79;
 
     temp_dir root;
@@ -399,7 +398,7 @@ TEST(DocumentedExamples, UseTableRowsReadAndWriteWhatTheySay) {
     const std::set<std::string> before = files_under(root.path);
     const shell_result r =
         run_shell(root.path, command, from_stdin ? root / "work/chart.ps" : "/dev/null");
-    EXPECT_EQ(r.status, help_request ? 1 : 0) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 
     // Paths relative to root: "../v1.2/chart.out" is v1.2/chart.out.
     std::set<std::string> made, promised;

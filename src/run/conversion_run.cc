@@ -78,10 +78,11 @@ int conversion_run(int argc, char** argv) {
     bell_message(1, console_out(), usage_text);
     return 1;
   }
-  if (asked.asked == asked_help_viewer || asked.asked == asked_help_file) {
-    answer_help_request(asked.names[0].c_str(), help_text);
-    return 1;
-  }
+  if (asked.asked == asked_help_viewer || asked.asked == asked_help_file)
+    return answer_help_request(asked.names[0].c_str(), help_text) ==
+                   help_answered
+               ? 0
+               : 1;
 
   file_rec input, output, directory;
   int dir_mode = 0;
