@@ -190,17 +190,17 @@ TEST(CommandLine, FailuresToOpenOrRead) {
     bool input_open;
   };
   const row rows[] = {
-      {{"missing"}, "\a\n* * * openfile: Unable to open missing.ps * * * \n\n",
+      {{"missing"}, "\a\n* * * openfile: Unable to open missing.ps: No such file or directory * * * \n\n",
        false},
-      {{"adir", "x"}, "\a\n* * * openfile: Unable to open adir.ps * * * \n\n",
+      {{"adir", "x"}, "\a\n* * * openfile: Unable to open adir.ps: Is a directory * * * \n\n",
        false},
       {{"empty"}, "\a\nInput file empty.ps is empty!\n\n", false},
       {{"blank.ps", "x"}, "\a\nInput file blank.ps is empty!\n\n", false},
       {{"stuff", "nodir/out"},
-       "\a\n* * * openfile: Unable to open nodir/out.out * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open nodir/out.out: No such file or directory * * * \n\n", true},
       // A folder is not read as written: its .ps name is the one missing.
       {{"folder"},
-       "\a\n* * * openfile: Unable to open folder.ps * * * \n\n",
+       "\a\n* * * openfile: Unable to open folder.ps: No such file or directory * * * \n\n",
        false},
   };
   scratch_dir dir;

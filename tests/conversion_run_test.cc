@@ -70,8 +70,10 @@ const std::string later_notice =
 const std::string later_wipe = "\r" + std::string(59, ' ') + "\r";
 const std::string done = "\a\n\nDone\n";
 
-std::string unable(const std::string& name) {
-  return "\a\n* * * openfile: Unable to open " + name + " * * * \n\n";
+const char no_such[] = "No such file or directory";
+
+std::string unable(const std::string& name, const std::string& why) {
+  return "\a\n* * * openfile: Unable to open " + name + ": " + why + " * * * \n\n";
 }
 const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
 
@@ -231,11 +233,11 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   // No such input.
   run_result r = run_ruvek(dir.path, {"nothere"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + unable("nothere.ps"));
+  EXPECT_EQ(r.console, s.title() + unable("nothere.ps", no_such));
   // A directory is no input.
   std::filesystem::create_directories(dir / "sub.ps");
   r = run_ruvek(dir.path, {"sub"});
-  EXPECT_EQ(r.console, s.title() + unable("sub.ps"));
+  EXPECT_EQ(r.console, s.title() + unable("sub.ps", "Is a directory"));
   EXPECT_EQ(r.status, 1);
   // An empty input, and one too short to tell what it is.
   write_file(dir / "tiny.ps", "  a b\r\n");
@@ -255,7 +257,7 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   write_file(dir / "in.ps", "some text\r\n");
   r = run_ruvek(dir.path, {"in", "missing/out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + unable("missing/out.out"));
+  EXPECT_EQ(r.console, s.title() + unable("missing/out.out", no_such));
 }
 
 TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
@@ -276,7 +278,7 @@ TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, w.window) + "\n");
     const std::string tail =
-        "\a\n\nError!\nUnable to break input line number 1 into pieces less than " +
+        "\a\n\nError!\nUnable to break input line number 2 into pieces less than " +
         std::to_string(w.window) + " bytes!\nOffending piece of text is\n" +
         solid.substr(0, w.window) + "\nCheck last line of output file for context.";
     ASSERT_GE(r.console.size(), tail.size());
@@ -483,7 +485,7 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     write_file(dir / "c.ps", "c\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps") + done), std::string::npos);
+    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps", no_such) + done), std::string::npos);
     EXPECT_FALSE(exists(dir / "c.out"));
   }
   {

@@ -51,7 +51,7 @@ TEST_F(HelpRequest, AHelpFileThatCannotBeOpenedEndsTheRequestWithoutDone) {
   console_capture out;
   EXPECT_EQ(answer_help_request("??", help_text), help_failed);
   EXPECT_EQ(out.text(), "\n\rWriting file \"help\"..." + std::string(57, ' ') +
-                            "\r\n\a\n* * * openfile: Unable to open help * * * \n\n");
+                            "\r\n\a\n* * * openfile: Unable to open help: Is a directory * * * \n\n");
 }
 
 TEST_F(HelpRequest, QuestionMarkShowsTheHelpInTheViewer) {

@@ -1,5 +1,6 @@
 #include "files/openfile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -37,16 +38,18 @@ int openfile(file_rec& rec, int ftype, int mode) {
     return 0;
   }
   rec.stream = std::fopen(rec.name.c_str(), modes[ftype][mode]);
+  int error = errno;
   if (rec.stream && mode == mode_read) {
     // A directory opens for reading here but holds no text to read.
     struct stat st;
     if (fstat(fileno(rec.stream), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::fclose(rec.stream);
       rec.stream = nullptr;
+      error = EISDIR;
     }
   }
   if (!rec.stream) {
-    report_open_failure(rec.name);
+    report_open_failure(rec.name, error);
     return 0;
   }
   return 1;
@@ -56,7 +59,8 @@ void report_read_error(const std::string& name) {
   report_message("\nError reading from " + visible_text(name) + "!\n");
 }
 
-void report_open_failure(const std::string& name) {
+void report_open_failure(const std::string& name, int error) {
+  const std::string why = std::strerror(error);
   report_message("\n* * * openfile: Unable to open " + visible_text(name) +
-                 " * * * \n\n");
+                 ": " + why + " * * * \n\n");
 }

@@ -18,8 +18,9 @@ int openfile(file_rec& rec, int ftype, int mode);
 // vector as every framed message is.
 void report_message(const std::string& text);
 
-// "Unable to open" with the name, in the same way.
-void report_open_failure(const std::string& name);
+// "Unable to open" with the name and why (error, an errno value), in the
+// same way.
+void report_open_failure(const std::string& name, int error);
 
 // "Error reading from" with the name, in the same way.
 void report_read_error(const std::string& name);

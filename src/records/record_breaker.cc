@@ -41,6 +41,8 @@ std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes
 
 void break_error(const char* record, std::size_t window, std::int64_t in_lines,
                  file_rec& output) {
+  // The line is the one being cut: in_lines lines have ended before it.
+  const std::int64_t line = in_lines + 1;
   {
     // The whole message in one write to the console, the offending text in
     // its visible form; gone before the exit, which does not unwind.
@@ -49,7 +51,7 @@ void break_error(const char* record, std::size_t window, std::int64_t in_lines,
                   "\a\n\nError!\nUnable to break input line number %" PRId64
                   " into pieces less than %i bytes!\nOffending piece of text "
                   "is\n",
-                  in_lines, static_cast<int>(window));
+                  line, static_cast<int>(window));
     const std::string message =
         head + visible_text(std::string_view(record, window)) +
         "\nCheck last line of output file for context.";
