@@ -62,6 +62,10 @@ TEST(CommandLine, WhatWasAsked) {
       {{"-", "out"}, asked_convert, {"-", "out"}, 0, 79, 0},
       {{"./-"}, asked_convert, {"./-"}, 0, 79, 0},
       {{"--width", "1", "-"}, asked_error, {"-"}, 0, 79, 1},
+      // Short forms of the options, and "-x" words that stay names.
+      {{"-k", "-w", "60", "stuff"}, asked_convert, {"stuff"}, 1, 60, 0},
+      {{"-w40", "-q", "stuff"}, asked_convert, {"stuff"}, 0, 40, 0},
+      {{"-wide", "-kq"}, asked_convert, {"-wide", "-kq"}, 0, 79, 0},
       // Three names are the most a run takes (a directory file's), two
       // after "-"; the first word past them is refused.
       {{"a", "b", "c"}, asked_convert, {"a", "b", "c"}, 0, 79, 0},
@@ -87,6 +91,7 @@ TEST(CommandLine, WhatWasAsked) {
             "Record width must be a number from 2 to 255: --width abc");
   EXPECT_EQ(read_words({"a", "b", "c", "d", "e"}).refused, "Too many names: d");
   EXPECT_EQ(read_words({"-", "b", "c"}).refused, "Too many names: c");
+  EXPECT_EQ(read_words({"-q", "a", "b", "c", "-d"}).options.quiet, 1);
 }
 
 TEST(CommandLine, SingleFileNames) {

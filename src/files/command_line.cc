@@ -11,9 +11,8 @@
 #include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
-#include "platform/console_out.h"
 #include "platform/write_back.h"
-#include "support/bell_message.h"
+#include "support/run_report.h"
 
 std::string too_many_names(const std::string& word) {
   return "Too many names: " + word;
@@ -108,8 +107,9 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
   if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
 
   if (dir_mode && from_stdin) {
-    bell_message(1, console_out(),
-                 "\nA directory file cannot come through a pipe: give its name\n");
+    report_problem(pipe_name, no_line,
+                   "a directory file cannot come through a pipe",
+                   "\nA directory file cannot come through a pipe: give its name\n");
     close_input(input);
     directory.stream = nullptr;
     return 0;

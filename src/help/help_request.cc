@@ -8,6 +8,7 @@
 #include "help/line_pager.h"
 #include "help/status_line.h"
 #include "platform/console_out.h"
+#include "support/run_report.h"
 
 const char help_title[] = "*   Help   *";
 
@@ -25,8 +26,10 @@ int answer_help_request(const char* argument, const char* help_text) {
     const int written = std::fputs(help_text, help_file.stream) != EOF;
     if (!written) discard_output(help_file);
     if (!written || !commit_output(help_file)) {
-      std::fputc('\a', console_out());
-      status_line(0, 1, 1, "Error writing to help!  Disk full?");
+      if (!report_plain(help_file.name, no_line, "error writing")) {
+        std::fputc('\a', console_out());
+        status_line(0, 1, 1, "Error writing to help!  Disk full?");
+      }
       return help_failed;
     }
     status_line(0, 1, 1, "Done");

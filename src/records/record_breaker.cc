@@ -9,6 +9,7 @@
 #include "records/ps_scanner.h"
 #include "records/record_cut.h"
 #include "support/box_text.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -43,7 +44,9 @@ void break_error(const char* record, std::size_t window, std::int64_t in_lines,
                  file_rec& output) {
   // The line is the one being cut: in_lines lines have ended before it.
   const std::int64_t line = in_lines + 1;
-  {
+  if (!report_plain(report_file(), line,
+                    "cannot be cut into records of at most " +
+                        std::to_string(window - 1) + " characters")) {
     // The whole message in one write to the console, the offending text in
     // its visible form; gone before the exit, which does not unwind.
     char head[160];
@@ -130,9 +133,11 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
 }
 
 void write_failed(const file_rec& output) {
-  std::FILE* console = console_out();
-  std::fputs(closing_line().c_str(), console);
-  std::fprintf(console, "\a\nError writing to %s!  Disk full?\n",
-               visible_text(output.name).c_str());
+  if (!report_plain(output.name, no_line, "error writing")) {
+    std::FILE* console = console_out();
+    std::fputs(closing_line().c_str(), console);
+    std::fprintf(console, "\a\nError writing to %s!  Disk full?\n",
+                 visible_text(output.name).c_str());
+  }
   std::exit(1);
 }
