@@ -85,7 +85,8 @@ struct ended {
 // (default /dev/null), and collects what it left.
 ended run_in(const std::string& dir, const std::vector<std::string>& args,
              const std::string& stdin_path = "") {
-  const std::string out_path = dir + "/../stdout";
+  // Outside dir, whose files are the run's.
+  const std::string out_path = temp_path("stdout");
   std::vector<std::string> argv{"sh", "-c",
                                 "cd \"$1\" && shift && LC_ALL=C TERM=dumb exec \"$@\"",
                                 "sh", dir, RUVEK_BINARY};
