@@ -485,7 +485,7 @@ TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
     const run_result refused = run_ruvek(dir.path, {"in", "nowhere"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(contains(refused.console,
-                         "\a\n* * * openfile: Unable to open nowhere.out * * * \n\n"));
+                         "\a\n* * * openfile: Unable to open nowhere.out: No such file or directory * * * \n\n"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.out"));
     EXPECT_EQ(read_file(dir / "real/target.out"), converted(input));
     EXPECT_EQ(read_file(dir / "real/later.out"), converted(input));
@@ -545,7 +545,7 @@ TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
   if (r.status == cannot_switch_user)
     GTEST_SKIP() << "cannot run ruvek as an unprivileged user here";
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contains(r.console, "\a\n* * * openfile: Unable to open locked.out * * * \n\n"));
+  EXPECT_TRUE(contains(r.console, "\a\n* * * openfile: Unable to open locked.out: Permission denied * * * \n\n"));
   EXPECT_EQ(read_file(dir / "locked.out"), "old");
   EXPECT_TRUE(names_starting(dir.path, new_file).empty());
   // A writable file in a folder that takes no new file is written in place.

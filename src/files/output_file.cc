@@ -132,7 +132,7 @@ int open_output(file_rec& output, int ftype) {
     // would leave the existing output emptied: it is refused.
     if (!exists || errno == EACCES || errno == EPERM)
       return openfile(output, ftype, mode_write);
-    report_open_failure(output.name);
+    report_open_failure(output.name, errno);
     return 0;
   }
   std::memcpy(pending_path, path.c_str(), path.size() + 1);
@@ -148,9 +148,10 @@ int open_output(file_rec& output, int ftype) {
   }
   output.stream = fdopen(fd, ftype == ftype_binary ? "wb" : "w");
   if (!output.stream) {
+    const int error = errno;
     close(fd);
     remove_pending();
-    report_open_failure(output.name);
+    report_open_failure(output.name, error);
     return 0;
   }
   pending_stream = output.stream;

@@ -5,6 +5,7 @@
 
 #include "platform/console_out.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 
 const char* const not_enough_memory_text = "\nNot enough memory!\n";
 
@@ -15,7 +16,12 @@ namespace {
 // would end the process by SIGABRT. Nothing here allocates: the console's
 // stream writes unbuffered when it has no buffer.
 [[noreturn]] void report_and_end() {
-  bell_message(1, console_out(), not_enough_memory_text);
+  // A quiet run's plain line, written as it stands: building it would
+  // allocate.
+  if (quiet_run())
+    std::fputs("ruvek: not enough memory\n", stderr);
+  else
+    bell_message(1, console_out(), not_enough_memory_text);
   std::exit(1);
 }
 
