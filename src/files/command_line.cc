@@ -1,7 +1,9 @@
 #include "files/command_line.h"
 
 #include <cstring>
+#include <string>
 
+#include "encode/encoding.h"
 #include "files/dir_file.h"
 #include "files/file_names.h"
 #include "files/openfile.h"
@@ -11,6 +13,30 @@
 #include "platform/console_out.h"
 #include "platform/write_back.h"
 #include "support/bell_message.h"
+
+namespace {
+
+// The refusals that only the whole command line shows. Returns 0 with
+// line.refused set (and line.asked) when the options do not go together.
+int options_fit(command_line& line) {
+  const run_options& o = line.options;
+  if (o.encode && o.decode)
+    line.refused = "--encode and --decode cannot be given together";
+  else if (o.decode && line.names.size() != 2)
+    line.refused =
+        "--decode takes two names: the encoded file and the output (- for "
+        "standard output)";
+  else if (o.encode && o.record_length < min_encode_width)
+    line.refused = "Record width must be at least " +
+                   std::to_string(min_encode_width) + " with --encode: " +
+                   std::to_string(o.record_length);
+  else
+    return 1;
+  line.asked = asked_error;
+  return 0;
+}
+
+}  // namespace
 
 command_line read_command_line(int argc, char** argv) {
   command_line line;
@@ -42,6 +68,7 @@ command_line read_command_line(int argc, char** argv) {
   line.records_to_stdout =
       (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
   if (line.asked == asked_error) return line;
+  if (!options_fit(line)) return line;
   if (n.empty()) line.asked = asked_usage;
   else if (n.size() == 1 && n[0] == "?") line.asked = asked_help_viewer;
   else if (n.size() == 1 && n[0] == "??") line.asked = asked_help_file;

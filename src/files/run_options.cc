@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "encode/encoding.h"
+
 namespace {
 
 // A decimal number from min_record_length to max_record_length, digits only.
@@ -46,6 +48,24 @@ int take_option(int argc, char** argv, int& at, run_options& options,
     if (value && record_length_of(value, options.record_length))
       return option_taken;
     refused = "Record width must be a number from 2 to 255: " + given;
+    return option_refused;
+  }
+  if (std::strcmp(word, "--decode") == 0) {
+    options.decode = 1;
+    return option_taken;
+  }
+  if (std::strcmp(word, "--encode") == 0 || std::strncmp(word, "--encode=", 9) == 0) {
+    std::string given = word;
+    const char* value = nullptr;
+    if (word[8] == '=') {
+      value = word + 9;
+    } else if (at < argc) {
+      value = argv[at++];
+      given += std::string(" ") + value;
+    }
+    if (value && (options.encode = encoding_named(value)) != encode_none)
+      return option_taken;
+    refused = "Encoding must be ascii85 or flate: " + given;
     return option_refused;
   }
   refused = "Unknown option " + std::string(word);

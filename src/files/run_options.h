@@ -11,6 +11,8 @@ inline constexpr int max_record_length = 255;
 struct run_options {
   int keep_comments = 0;  // --keep-comments: keep comments that begin a line
   int record_length = default_record_length;  // --width N
+  int encode = 0;  // --encode WORD: encode_ascii85 or encode_flate (encode/encoding.h)
+  int decode = 0;  // --decode: IN OUT gives back the bytes an encoding carries
 };
 
 // What one option word asked for.

@@ -17,6 +17,7 @@
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
 #include "run/display.h"
+#include "run/encode_run.h"
 #include "support/bell_message.h"
 #include "support/offset_vector.h"
 #include "support/visible_text.h"
@@ -88,6 +89,8 @@ int conversion_run(int argc, char** argv) {
   if (!open_run_files(asked, ftype_binary, names, input, output, directory,
                       dir_mode))
     return 1;
+  if (options.encode)
+    return encode_run(options, input, output, directory, dir_mode, names);
 
   offset_vector<char> line = char_vector(0, line_buff_high);
   if (!line)
