@@ -46,7 +46,8 @@ void report_data(const conversion& c, const file_rec& input) {
                      : s.found_binary ? "binary bytes"
                                       : "a stream read by byte count";
   std::fprintf(console_out(),
-               "Warning: %s holds %s; its output will not draw the same.\n",
+               "Warning: %s holds %s; its output will not draw the same."
+               " --encode ascii85 carries it whole.\n",
                input.name.c_str(), what);
 }
 
