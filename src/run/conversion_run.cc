@@ -16,6 +16,7 @@
 #include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
+#include "run/decode_run.h"
 #include "run/display.h"
 #include "run/encode_run.h"
 #include "support/bell_message.h"
@@ -79,6 +80,8 @@ int conversion_run(int argc, char** argv) {
     answer_help_request(asked.names[0].c_str(), help_text);
     return 1;
   }
+
+  if (asked.options.decode) return decode_run(asked);
 
   file_rec input, output, directory;
   int dir_mode = 0;
