@@ -11,7 +11,8 @@ std::vector<std::string> dsc_header(const unsigned char* text, std::size_t n,
   while (pos < n) {
     const line_span s = line_at(text, n, pos);
     // A CR at the end of the bytes read may be the first of a CR LF.
-    const bool complete = s.ended && (whole || s.next < n);
+    const bool complete =
+        s.ended && (whole || s.next < n || text[s.next - 1] != '\r');
     if (!complete && !whole) break;
     const char* line = reinterpret_cast<const char*>(text + s.begin);
     if (lines.empty() ? s.length < 2 || std::memcmp(line, "%!", 2) != 0

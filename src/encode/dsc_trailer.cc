@@ -43,11 +43,16 @@ std::vector<std::string> dsc_trailer(const tail_window& t) {
   std::size_t pos = 0;
   if (!t.from_start) pos = line_at(text, n, 0).next;
   std::size_t trailer = n;
+  std::size_t last_line = n;  // the last line that is not empty
   for (std::size_t at = pos; at < n;) {
     const line_span s = line_at(text, n, at);
     if (is_trailer_line(text + s.begin, s.length)) trailer = s.begin;
+    if (s.length > 0) last_line = s.begin;
     at = s.next;
   }
+  // Without a trailer, a %%EOF that ends the file still marks its end.
+  if (trailer == n && last_line < n && begins(text + last_line, n - last_line, "%%EOF"))
+    trailer = last_line;
   std::vector<std::string> lines;
   for (std::size_t at = trailer; at < n;) {
     const line_span s = line_at(text, n, at);

@@ -21,5 +21,6 @@ struct tail_window {
 void tail_put(tail_window& t, const unsigned char* text, std::size_t n);
 
 // The trailer lines (without their line ends): from the last line that
-// begins "%%Trailer" on, every line that begins "%%". None without one.
+// begins "%%Trailer" on, every line that begins "%%". Without one, the
+// last line when it begins "%%EOF"; else none.
 std::vector<std::string> dsc_trailer(const tail_window& t);
