@@ -42,7 +42,8 @@ int stop(const std::string& message, file_rec& input, file_rec& output) {
   return 1;
 }
 
-int take_record(decode_state& s, const char* text, std::size_t n,
+// Takes one record (lf: an LF ended it) and counts it with its characters.
+int take_record(decode_state& s, const char* text, std::size_t n, bool lf,
                 file_rec& output) {
   if (s.counts.in_lines % 50 == 0) progress_line(s.counts, true);
   const int ok = decoder_record(s.d, text, n, [&](const unsigned char* b, std::size_t m) {
@@ -53,6 +54,7 @@ int take_record(decode_state& s, const char* text, std::size_t n,
       ++s.counts.out_lines;
   });
   ++s.counts.in_lines;
+  s.counts.char_count += static_cast<std::int64_t>(n + lf);
   return ok;
 }
 
@@ -98,7 +100,6 @@ int decode_run(const command_line& line) {
     const std::size_t n = std::fread(block.get(), 1, block_size, input.stream);
     if (std::ferror(input.stream))
       return stop("\nError reading from " + name + "!\n", input, output);
-    s->counts.char_count += static_cast<std::int64_t>(n);
     const char* at = block.get();
     const char* const end = at + n;
     while (at < end) {
@@ -110,10 +111,10 @@ int decode_run(const command_line& line) {
       int ok;
       if (!s->partial.empty()) {
         s->partial.append(at, lf);
-        ok = take_record(*s, s->partial.data(), s->partial.size(), output);
+        ok = take_record(*s, s->partial.data(), s->partial.size(), true, output);
         s->partial.clear();
       } else {
-        ok = take_record(*s, at, static_cast<std::size_t>(lf - at), output);
+        ok = take_record(*s, at, static_cast<std::size_t>(lf - at), true, output);
       }
       if (!ok)
         return stop("\nCannot decode " + name + ": " + s->d.fault + ".\n", input,
@@ -124,7 +125,7 @@ int decode_run(const command_line& line) {
   }
   // The last record, without an LF after it.
   if (!s->partial.empty() &&
-      !take_record(*s, s->partial.data(), s->partial.size(), output))
+      !take_record(*s, s->partial.data(), s->partial.size(), false, output))
     return stop("\nCannot decode " + name + ": " + s->d.fault + ".\n", input, output);
   if (!decoder_finish(s->d))
     return stop("\nCannot decode " + name + ": " + s->d.fault + ".\n", input, output);
