@@ -22,6 +22,7 @@ int record_text_buffer::reserve(std::size_t n) {
 namespace {
 
 int append_text(file_encoder& e, const std::string& s) {
+  if (s.empty()) return 1;
   if (!e.text.reserve(s.size())) return 0;
   std::memcpy(e.text.data.get() + e.text.size, s.data(), s.size());
   e.text.size += s.size();
