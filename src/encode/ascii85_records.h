@@ -15,7 +15,9 @@ struct a85_records {
 
 // The most characters a85_put writes for n bytes, and a85_finish at most.
 std::size_t a85_put_bound(std::size_t n, std::size_t width);
-inline constexpr std::size_t a85_finish_bound = 5 + 2 + 2 + 2 + 2;
+// At most four characters of a last group and "~>", a record end before
+// each at the narrowest width, and the last CR LF.
+inline constexpr std::size_t a85_finish_bound = 6 * 3 + 2;
 
 // Encodes n bytes into out (room for a85_put_bound): each group of four
 // bytes as five characters, four zero bytes as "z". A group may go on in
