@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "encode/encoding.h"
 #include "files/dir_file.h"
 #include "files/file_names.h"
 #include "files/openfile.h"

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "encode/encoding.h"
-
 namespace {
 
 // A decimal number from min_record_length to max_record_length, digits only.
@@ -18,6 +16,13 @@ int record_length_of(const char* text, int& length) {
   if (n < min_record_length) return 0;
   length = n;
   return 1;
+}
+
+// The form an --encode word names, else encode_none.
+int encoding_named(const char* word) {
+  if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
+  if (std::strcmp(word, "flate") == 0) return encode_flate;
+  return encode_none;
 }
 
 }  // namespace

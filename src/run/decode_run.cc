@@ -14,7 +14,7 @@
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
-#include "support/box_text.h"
+#include "platform/box_text.h"
 #include "support/visible_text.h"
 
 namespace {
