@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file_encoder e;
   std::string out;
   auto take = [&] {
-    out.append(e.text.data.get(), e.text.size);
+    out.append(e.text.data, e.text.size);
     e.text.size = 0;
   };
   std::size_t at = piece < n ? piece : n;

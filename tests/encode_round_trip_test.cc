@@ -71,7 +71,7 @@ std::string library_encode(const std::string& bytes, int method, std::size_t fir
   file_encoder e;
   std::string out;
   auto take = [&] {
-    out.append(e.text.data.get(), e.text.size);
+    out.append(e.text.data, e.text.size);
     e.text.size = 0;
   };
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -1,5 +1,6 @@
 #include "encode/ascii85_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -54,17 +55,48 @@ std::size_t a85_put_bound(std::size_t n, std::size_t width) {
 
 std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
                     char* out) {
+  if (n == 0) return 0;
   char* const start = out;
   std::size_t i = 0;
-  while (w.held > 0 && i < n) {
-    w.group[w.held++] = data[i++];
-    if (w.held == 4) {
-      out = put_group(w, w.group, out);
-      w.held = 0;
+  if (w.held > 0) {
+    // The group begun by the last call first.
+    i = std::min(4 - w.held, n);
+    std::memcpy(w.group + w.held, data, i);
+    w.held += i;
+    if (w.held < 4) return 0;
+    out = put_group(w, w.group, out);
+    w.held = 0;
+  }
+  while (i + 4 <= n) {
+    // The groups that fit in the record whole, without a look at the
+    // column: the record's end is a place in out.
+    char* const record_end = out + (w.width - w.column);
+    char* const record_start = out;
+    for (; i + 4 <= n && out + 5 <= record_end; i += 4) {
+      const std::uint32_t v = group_value(data + i);
+      if (v == 0) {
+        *out++ = 'z';
+        continue;
+      }
+      // Two chains of divisions rather than one of four.
+      const std::uint32_t high = v / (85 * 85), low = v % (85 * 85);
+      const std::uint32_t top = high / (85 * 85), mid = high % (85 * 85);
+      out[0] = static_cast<char>('!' + top);
+      out[1] = static_cast<char>('!' + mid / 85);
+      out[2] = static_cast<char>('!' + mid % 85);
+      out[3] = static_cast<char>('!' + low / 85);
+      out[4] = static_cast<char>('!' + low % 85);
+      out += 5;
+    }
+    w.column += static_cast<std::size_t>(out - record_start);
+    // The group that meets the record's end, a character at a time.
+    if (i + 4 <= n) {
+      out = put_group(w, data + i, out);
+      i += 4;
     }
   }
-  for (; i + 4 <= n; i += 4) out = put_group(w, data + i, out);
-  for (; i < n; ++i) w.group[w.held++] = data[i];
+  w.held = n - i;
+  std::memcpy(w.group, data + i, w.held);
   return static_cast<std::size_t>(out - start);
 }
 

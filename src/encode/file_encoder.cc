@@ -8,13 +8,20 @@
 #include "encode/dsc_header.h"
 #include "encode/encoding.h"
 
+void record_text_buffer::lend(char* bytes, std::size_t room) {
+  data = bytes;
+  capacity = room;
+  size = 0;
+}
+
 int record_text_buffer::reserve(std::size_t n) {
   if (size + n <= capacity) return 1;
   const std::size_t want = (size + n) * 2;
   std::unique_ptr<char[]> bigger(new (std::nothrow) char[want]);
   if (!bigger) return 0;
-  if (size) std::memcpy(bigger.get(), data.get(), size);
-  data = std::move(bigger);
+  if (size) std::memcpy(bigger.get(), data, size);
+  own = std::move(bigger);
+  data = own.get();
   capacity = want;
   return 1;
 }
@@ -24,14 +31,14 @@ namespace {
 int append_text(file_encoder& e, const std::string& s) {
   if (s.empty()) return 1;
   if (!e.text.reserve(s.size())) return 0;
-  std::memcpy(e.text.data.get() + e.text.size, s.data(), s.size());
+  std::memcpy(e.text.data + e.text.size, s.data(), s.size());
   e.text.size += s.size();
   return 1;
 }
 
 int put_a85(file_encoder& e, const unsigned char* data, std::size_t n) {
   if (!e.text.reserve(a85_put_bound(n, e.width))) return 0;
-  e.text.size += a85_put(e.a85, data, n, e.text.data.get() + e.text.size);
+  e.text.size += a85_put(e.a85, data, n, e.text.data + e.text.size);
   return 1;
 }
 
@@ -85,7 +92,7 @@ int encoder_put(file_encoder& e, const unsigned char* data, std::size_t n) {
 int encoder_finish(file_encoder& e) {
   if (!put_data(e, nullptr, 0, true)) return 0;
   if (!e.text.reserve(a85_finish_bound)) return 0;
-  e.text.size += a85_finish(e.a85, e.text.data.get() + e.text.size);
+  e.text.size += a85_finish(e.a85, e.text.data + e.text.size);
   e.deflate.reset();
   return comment_lines(e, dsc_trailer(e.tail));
 }

@@ -12,10 +12,14 @@
 #include "encode/deflate_stream.h"
 #include "encode/dsc_trailer.h"
 
-// The records made and not yet taken.
+// The records made and not yet taken: in a buffer of the caller's (lend),
+// or of the buffer's own when that one is too small (or none was lent).
 struct record_text_buffer {
-  std::unique_ptr<char[]> data;
+  char* data = nullptr;
   std::size_t size = 0, capacity = 0;
+  std::unique_ptr<char[]> own;
+  // Makes bytes (room for capacity) the buffer, empty.
+  void lend(char* bytes, std::size_t room);
   // Room for n more characters; 0 without memory.
   int reserve(std::size_t n);
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct line_span {
   std::size_t begin = 0, length = 0;  // the line, without its end
@@ -14,3 +15,6 @@ struct line_span {
 // the line runs to n (ended false). A CR last in the text is taken as the
 // line's end.
 line_span line_at(const unsigned char* text, std::size_t n, std::size_t pos);
+
+// The LFs among the n bytes at text (the line ends a run counts).
+std::int64_t line_feeds(const unsigned char* text, std::size_t n);

@@ -5,9 +5,11 @@
 #include <new>
 
 #include "encode/file_encoder.h"
+#include "encode/ps_lines.h"
 #include "files/output_file.h"
 #include "platform/console_out.h"
 #include "platform/write_back.h"
+#include "records/output_writer.h"
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
@@ -38,16 +40,6 @@ std::size_t read_block(encode_input& in, unsigned char* to, std::size_t n) {
   return got;
 }
 
-std::int64_t line_ends(const unsigned char* p, std::size_t n) {
-  std::int64_t lines = 0;
-  const unsigned char* end = p + n;
-  while ((p = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p)))) {
-    ++lines;
-    ++p;
-  }
-  return lines;
-}
-
 void close_input(file_rec& input) {
   std::fclose(input.stream);
   input.stream = nullptr;
@@ -62,16 +54,29 @@ int fail(const std::string& message, bool after_rows, file_rec& input,
   return 0;
 }
 
-// Writes the records made, and the progress row for each 50 of them.
-// next_row: the count of records that the next row comes after.
-void write_records(file_encoder& e, file_rec& output, run_counters& counts,
-                   std::int64_t& next_row) {
+// The records are made in the writer's buffers, each handed over to its
+// thread once it holds hand_over_size: the writes overlap the encoding.
+constexpr std::size_t out_buffer_size = 2 * 1024 * 1024;
+constexpr std::size_t hand_over_size = 1024 * 1024;
+
+// Hands the records made over to be written (all of them when last), and
+// writes the progress row for each 50 of them. next_row: the count of
+// records that the next row comes after.
+void write_records(file_encoder& e, output_writer& w, file_rec& output,
+                   run_counters& counts, std::int64_t& next_row, bool last) {
   record_text_buffer& t = e.text;
-  if (t.size && std::fwrite(t.data.get(), 1, t.size, output.stream) != t.size)
-    write_failed(output);
-  if (t.size && output.write_back && !begin_write_back(output.stream, t.size))
-    write_failed(output);
-  t.size = 0;
+  if (t.data != w.current) {
+    // The encoder outgrew the buffer lent to it: its own is written here.
+    if (!writer_drain(w) ||
+        std::fwrite(t.data, 1, t.size, output.stream) != t.size ||
+        (output.write_back && !begin_write_back(output.stream, t.size)))
+      write_failed(output);
+    t.lend(w.current, out_buffer_size);
+  } else if (t.size >= hand_over_size || (last && t.size > 0)) {
+    if (!writer_hand_over(w, output.stream, t.size, output.write_back))
+      write_failed(output);
+    t.lend(w.current, out_buffer_size);
+  }
   const std::int64_t records = encoder_records(e);
   for (; next_row < records; next_row += 50) {
     counts.out_lines = next_row;
@@ -86,9 +91,19 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
                 run_counters& counts, bool empty_refused) {
   file_rec& input = *in.file;
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[block_size]);
-  file_encoder e;
-  if (!block)
+  std::unique_ptr<char[]> out_storage(
+      new (std::nothrow) char[writer_buffers * out_buffer_size]);
+  if (!block || !out_storage)
     return fail("\nNot enough memory for file buffer!\n", false, input, output);
+  output_writer w;
+  writer_start(w, out_storage.get(), out_buffer_size);
+  file_encoder e;
+  e.text.lend(w.current, out_buffer_size);
+  // Nothing handed over may still be written when the output goes.
+  auto failed = [&](const std::string& message, bool after_rows) {
+    writer_drain(w);
+    return fail(message, after_rows, input, output);
+  };
 
   std::FILE* console = console_out();
   std::fputs("\r% % % % % reading input file % % % % %"
@@ -96,39 +111,39 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   std::size_t n = read_block(in, block.get(), header_look);
   std::fputs("\r                                       ", console);
   if (std::ferror(input.stream))
-    return fail("\nError reading from " + visible_text(input.name) + "!\n",
-                true, input, output);
+    return failed("\nError reading from " + visible_text(input.name) + "!\n",
+                true);
   if (n == 0 && empty_refused)
-    return fail("\nfill_file_buff:  input file " + visible_text(input.name) +
+    return failed("\nfill_file_buff:  input file " + visible_text(input.name) +
                     " is empty!\n",
-                false, input, output);
+                false);
   progress_line(counts, true);
   bool whole = n < header_look;
   std::int64_t next_row = 50;
   if (!encoder_start(e, options.encode, static_cast<std::size_t>(options.record_length),
                      block.get(), n, whole))
-    return fail("\nNot enough memory for file buffer!\n", true, input, output);
-  counts.in_lines += line_ends(block.get(), n);
+    return failed("\nNot enough memory for file buffer!\n", true);
+  counts.in_lines += line_feeds(block.get(), n);
   counts.char_count += static_cast<std::int64_t>(n);
-  write_records(e, output, counts, next_row);
+  write_records(e, w, output, counts, next_row, false);
   while (!whole) {
     n = read_block(in, block.get(), block_size);
     if (std::ferror(input.stream))
-      return fail("\nError reading from " + visible_text(input.name) + "!\n",
-                  true, input, output);
+      return failed("\nError reading from " + visible_text(input.name) + "!\n",
+                  true);
     whole = n < block_size;
     if (!encoder_put(e, block.get(), n))
-      return fail("\nNot enough memory for file buffer!\n", true, input, output);
-    counts.in_lines += line_ends(block.get(), n);
+      return failed("\nNot enough memory for file buffer!\n", true);
+    counts.in_lines += line_feeds(block.get(), n);
     counts.char_count += static_cast<std::int64_t>(n);
-    write_records(e, output, counts, next_row);
+    write_records(e, w, output, counts, next_row, false);
   }
   if (!encoder_finish(e))
-    return fail("\nNot enough memory for file buffer!\n", true, input, output);
+    return failed("\nNot enough memory for file buffer!\n", true);
   ++counts.in_lines;  // the end of the text, as a conversion counts it
-  write_records(e, output, counts, next_row);
+  write_records(e, w, output, counts, next_row, true);
 
-  if (std::fflush(output.stream) != 0) write_failed(output);
+  if (!writer_drain(w) || std::fflush(output.stream) != 0) write_failed(output);
   progress_line(counts, false);
   std::fputs(closing_line().c_str(), console);
   close_input(input);
