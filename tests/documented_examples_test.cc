@@ -77,7 +77,8 @@ std::vector<documented_command> readme_commands(const std::string& text) {
 // The text of a line of roff source, for the escapes the page uses.
 std::string unescape_roff(const std::string& line) {
   static const std::vector<std::pair<std::string, std::string>> escapes = {
-      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\e", "\\"}, {"\\&", ""}};
+      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(ga", "`"}, {"\\(dq", "\""}, {"\\e", "\\"},
+      {"\\&", ""}};
   std::string out;
   for (std::size_t i = 0; i < line.size();) {
     bool replaced = false;
@@ -189,6 +190,10 @@ const std::map<std::string, expectation>& expectations() {
       {"ruvek --version", {0, {}}},
       {"ruvek --help", {0, {}}},
       {"ruvek '?" "?'", {1, {{"help", 0}}}},
+      {"ruvek --encode ascii85 examples/chart.ps - 2>/dev/null | head -n 10", {0, {}}},
+      {"ruvek --encode flate chart chart.enc > /dev/null && ruvek --decode chart.enc back.ps "
+       "> /dev/null && cmp back.ps chart.ps && echo same",
+       {0, {{"chart.enc", 79}, {"back.ps", 0}}}},
   };
   return table;
 }
