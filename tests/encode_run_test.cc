@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <string>
@@ -196,4 +197,23 @@ TEST(DecodeRun, ConsoleAndRefusals) {
   const run_result missing = run_ruvek(dir.path, {"--decode", "nothere", "x"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.console.find("Unable to open nothere"), std::string::npos);
+}
+
+TEST(EncodeRun, AFullDiskIsAFailedWrite) {
+  temp_dir dir;
+  std::string input;
+  for (int i = 0; input.size() < 3000000; ++i) input += std::to_string(i) + " pop\n";
+  write_file(dir / "in.ps", input);
+  symlink("/dev/full", (dir / "full.out").c_str());
+  for (const char* method : {"ascii85", "flate"}) {
+    const run_result r = run_ruvek(dir.path, {"--encode", method, "in", "full"});
+    EXPECT_EQ(r.status, 1) << method;
+    const std::string tail = closing + "\a\nError writing to full.out!  Disk full?\n";
+    ASSERT_GE(r.console.size(), tail.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail) << method;
+  }
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "in", "in.enc"}).status, 0);
+  const run_result d = run_ruvek(dir.path, {"--decode", "in.enc", "full.out"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_NE(d.console.find("\a\nError writing to full.out!  Disk full?\n"), std::string::npos);
 }
