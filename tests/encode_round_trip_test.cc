@@ -27,11 +27,11 @@ struct sample {
 };
 
 // Sizes around the edges of the run's reads (the first 64 KiB, then blocks
-// of 256 KiB), short inputs, and runs of zeros at every alignment.
+// of 128 KiB), and runs of zeros at every alignment.
 std::vector<sample> samples() {
   std::vector<sample> s;
-  for (std::size_t n : {65535u, 65536u, 65537u, 65536u + 262143u, 65536u + 262144u,
-                        65536u + 262145u, 1048579u})
+  for (std::size_t n : {65535u, 65536u, 65537u, 65536u + 131071u, 65536u + 131072u,
+                        65536u + 131073u, 65536u + 2 * 131072u, 1048579u})
     s.push_back({"random " + std::to_string(n), random_bytes(n, static_cast<unsigned>(n))});
   std::string zeros;
   for (std::size_t offset = 0; offset < 4; ++offset)
@@ -39,7 +39,7 @@ std::vector<sample> samples() {
       zeros += std::string(offset, 'x') + std::string(run, '\0');
   s.push_back({"zero runs", zeros});
   s.push_back({"zeros at a block edge",
-               random_bytes(65534, 9) + std::string(8, '\0') + random_bytes(262141, 10)});
+               random_bytes(65534, 9) + std::string(8, '\0') + random_bytes(131069, 10)});
   s.push_back({"a document",
                "%!PS-Adobe-3.0\r\n%%BoundingBox: (atend)\r\n%%EndComments\r\n"
                "/Helvetica findfont 12 scalefont setfont\r\n72 72 moveto (hi) show\r\n"

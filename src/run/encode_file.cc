@@ -20,7 +20,7 @@ namespace {
 
 // Input is read and encoded in blocks of this size; the first block holds
 // the header that is looked for.
-constexpr std::size_t block_size = 256 * 1024;
+constexpr std::size_t block_size = 128 * 1024;
 constexpr std::size_t header_look = 64 * 1024;
 
 // Reads up to n bytes: what was read ahead first, then the stream, until n
@@ -56,8 +56,8 @@ int fail(const std::string& message, bool after_rows, file_rec& input,
 
 // The records are made in the writer's buffers, each handed over to its
 // thread once it holds hand_over_size: the writes overlap the encoding.
-constexpr std::size_t out_buffer_size = 2 * 1024 * 1024;
-constexpr std::size_t hand_over_size = 1024 * 1024;
+constexpr std::size_t out_buffer_size = 512 * 1024;
+constexpr std::size_t hand_over_size = 256 * 1024;
 
 // Hands the records made over to be written (all of them when last), and
 // writes the progress row for each 50 of them. next_row: the count of
