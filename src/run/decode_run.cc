@@ -8,13 +8,12 @@
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/same_file.h"
+#include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
-#include "platform/write_back.h"
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
-#include "platform/box_text.h"
 #include "support/visible_text.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include "encode/file_encoder.h"
 #include "encode/ps_lines.h"
 #include "files/output_file.h"
+#include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "platform/write_back.h"
 #include "records/output_writer.h"
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
-#include "platform/box_text.h"
 #include "support/visible_text.h"
 
 namespace {
