@@ -217,3 +217,34 @@ TEST(EncodeRun, AFullDiskIsAFailedWrite) {
   EXPECT_EQ(d.status, 1);
   EXPECT_NE(d.console.find("\a\nError writing to full.out!  Disk full?\n"), std::string::npos);
 }
+
+TEST(EncodeRun, AQuietRunShowsOnlyItsProblems) {
+  temp_dir dir;
+  write_file(dir / "in.ps", "%!PS\n(\x01) pop showpage\n");
+  write_file(dir / "bad.enc", "%!PS\ncurrentfile /ASCII85Decode filter cvx exec\n87cUR{~>\n");
+  struct row {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const row rows[] = {
+      {{"-q", "--encode", "ascii85", "in", "in.enc"}, 0, ""},
+      {{"-q", "--decode", "in.enc", "back.ps"}, 0, ""},
+      {{"-q", "--decode", "bad.enc", "x.ps"}, 1,
+       "ruvek: bad.enc: cannot decode: record 3 holds a character that is not ASCII85 data\n"},
+      {{"-q", "--decode", "in.ps", "x.ps"}, 1,
+       "ruvek: in.ps: cannot decode: it is not an encoded file: record 2 is neither a header "
+       "comment nor the line currentfile /ASCII85Decode filter cvx exec (or its Flate form)\n"},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> argv = {RUVEK_BINARY};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    std::vector<std::string> shell = {"sh", "-c", "cd \"$0\" && exec \"$@\" 2>err >out", dir.path};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    const command_result c = run_command(shell, 60);
+    EXPECT_EQ(c.status, r.status) << r.args[1];
+    EXPECT_EQ(read_file(dir / "out"), "") << r.args[1];
+    EXPECT_EQ(read_file(dir / "err"), r.err) << r.args[1];
+  }
+  EXPECT_EQ(read_file(dir / "back.ps"), "%!PS\n(\x01) pop showpage\n");
+}

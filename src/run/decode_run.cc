@@ -1,5 +1,6 @@
 #include "run/decode_run.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -33,12 +35,22 @@ void close_stream(file_rec& f) {
   f.stream = nullptr;
 }
 
-int stop(const std::string& message, file_rec& input, file_rec& output) {
+// A failure after the file box: the closing line, the report, both files
+// closed and the output's new file removed.
+template <class Report>
+int stop(file_rec& input, file_rec& output, Report report) {
   std::fputs(closing_line().c_str(), console_out());
-  bell_message(1, console_out(), message);
+  report();
   if (input.stream != stdin) close_stream(input);
   discard_output(output);
   return 1;
+}
+
+int refused(file_rec& input, file_rec& output, const std::string& fault) {
+  return stop(input, output, [&] {
+    report_problem(input.name, no_line, "cannot decode: " + fault,
+                   "\nCannot decode " + visible_text(input.name) + ": " + fault + ".\n");
+  });
 }
 
 // Takes one record (lf: an LF ended it) and counts it with its characters.
@@ -46,7 +58,7 @@ int take_record(decode_state& s, const char* text, std::size_t n, bool lf,
                 file_rec& output) {
   if (s.counts.in_lines % 50 == 0) progress_line(s.counts, true);
   const int ok = decoder_record(s.d, text, n, [&](const unsigned char* b, std::size_t m) {
-    if (std::fwrite(b, 1, m, output.stream) != m) write_failed(output);
+    if (std::fwrite(b, 1, m, output.stream) != m) write_failed(output, errno);
     for (const unsigned char* p = b; (p = static_cast<const unsigned char*>(
                                           std::memchr(p, '\n', b + m - p)));
          ++p)
@@ -91,14 +103,17 @@ int decode_run(const command_line& line) {
   auto s = std::make_unique<decode_state>();
   std::unique_ptr<char[]> block(new (std::nothrow) char[block_size]);
   file_box(input.name, output.name, s->counts);
-  if (!block) return stop("\nNot enough memory for file buffer!\n", input, output);
+  if (!block)
+    return stop(input, output, [] {
+      report_problem("", no_line, "not enough memory for the file buffer",
+                     "\nNot enough memory for file buffer!\n");
+    });
   widen_pipe(input.stream);
   widen_pipe(output.stream);
-  const std::string name = visible_text(input.name);
   for (;;) {
     const std::size_t n = std::fread(block.get(), 1, block_size, input.stream);
     if (std::ferror(input.stream))
-      return stop("\nError reading from " + name + "!\n", input, output);
+      return stop(input, output, [&] { report_read_error(input.name); });
     const char* at = block.get();
     const char* const end = at + n;
     while (at < end) {
@@ -116,8 +131,7 @@ int decode_run(const command_line& line) {
         ok = take_record(*s, at, static_cast<std::size_t>(lf - at), true, output);
       }
       if (!ok)
-        return stop("\nCannot decode " + name + ": " + s->d.fault + ".\n", input,
-                    output);
+        return refused(input, output, s->d.fault);
       at = lf + 1;
     }
     if (n < block_size) break;
@@ -125,15 +139,15 @@ int decode_run(const command_line& line) {
   // The last record, without an LF after it.
   if (!s->partial.empty() &&
       !take_record(*s, s->partial.data(), s->partial.size(), false, output))
-    return stop("\nCannot decode " + name + ": " + s->d.fault + ".\n", input, output);
+    return refused(input, output, s->d.fault);
   if (!decoder_finish(s->d))
-    return stop("\nCannot decode " + name + ": " + s->d.fault + ".\n", input, output);
+    return refused(input, output, s->d.fault);
   ++s->counts.out_lines;  // the end of the bytes, as a line
-  if (std::fflush(output.stream) != 0) write_failed(output);
+  if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(s->counts, false);
   std::fputs(closing_line().c_str(), console_out());
   if (input.stream != stdin) close_stream(input);
-  if (!commit_output(output)) write_failed(output);
+  if (!commit_output(output)) write_failed(output, errno);
   if (s->counts.char_count > 100000) bell_message(1, console_out(), "\n\nDone\n");
   return 0;
 }

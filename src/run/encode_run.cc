@@ -6,6 +6,7 @@
 #include "run/display.h"
 #include "run/encode_file.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 
 int encode_run(const run_options& options, file_rec& input, file_rec& output,
                file_rec& directory, int dir_mode, run_names& names) {
@@ -13,6 +14,7 @@ int encode_run(const run_options& options, file_rec& input, file_rec& output,
   int list_done = 1;
   bool first = true;
   for (;;) {
+    set_report_file(input.name);
     file_box(input.name, output.name, counts);
     widen_pipe(input.stream);
     widen_pipe(output.stream);
