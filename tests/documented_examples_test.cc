@@ -1,5 +1,6 @@
-// Every example command in README.md and ruvek.1 is run through the shell in
-// a scratch folder, as a user would type it, and must do what the text says.
+// Every example command in README.md, docs/*.md and ruvek.1 is run through
+// the shell in a scratch folder, as a user would type it, and must do what
+// the text says.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -53,14 +54,16 @@ std::string without_comment(const std::string& line) {
   return trim_right(hash == std::string::npos ? line : line.substr(0, hash));
 }
 
-// Indented code blocks: "    $ command", then the lines it shows.
-std::vector<documented_command> readme_commands(const std::string& text) {
+// Indented code blocks of a Markdown document: "    $ command", then the
+// lines it shows.
+std::vector<documented_command> readme_commands(const std::string& text,
+                                                const std::string& document = "README.md") {
   std::vector<documented_command> found;
   const std::vector<std::string> lines = lines_of(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind("    $ ", 0) != 0) continue;
     documented_command c{without_comment(lines[i].substr(6)), {},
-                         "README.md:" + std::to_string(i + 1)};
+                         document + ":" + std::to_string(i + 1)};
     std::size_t j = i + 1;
     for (; j < lines.size(); ++j) {
       if (lines[j].rfind("    $ ", 0) == 0) break;
@@ -292,6 +295,13 @@ shell_result run_shell(const std::string& root, const std::string& command,
 
 std::vector<documented_command> all_documented_commands() {
   std::vector<documented_command> all = readme_commands(read_file(source_dir + "/README.md"));
+  std::vector<std::string> docs;
+  for (const auto& e : fs::directory_iterator(source_dir + "/docs"))
+    if (e.path().extension() == ".md") docs.push_back(e.path().filename().string());
+  std::sort(docs.begin(), docs.end());
+  for (const std::string& doc : docs)
+    for (const auto& c : readme_commands(read_file(source_dir + "/docs/" + doc), "docs/" + doc))
+      all.push_back(c);
   for (const auto& c : manual_commands(read_file(source_dir + "/ruvek.1"))) all.push_back(c);
   return all;
 }
