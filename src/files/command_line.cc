@@ -93,7 +93,8 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     directory_extensions(argc, argv.data(), names);
     // The first pair's output is checked against its input and the
     // directory file there.
-    if (!first_dir_entry(directory, input, output, ftype, names.default_in_ext,
+    if (!first_dir_entry(directory, names.list, input, output, ftype,
+                         names.default_in_ext,
                          names.out_ext, names.in_base, names.listed))
       return 0;
     return open_output(output, ftype);
