@@ -87,3 +87,37 @@ TEST(RunOptions, RefusedOptionsAreNamed) {
     EXPECT_EQ(t.options.record_length, 79) << r.refused;
   }
 }
+
+TEST(RunOptions, EachAndJobs) {
+  struct row {
+    std::vector<std::string> words;
+    int result, used, each, jobs;
+    std::string refused;
+  };
+  const std::string bad = "Jobs must be a number from 1 to 1024: ";
+  const row rows[] = {
+      {{"--each", "x"}, option_taken, 1, 1, 1, ""},
+      {{"--jobs", "4", "x"}, option_taken, 2, 0, 4, ""},
+      {{"--jobs=16"}, option_taken, 1, 0, 16, ""},
+      {{"-j", "1"}, option_taken, 2, 0, 1, ""},
+      {{"-j1024"}, option_taken, 1, 0, 1024, ""},
+      {{"-j", "08"}, option_taken, 2, 0, 8, ""},
+      {{"--jobs", "0"}, option_refused, 2, 0, 1, bad + "--jobs 0"},
+      {{"-j1025"}, option_refused, 1, 0, 1, bad + "-j1025"},
+      {{"-j", "x"}, option_refused, 2, 0, 1, bad + "-j x"},
+      {{"-j"}, option_refused, 1, 0, 1, bad + "-j"},
+      {{"--jobs="}, option_refused, 1, 0, 1, bad + "--jobs="},
+      {{"-j-2"}, option_refused, 1, 0, 1, bad + "-j-2"},
+      {{"--jobsx"}, option_refused, 1, 0, 1, "Unknown option --jobsx"},
+  };
+  for (const row& r : rows) {
+    taken t = take(r.words);
+    EXPECT_EQ(t.result, r.result) << r.words[0];
+    EXPECT_EQ(t.used, r.used) << r.words[0];
+    EXPECT_EQ(t.options.each, r.each) << r.words[0];
+    EXPECT_EQ(t.options.jobs, r.jobs) << r.words[0];
+    EXPECT_EQ(t.refused, r.refused) << r.words[0];
+  }
+  EXPECT_TRUE(is_option_word("-j4"));
+  EXPECT_TRUE(is_option_word("-j"));
+}

@@ -41,6 +41,15 @@ command_line read_command_line(int argc, char** argv) {
   const std::vector<std::string>& n = line.names;
   line.records_to_stdout =
       (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
+  if (line.options.each) {
+    // Each name is a file converted alone, into a file of its own.
+    line.records_to_stdout = 0;
+    for (const std::string& name : n)
+      if (name == pipe_name && line.asked != asked_error) {
+        line.asked = asked_error;
+        line.refused = "--each takes files by name, not -";
+      }
+  }
   if (line.asked == asked_error) return line;
   if (n.empty()) line.asked = asked_usage;
   else if (n.size() == 1 && n[0] == "?") line.asked = asked_help_viewer;
@@ -80,7 +89,10 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     input.name = names.in_base + names.in_ext;
     if (!openfile(input, ftype, mode_read)) return 0;
   }
-  if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
+  // Under --each every name is a plain input, even a directory file.
+  if (!detect_dir_file(input, directory, dir_mode, names.input_ahead,
+                       !line.options.each))
+    return 0;
 
   if (dir_mode && from_stdin) {
     bell_message(1, console_out(),

@@ -22,6 +22,7 @@ std::string pending_target;
 char pending_path[8192];
 volatile std::sig_atomic_t pending = 0;
 bool cleanup_installed = false;
+int (*commit_gate)() = nullptr;
 
 void remove_pending() {
   if (pending) unlink(pending_path);
@@ -153,7 +154,8 @@ int commit_output(file_rec& output) {
   const int closed = std::fclose(stream) == 0;
   if (stream != pending_stream || !pending) return closed;
   pending_stream = nullptr;
-  if (!closed || rename(pending_path, pending_target.c_str()) != 0) {
+  if (!closed || (commit_gate && !commit_gate()) ||
+      rename(pending_path, pending_target.c_str()) != 0) {
     remove_pending();
     return 0;
   }
@@ -170,3 +172,5 @@ void discard_output(file_rec& output) {
   pending_stream = nullptr;
   remove_pending();
 }
+
+void set_commit_gate(int (*gate)()) { commit_gate = gate; }

@@ -27,3 +27,9 @@ int commit_output(file_rec& output);
 // Closes the output, if open, and removes its new file; the file under the
 // output's name stays as it was.
 void discard_output(file_rec& output);
+
+// In a process whose output may be put in place only when another says so
+// (one file of a run that converts several at once): gate is asked before
+// a new file is renamed over its target, and an answer of 0 removes the
+// new file instead (commit_output then returns 0).
+void set_commit_gate(int (*gate)());

@@ -7,17 +7,20 @@
 inline constexpr int default_record_length = 79;
 inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
+inline constexpr int max_jobs = 1024;
 
 struct run_options {
   int keep_comments = 0;  // --keep-comments: keep comments that begin a line
   int record_length = default_record_length;  // --width N
+  int each = 0;  // --each: every name a file of its own, converted alone
+  int jobs = 1;  // --jobs N, -j N: files converted at once
 };
 
 // What one option word asked for.
 enum : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "--" or is "-h". "-" alone
-// and every other word are names; "--" itself ends the options.
+// 1 when word is an option word: it begins with "--" or "-j", or is "-h".
+// "-" alone and every other word are names; "--" itself ends the options.
 int is_option_word(const char* word);
 
 // Reads the option at argv[at] (and the value after it, when it takes one

@@ -16,7 +16,9 @@
 #include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
+#include "run/dir_jobs.h"
 #include "run/display.h"
+#include "run/each_run.h"
 #include "support/bell_message.h"
 #include "support/offset_vector.h"
 #include "support/visible_text.h"
@@ -85,8 +87,9 @@ int conversion_run(int argc, char** argv) {
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
   const run_options& options = asked.options;
-  if (!open_run_files(asked, ftype_binary, names, input, output, directory,
-                      dir_mode))
+  // Under --each the files are opened one name at a time (each_run).
+  if (!options.each && !open_run_files(asked, ftype_binary, names, input,
+                                       output, directory, dir_mode))
     return 1;
 
   offset_vector<char> line = char_vector(0, line_buff_high);
@@ -119,6 +122,14 @@ int conversion_run(int argc, char** argv) {
     delete[] classes;
     free_char_vector(line, 0);
   };
+
+  if (options.each || (dir_mode && options.jobs > 1)) {
+    const int status =
+        options.each ? each_run(c, asked)
+                     : dir_jobs_run(c, names, input, output, directory, options.jobs);
+    release();
+    return status;
+  }
 
   file_box(input.name, output.name, c.counts);
   widen_pipes(input, output);
