@@ -5,8 +5,12 @@
 #include "run/file_jobs.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +19,7 @@
 #include "support/console_capture.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
+#include "support/spawn_ruvek.h"
 
 namespace {
 
@@ -266,5 +271,48 @@ TEST(FileJobs, EachGivesTheSameWithOneJobOrMany) {
       EXPECT_TRUE(many.console == one.console) << s.label << " " << jobs[0];
       EXPECT_EQ(differences(many, one), "") << s.label << " " << jobs[0];
     }
+  }
+}
+
+TEST(FileJobs, ARunEndedByASignalLeavesNoNewFileOfAnyJob) {
+  // A list whose second input is a FIFO fed only in part: its job waits
+  // in the middle of its output; the jobs after it have written theirs and
+  // wait for their turn. The run is ended then; every job ends with it and
+  // removes its new file, and the earlier outputs stay as they were.
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    temp_dir dir;
+    write_file(dir / "a.ps", "a\r\n");
+    write_file(dir / "b.ps", long_text(2000, "b"));
+    write_file(dir / "c.ps", "c\r\n");
+    write_file(dir / "b.out", "an earlier b.out\r\n");
+    write_file(dir / "slow.out", "an earlier slow.out\r\n");
+    ASSERT_EQ(mkfifo((dir / "slow.ps").c_str(), 0600), 0);
+    write_file(dir / "l.dat", "DIRECTORY\r\na\r\nslow\r\nb\r\nc\r\n");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"-j4", "l.dat"};
+    spawned p = spawn_ruvek(o);
+    const int feed = open((dir / "slow.ps").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const std::string part = long_text(30000, "slow");
+    ASSERT_EQ(write(feed, part.data(), 60000), 60000);
+    // The first output in place; the slow job's new file, and those of the
+    // jobs after it.
+    for (int i = 0; i < 1000 && (!fs::exists(dir / "a.out") ||
+                                 names_starting(dir.path, ".ruvek-").size() != 3);
+         ++i)
+      usleep(10000);
+    EXPECT_EQ(names_starting(dir.path, ".ruvek-").size(), 3u) << strsignal(sig);
+    kill(p.pid, sig);
+    const ended e = wait_ruvek(p);
+    EXPECT_EQ(e.signal, sig);
+    close(feed);
+    for (int i = 0; i < 1000 && !names_starting(dir.path, ".ruvek-").empty(); ++i)
+      usleep(10000);
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << strsignal(sig);
+    EXPECT_EQ(read_file(dir / "a.out"), "a\r\n\r\n");
+    EXPECT_EQ(read_file(dir / "b.out"), "an earlier b.out\r\n");
+    EXPECT_EQ(read_file(dir / "slow.out"), "an earlier slow.out\r\n");
+    EXPECT_FALSE(fs::exists(dir / "c.out"));
   }
 }
