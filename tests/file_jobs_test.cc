@@ -176,6 +176,11 @@ TEST(FileJobs, ADirectoryRunGivesTheSameWithOneJobOrMany) {
          write_file(d / "list.txt", "DIRECTORY\na\nb\n");
        },
        {}, "mkfifo l.dat && { cat list.txt > l.dat & } && \"$R\" $J l.dat; s=$?; rm l.dat; exit $s"},
+      {"quiet, ended by a name listed twice",
+       [](const temp_dir& d) { with_list(d, "big\r\na\r\nb\r\nsolid\r\nc\r\nA\r\nd\r\n");
+         write_file(d / "solid.ps", "ok\r\n" + std::string(60, '#') + " x\r\n");
+       },
+       {}, "\"$R\" -q $J l.dat 2>&1"},
       {"a list from a FIFO",
        [](const temp_dir& d) {
          common_files(d);
@@ -205,7 +210,7 @@ TEST(FileJobs, WhatTheScenesShowOneAtATime) {
   };
   const row rows[] = {
       {"big\r\na\r\ngone\r\nb\r\n", 1,
-       "\a\n* * * openfile: Unable to open gone.ps * * * \n\n" + done, {"big", "a"}, {"b"}},
+       "\a\n* * * openfile: Unable to open gone.ps: No such file or directory * * * \n\n" + done, {"big", "a"}, {"b"}},
       {"big\r\na\r\nb\r\nA\r\nc\r\n", 1, "\a\na.ps is listed twice\n\n" + done,
        {"big", "a", "b"}, {"c"}},
   };
@@ -261,6 +266,13 @@ TEST(FileJobs, EachGivesTheSameWithOneJobOrMany) {
          write_file(d / "l.dat", "DIRECTORY\r\na\r\nb\r\n");
        },
        {"--each", "l.dat", "mid", "c"}, ""},
+      {"quiet, with failures",
+       [](const temp_dir& d) {
+         common_files(d);
+         write_file(d / "solid.ps", "ok\r\n" + std::string(200, '#') + "\r\n");
+         symlink("/dev/full", (d / "c.out").c_str());
+       },
+       {}, "\"$R\" -q --each $J big gone a solid b a.ps c d 2>&1"},
   };
   for (const scene& s : scenes) {
     const outcome one = run_scene(s, {});

@@ -6,9 +6,8 @@
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/same_file.h"
-#include "platform/console_out.h"
-#include "support/bell_message.h"
 #include "support/case_text.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -51,7 +50,8 @@ int report_empty(file_rec& input, file_rec& directory) {
   if (std::ferror(input.stream))
     report_read_error(input.name);
   else
-    report_message("\nInput file " + visible_text(input.name) +
+    report_message(input.name, "is empty",
+                   "\nInput file " + visible_text(input.name) +
                    " is empty!\n\n");
   if (directory.stream == input.stream) directory.stream = nullptr;
   close_rec(input);
@@ -95,10 +95,11 @@ int pair_allowed(const std::string& out_name, const file_rec& input,
   const int written = is_written_output(out_name, listed);
   if (!written && !is_listed_input(out_name, listed)) return 1;
   if (written && twice)
-    bell_message(1, console_out(),
-                 "\n" + visible_text(input.name) + " is listed twice\n\n");
+    report_problem(input.name, no_line, "is listed twice",
+                   "\n" + visible_text(input.name) + " is listed twice\n\n");
   else
-    bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+    report_problem(out_name, no_line, "cannot allow infile = outfile",
+                   "\nCannot allow infile = outfile\n\n");
   return 0;
 }
 
@@ -172,10 +173,12 @@ int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
     if (read == 0)
       report_read_error(directory.name);
     else if (read < 0)
-      report_message("\nDirectory file " + visible_text(directory.name) +
+      report_message(directory.name, "is longer than 64 MiB",
+                     "\nDirectory file " + visible_text(directory.name) +
                      " is longer than 64 MiB!\n\n");
     else
-      report_message("\nDirectory file " + visible_text(directory.name) +
+      report_message(directory.name, "names no input file",
+                     "\nDirectory file " + visible_text(directory.name) +
                      " is empty or doesn't contain a valid input "
                      "file name!\n\n");
     if (input.stream == directory.stream) input.stream = nullptr;

@@ -1,5 +1,5 @@
-// The options of a run: the words that begin with "--" (and "-h"), each
-// read here into plain values, with no console output.
+// The options of a run: the words that begin with "--" (and a few short
+// forms), each read here into plain values, with no console output.
 #pragma once
 
 #include <string>
@@ -10,17 +10,20 @@ inline constexpr int max_record_length = 255;
 inline constexpr int max_jobs = 1024;
 
 struct run_options {
-  int keep_comments = 0;  // --keep-comments: keep comments that begin a line
-  int record_length = default_record_length;  // --width N
+  int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
+  int record_length = default_record_length;  // --width N, -w N, -wN
+  int quiet = 0;  // --quiet, -q: no display, each problem one plain line
   int each = 0;  // --each: every name a file of its own, converted alone
-  int jobs = 1;  // --jobs N, -j N: files converted at once
+  int jobs = 1;  // --jobs N, -j N, -jN: files converted at once
 };
 
 // What one option word asked for.
 enum : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "--" or "-j", or is "-h".
-// "-" alone and every other word are names; "--" itself ends the options.
+// 1 when word is an option word: it begins with "--", is one of "-h",
+// "-k", "-q", "-w" and "-j", or is "-w" or "-j" followed by a digit
+// ("-w60", "-j4"). "-" alone and every other word are names; "--" itself
+// ends the options.
 int is_option_word(const char* word);
 
 // Reads the option at argv[at] (and the value after it, when it takes one

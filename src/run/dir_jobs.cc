@@ -122,7 +122,7 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
         // No process to be had: this pair alone, here, after the others.
         while (!r.running.empty()) end_oldest(r);
         if (r.ended) break;
-        std::fputs(job.planned.c_str(), console_out());
+        show_kept(job.planned);
         if (!open_output(output, ftype_binary)) {
           r.ended = 1;
           break;
@@ -151,7 +151,7 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
   }
   if (r.failed) return 1;
   if (!r.ended && planning_over && !list_done)
-    std::fwrite(stop_message.data(), 1, stop_message.size(), console_out());
+    show_kept(stop_message);
   bell_message(1, console_out(), "\n\nDone\n");
   return !r.ended && list_done ? 0 : 1;
 }

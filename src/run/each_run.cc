@@ -13,6 +13,7 @@
 #include "run/convert_pair.h"
 #include "run/file_jobs.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -62,9 +63,11 @@ int allowed_among_others(const each_names& n, listed_inputs& listed) {
   const int written = is_written_output(n.output, listed);
   if (!written && !is_listed_input(n.output, listed)) return 1;
   if (written && twice)
-    bell_message(1, console_out(), "\n" + visible_text(n.input) + " is named twice\n\n");
+    report_problem(n.input, no_line, "is named twice",
+                   "\n" + visible_text(n.input) + " is named twice\n\n");
   else
-    bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+    report_problem(n.output, no_line, "cannot allow infile = outfile",
+                   "\nCannot allow infile = outfile\n\n");
   return 0;
 }
 
@@ -119,8 +122,14 @@ int each_run(conversion& c, const command_line& asked) {
     const std::string word = n.word;
     if (!start_file_job(job, [&c, &asked, word] { return each_job(c, asked, word); },
                         most > 1)) {
-      // No process to be had: the file is reported as failed.
-      job.planned += "\a\nNot enough memory to convert " + visible_text(n.input) + "!\n";
+      // No process to be had: the file is reported as failed, in its turn.
+      with_console_kept(
+          [&] {
+            report_problem(n.input, no_line, "no process to convert it in",
+                           "\nNo process to convert " + visible_text(n.input) + " in!\n");
+            return 0;
+          },
+          job.planned);
       job.pid = -1;
     }
     running.push_back(std::move(job));

@@ -15,6 +15,7 @@
 
 #include "files/output_file.h"
 #include "platform/console_out.h"
+#include "support/run_report.h"
 
 namespace {
 
@@ -32,15 +33,19 @@ void forget_fd(int fd) {
     }
 }
 
+// Where a job's kept console is shown: the console, or in a quiet run,
+// whose console shows nothing, standard error, which its plain lines take.
+std::FILE* shown_on() { return quiet_run() ? stderr : console_out(); }
+
 void show_bytes(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), console_out());
+  std::fwrite(text.data(), 1, text.size(), shown_on());
 }
 
 void show_console_file(int fd) {
   char block[65536];
   off_t at = 0;
   for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n)
-    std::fwrite(block, 1, static_cast<std::size_t>(n), console_out());
+    std::fwrite(block, 1, static_cast<std::size_t>(n), shown_on());
 }
 
 }  // namespace
@@ -85,7 +90,12 @@ int start_file_job(file_job& job, const std::function<int()>& work, bool capture
     for (int fd : run_fds) close(fd);
     run_fds.clear();
     go_read_fd = go[0];
-    if (console) set_console_out(console);
+    if (console) {
+      if (quiet_run())
+        set_quiet_reports(console);
+      else
+        set_console_out(console);
+    }
     set_commit_gate(file_job_may_write);
     std::exit(work());
   }
@@ -127,7 +137,7 @@ int end_file_job(file_job& job, bool show, int& signal) {
   if (show) {
     show_bytes(job.planned);
     if (job.console_fd >= 0) show_console_file(job.console_fd);
-    std::fflush(console_out());
+    std::fflush(shown_on());
   }
   if (job.console_fd >= 0) {
     forget_fd(job.console_fd);
@@ -155,13 +165,27 @@ int with_console_kept(const std::function<int()>& step, std::string& shown) {
   std::size_t size = 0;
   std::FILE* kept = open_memstream(&text, &size);
   std::FILE* console = console_out();
-  if (kept) set_console_out(kept);
+  const bool quiet = quiet_run();
+  if (kept) {
+    if (quiet)
+      set_quiet_reports(kept);
+    else
+      set_console_out(kept);
+  }
   const int result = step();
-  set_console_out(console);
+  if (quiet)
+    set_quiet_reports(stderr);
+  else
+    set_console_out(console);
   if (kept) {
     std::fclose(kept);
     shown.assign(text, size);
     std::free(text);
   }
   return result;
+}
+
+void show_kept(const std::string& shown) {
+  show_bytes(shown);
+  std::fflush(shown_on());
 }

@@ -43,5 +43,9 @@ int file_job_may_write();
 // file: it must not be written before the go-ahead.
 int writes_in_place(const file_rec& output);
 
-// Runs step with the console kept aside; what it showed goes to shown.
+// Runs step with the console kept aside (in a quiet run, its plain
+// lines); what it showed goes to shown.
 int with_console_kept(const std::function<int()>& step, std::string& shown);
+
+// Shows what with_console_kept kept, where it would have gone.
+void show_kept(const std::string& shown);
