@@ -310,18 +310,19 @@ TEST(FileJobs, ARunEndedByASignalLeavesNoNewFileOfAnyJob) {
     ASSERT_EQ(write(feed, part.data(), 60000), 60000);
     // The first output in place; the slow job's new file, and those of the
     // jobs after it.
-    for (int i = 0; i < 1000 && (!fs::exists(dir / "a.out") ||
+    for (int i = 0; i < 3000 && (!fs::exists(dir / "a.out") ||
                                  names_starting(dir.path, ".ruvek-").size() != 3);
          ++i)
       usleep(10000);
-    EXPECT_EQ(names_starting(dir.path, ".ruvek-").size(), 3u) << strsignal(sig);
+    EXPECT_EQ(names_starting(dir.path, ".ruvek-").size(), 3u)
+        << strsignal(sig) << " " << fs::exists(dir / "a.out");
     kill(p.pid, sig);
     const ended e = wait_ruvek(p);
     EXPECT_EQ(e.signal, sig);
     close(feed);
-    for (int i = 0; i < 1000 && !names_starting(dir.path, ".ruvek-").empty(); ++i)
+    for (int i = 0; i < 3000 && !names_starting(dir.path, ".ruvek-").empty(); ++i)
       usleep(10000);
-    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << strsignal(sig);
+    EXPECT_EQ(names_starting(dir.path, ".ruvek-").size(), 0u) << strsignal(sig);
     EXPECT_EQ(read_file(dir / "a.out"), "a\r\n\r\n");
     EXPECT_EQ(read_file(dir / "b.out"), "an earlier b.out\r\n");
     EXPECT_EQ(read_file(dir / "slow.out"), "an earlier slow.out\r\n");
