@@ -46,18 +46,23 @@ int pair_job(conversion& c, file_rec input, file_rec output, int first) {
 }
 
 void end_oldest(dir_run& r) {
+  serve_file_jobs(r.running, !r.ended);
   file_job job = std::move(r.running.front());
   r.running.pop_front();
   int signal = 0;
-  const int status = end_file_job(job, !r.ended, signal);
+  int status = end_file_job(job, !r.ended, signal);
+  // The output of a file that ends the run by text that cannot be broken
+  // stands, as far as it goes, as in the run one file at a time.
+  if (!put_job_output(job, !r.ended && signal == 0, !r.ended && status == 0) &&
+      status == 0)
+    status = 1;
   if (!r.ended && status != 0) {
     r.ended = 1;
     r.failed = status != output_not_opened;
     r.signal = signal;
-    for (file_job& later : r.running) answer_file_job(later, 0);
+    for (file_job& later : r.running) refuse_file_job(later);
   }
-  if (!r.ended && status == 0) note_written_output(job.out_name, r.names.listed);
-  if (!r.ended && !r.running.empty()) answer_file_job(r.running.front(), 1);
+  if (!r.ended) note_written_output(job.out_name, r.names.listed);
 }
 
 // Whether the next pair's names may lead to a file that a running job
@@ -137,7 +142,6 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
       std::fclose(input.stream);
       input.stream = nullptr;
       r.running.push_back(std::move(job));
-      if (r.running.size() == 1) answer_file_job(r.running.front(), 1);
     }
     if (r.running.empty()) break;
     end_oldest(r);

@@ -94,17 +94,19 @@ int each_run(conversion& c, const command_line& asked) {
   std::deque<file_job> running;
   int failed = 0, signal = 0;
   auto end_oldest = [&] {
+    serve_file_jobs(running, !signal);
     file_job job = std::move(running.front());
     running.pop_front();
     int died = 0;
-    const int status = end_file_job(job, !signal, died);
+    int status = end_file_job(job, !signal, died);
+    if (!put_job_output(job, !signal && !died, !signal && status == 0) && status == 0)
+      status = 1;
     if (status == 0) note_written_output(job.out_name, listed);
     failed |= status != 0;
     if (died && !signal) {
       signal = died;
-      for (file_job& later : running) answer_file_job(later, 0);
+      for (file_job& later : running) refuse_file_job(later);
     }
-    if (!signal && !running.empty()) answer_file_job(running.front(), 1);
   };
   for (const each_names& n : all) {
     if (signal) break;
@@ -133,7 +135,6 @@ int each_run(conversion& c, const command_line& asked) {
       job.pid = -1;
     }
     running.push_back(std::move(job));
-    if (running.size() == 1) answer_file_job(running.front(), 1);
   }
   while (!running.empty()) end_oldest();
   if (signal) {
