@@ -145,3 +145,32 @@ TEST_F(FaultInjection, AFailedWriteOrRenameNamesItsCause) {
     EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << name;
   }
 }
+
+TEST_F(FaultInjection, AFailedRenameInARunOfSeveralJobsIsTheSameAsInOne) {
+  // With jobs, the run renames every file its jobs hand over, in list
+  // order: the second rename failing ends the run as it ends one at a time.
+  std::string outcomes[2];
+  int statuses[2] = {-1, -1};
+  for (int many = 0; many < 2; ++many) {
+    temp_dir dir;
+    std::string list = "DIRECTORY\r\n";
+    for (int i = 0; i < 6; ++i) {
+      list += entry(i) + "\r\n";
+      write_file(dir / (entry(i) + ".ps"), std::to_string(i) + " 1 add pop\r\n");
+    }
+    write_file(dir / "list.dat", list);
+    std::vector<std::string> args{"list.dat"};
+    if (many) args.insert(args.begin(), "-j4");
+    const ended e = run_with_fault(dir.path, args, "rename", "EIO", "2", "");
+    statuses[many] = e.status;
+    outcomes[many] = e.console;
+    for (int i = 0; i < 6; ++i)
+      outcomes[many] += "|" + read_file(dir / (entry(i) + ".out"));
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << many;
+  }
+  EXPECT_EQ(statuses[0], 1);
+  EXPECT_TRUE(contains(outcomes[0], "\a\nError writing to e0001.out!  Input/output error\n"))
+      << outcomes[0];
+  EXPECT_EQ(statuses[1], statuses[0]);
+  EXPECT_EQ(outcomes[1], outcomes[0]);
+}
