@@ -21,7 +21,9 @@
 #include "run/convert_file.h"
 #include "run/dir_jobs.h"
 #include "run/display.h"
+#include "run/decode_run.h"
 #include "run/each_run.h"
+#include "run/encode_run.h"
 #include "run/memory_shortage.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
@@ -113,6 +115,8 @@ int conversion_run(int argc, char** argv) {
     return 1;
   }
 
+  if (asked.options.decode) return decode_run(asked);
+
   file_rec input, output, directory;
   int dir_mode = 0;
   run_names names;
@@ -130,6 +134,9 @@ int conversion_run(int argc, char** argv) {
     return 2;
   }
   if (opened != run_files_open) return 1;
+  // Under --each every file is encoded by its own job (each_run).
+  if (options.encode && !options.each)
+    return encode_run(options, input, output, directory, dir_mode, names);
 
   offset_vector<char> line = char_vector(0, line_buff_high);
   if (!line) {

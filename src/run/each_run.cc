@@ -11,6 +11,7 @@
 #include "files/output_names.h"
 #include "platform/console_out.h"
 #include "run/convert_pair.h"
+#include "run/encode_run.h"
 #include "run/file_jobs.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
@@ -52,6 +53,8 @@ int each_job(conversion& c, const command_line& asked, const std::string& word) 
     discard_output(output);
     return 1;
   }
+  if (asked.options.encode)
+    return encode_run(asked.options, input, output, directory, dir_mode, names);
   return convert_pair(c, input, output, names.input_ahead, 1) ? 0 : 1;
 }
 
