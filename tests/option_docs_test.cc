@@ -10,6 +10,7 @@
 
 #include "help/help_texts.h"
 #include "support/console_capture.h"
+#include "support/run_binary.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -238,4 +239,82 @@ TEST(OptionDocs, TheCompletionOffersEveryOptionName) {
   const std::set<std::string> names = names_of(from_options_text(options_text));
   ASSERT_TRUE(names.count("--help"));
   EXPECT_EQ(from_completion(read_file(source_dir + "/completion/ruvek.bash")), names);
+}
+
+namespace {
+
+// The words of a spelling with a sample value: "--width N" is "--width"
+// "132", and also "--width=132"; "-w N" is "-w" "132", and also "-w132";
+// "--encode ascii85|flate" each word. The documents give the joined forms
+// of every option that takes a value.
+std::vector<std::vector<std::string>> sample_words(const std::string& form) {
+  const std::size_t blank = form.find(' ');
+  if (blank == std::string::npos) return {{form}};
+  const std::string name = form.substr(0, blank);
+  const std::string value = form.substr(blank + 1);
+  std::vector<std::string> values;
+  if (value == "N") {
+    values = {"132"};
+  } else {
+    for (std::size_t start = 0;;) {
+      const std::size_t bar = value.find('|', start);
+      values.push_back(value.substr(start, bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+  }
+  std::vector<std::vector<std::string>> words;
+  for (const std::string& v : values) {
+    words.push_back({name, v});
+    words.push_back({name.rfind("--", 0) == 0 ? name + "=" + v : name + v});
+  }
+  return words;
+}
+
+}  // namespace
+
+// Each spelling, with a sample value, before the name of a file: the run
+// converts that file (a word the program did not take would be refused as
+// an unknown option, or read as a file name).
+TEST(OptionDocs, TheProgramTakesEverySpellingTheyGive) {
+  const std::string chart = read_file(source_dir + "/examples/chart.ps");
+  ASSERT_FALSE(chart.empty());
+  for (const option_entry& entry : from_options_text(options_text))
+    for (const std::string& form : entry)
+      for (const std::vector<std::string>& words : sample_words(form)) {
+        std::string line;
+        for (const std::string& w : words) line += " " + w;
+        SCOPED_TRACE(line);
+        temp_dir dir;
+        write_file(dir / "chart.ps", chart);
+        std::vector<std::string> args = words;
+        if (words[0] == "-h" || words[0] == "--help" || words[0] == "--version") {
+          const run_result r = run_ruvek(dir.path, args);
+          EXPECT_EQ(r.status, 0);
+          EXPECT_EQ(r.console, words[0] == "--version" ? version_text : options_text);
+          continue;
+        }
+        if (words[0] == "--decode") {
+          ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "chart", "chart.enc"}).status, 0);
+          args.insert(args.end(), {"chart.enc", "back.ps"});
+          const run_result r = run_ruvek(dir.path, args);
+          EXPECT_EQ(r.status, 0) << r.console;
+          EXPECT_EQ(read_file(dir / "back.ps"), chart);
+          continue;
+        }
+        args.push_back("chart");
+        const run_result r = run_ruvek(dir.path, args);
+        EXPECT_EQ(r.status, 0) << r.console;
+        EXPECT_FALSE(read_file(dir / "chart.out").empty()) << r.console;
+      }
+}
+
+TEST(OptionDocs, SampleWordsOfASpelling) {
+  EXPECT_EQ(sample_words("--width N"),
+            (std::vector<std::vector<std::string>>{{"--width", "132"}, {"--width=132"}}));
+  EXPECT_EQ(sample_words("-j N"), (std::vector<std::vector<std::string>>{{"-j", "132"}, {"-j132"}}));
+  EXPECT_EQ(sample_words("--encode a|b"),
+            (std::vector<std::vector<std::string>>{
+                {"--encode", "a"}, {"--encode=a"}, {"--encode", "b"}, {"--encode=b"}}));
+  EXPECT_EQ(sample_words("--each"), (std::vector<std::vector<std::string>>{{"--each"}}));
 }
