@@ -469,7 +469,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 }  // namespace
 
 // Each message a run can be made to give, given by that run, stands in the
-// README's Diagnostics and the manual page's DIAGNOSTICS as documented there
+// docs/diagnostics.md and the manual page's DIAGNOSTICS as documented there
 // (NAME and N for the name and the number).
 TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
   const char* groff = "groff -man -Tutf8 -P-c '" RUVEK_SOURCE_DIR "/ruvek.1' | col -b";
@@ -479,8 +479,7 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
   const shell_result page = run_shell(page_root.path, groff);
   ASSERT_EQ(page.status, 0) << page.err;
   const std::string manual = collapsed(between(page.out, "DIAGNOSTICS", "EXAMPLES"));
-  const std::string readme =
-      collapsed(between(read_file(source_dir + "/README.md"), "### Diagnostics", "### See also"));
+  const std::string readme = collapsed(read_file(source_dir + "/docs/diagnostics.md"));
   ASSERT_FALSE(manual.empty());
   ASSERT_FALSE(readme.empty());
 
@@ -534,7 +533,7 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
     std::string console;
     for (const std::string& line : terminal_lines(r.out + r.err)) console += line + "\n";
     EXPECT_NE(collapsed(console).find(collapsed(s.given)), std::string::npos) << console;
-    EXPECT_NE(readme.find(collapsed(s.documented)), std::string::npos) << "README.md";
+    EXPECT_NE(readme.find(collapsed(s.documented)), std::string::npos) << "docs/diagnostics.md";
     EXPECT_NE(manual.find(collapsed(s.documented)), std::string::npos) << "ruvek.1";
   }
 }
