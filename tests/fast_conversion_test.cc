@@ -263,10 +263,12 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
       if (n(0, 2)) r += run_of(a85, n(0, 30)) + "~>" + eol;
       return r + "%%EndData" + eol;
     }
-    case 4: {  // image data as lines of hex digits, after a token or not
+    case 4: {  // image data as lines of hex digits, after a token or not,
+               // the last ended by the '>' of an ASCIIHexDecode filter or not
       std::string r = n(0, 2) ? "" : "x ";
       const int len = n(0, 1) ? 80 : n(60, 140);
       for (int i = n(1, 5); i > 0; --i) r += run_of(hex, len) + eol;
+      if (n(0, 1)) r.insert(r.size() - eol.size(), ">");
       return r;
     }
     case 5: {  // a packed list of names
