@@ -15,10 +15,10 @@
 #include <random>
 #include <vector>
 
+#include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "records/fast_layout.h"
 #include "run/convert_file.h"
-#include "support/box_text.h"
 #include "support/console_capture.h"
 
 namespace {
