@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "files/input_start.h"
 #include "files/listed_inputs.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
@@ -77,9 +78,10 @@ int report_empty(file_rec& input, file_rec& directory) {
 int give_back(file_rec& input, std::string& looked, std::string& ahead) {
   struct stat st;
   const int fd = fileno(input.stream);
+  // No descriptor: the section of a DOS EPS file, which cannot be rewound.
   const int stream_like =
-      fd >= 0 && fstat(fd, &st) == 0 &&
-      (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+      fd < 0 || (fstat(fd, &st) == 0 &&
+                 (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)));
   if (!stream_like && std::fseek(input.stream, 0, SEEK_SET) == 0) return 1;
   ahead = std::move(looked);
   return 1;
@@ -218,7 +220,7 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
   }
   input.name = in_base + run_in_ext;
   output.name = in_base + out_ext;
-  if (!openfile(input, ftype, mode_read)) return 0;
+  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   if (!pair_allowed(output.name, input, directory, listed)) {
     close_rec(input);
     close_rec(directory);
@@ -240,7 +242,7 @@ int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
     close_rec(directory);
     return 0;
   }
-  if (!openfile(input, ftype, mode_read)) return 0;
+  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   output.name = in_base + out_ext;
   if (!pair_allowed(output.name, input, directory, listed)) {
     close_rec(input);
