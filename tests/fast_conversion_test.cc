@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "platform/box_text.h"
@@ -65,13 +67,25 @@ ssize_t cookie_read(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
+// The sources of the open streams: a child that ends at a fatal error (the
+// break error's exit) leaves its input open, and the leak checker does not
+// see the source through the stream.
+std::set<std::unique_ptr<cookie_source>> open_sources;
+
+int cookie_close(void* cookie) {
+  std::erase_if(open_sources, [&](const auto& p) { return p.get() == cookie; });
+  return 0;
+}
+
 std::FILE* open_source(const source& s, const std::string& path) {
   if (s.piece == 0 && s.fail_at == std::string::npos) {
     write_file(path, s.bytes);
     return std::fopen(path.c_str(), "rb");
   }
-  cookie_io_functions_t io{cookie_read, nullptr, nullptr, nullptr};
-  return fopencookie(new cookie_source{s, 0}, "r", io);
+  cookie_io_functions_t io{cookie_read, nullptr, nullptr, cookie_close};
+  cookie_source* c = open_sources.insert(std::make_unique<cookie_source>(cookie_source{s, 0}))
+                         .first->get();
+  return fopencookie(c, "r", io);
 }
 
 // Converts the files one after the other in one conversion state, as a run
