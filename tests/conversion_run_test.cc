@@ -832,5 +832,16 @@ TEST(ConversionRun, ADosEpsHeaderThatPointsOutsideTheFileStopsTheRun) {
     EXPECT_EQ(piped.status, 1) << at;
     EXPECT_NE(piped.output.find(message("-")), std::string::npos) << at << piped.output;
     EXPECT_FALSE(exists(dir / "x.out")) << at;
+    // In a directory run the list stops there, as at a file that cannot be
+    // opened.
+    write_file(dir / "list.dat", "DIRECTORY\r\nfirst\r\nin\r\nlast\r\n");
+    write_file(dir / "first.ps", "1 2 add\r\n");
+    write_file(dir / "last.ps", "3 4 add\r\n");
+    const run_result listed = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(listed.status, 1) << at;
+    EXPECT_NE(listed.console.find(message("in.ps")), std::string::npos) << at;
+    EXPECT_EQ(read_file(dir / "first.out"), "1 2 add\r\n\r\n") << at;
+    EXPECT_FALSE(exists(dir / "in.out")) << at;
+    EXPECT_FALSE(exists(dir / "last.out")) << at;
   }
 }
