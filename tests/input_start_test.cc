@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/section_stream.h"
 #include "support/console_capture.h"
 #include "support/dos_eps_files.h"
+#include "support/run_report.h"
 
 namespace {
 
@@ -135,7 +138,10 @@ TEST(InputStart, AHeaderThatPointsOutsideTheFileIsReported) {
       EXPECT_EQ(rest_of(in.stream), file.substr(30)) << r.name;
       EXPECT_TRUE(std::ferror(in.stream)) << r.name;
       EXPECT_TRUE(section_cut_short(in.stream)) << r.name;
-      EXPECT_EQ(input_read_error(in), "\nThe DOS EPS header of in.eps points outside the file!\n");
+      const std::size_t shown = console.text().size();
+      report_input_read_error(in);
+      EXPECT_EQ(console.text().substr(shown),
+                "\a\nThe DOS EPS header of in.eps points outside the file!\n");
       std::fclose(in.stream);
     }
   }
@@ -151,7 +157,9 @@ TEST(InputStart, ASectionStreamHasTheDescriptorOfItsFile) {
   struct stat st;
   ASSERT_EQ(fstat(stream_descriptor(in.stream), &st), 0);
   EXPECT_EQ(st.st_ino, file_st.st_ino);
-  EXPECT_EQ(input_read_error(in), "\nError reading from in.eps!\n");
+  console_capture console;
+  report_input_read_error(in);
+  EXPECT_EQ(console.text(), "\a\nError reading from in.eps!\n");
   std::fclose(in.stream);
 }
 
@@ -184,4 +192,21 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
     report_input_start(in, r.comments_removed);
     EXPECT_EQ(console.text(), r.says);
   }
+  // A quiet run says the same in plain lines.
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* plain = open_memstream(&data, &size);
+  ASSERT_NE(plain, nullptr);
+  set_quiet_reports(plain);
+  file_rec in;
+  in.name = "x.eps";
+  in.dos_eps = in.eps_header = true;
+  in.dos_eps_previews = "WMF preview";
+  report_input_start(in, true);
+  set_quiet_reports(nullptr);
+  std::fclose(plain);
+  EXPECT_EQ(std::string(data, size),
+            "ruvek: x.eps: note: a DOS EPS file; its WMF preview was dropped\n"
+            "ruvek: x.eps: note: its EPS header was removed; --keep-comments keeps it\n");
+  std::free(data);
 }

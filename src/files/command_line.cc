@@ -1,5 +1,8 @@
 #include "files/command_line.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "files/dir_file.h"
@@ -9,9 +12,12 @@
 #include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
-#include "platform/console_out.h"
 #include "platform/write_back.h"
-#include "support/bell_message.h"
+#include "support/run_report.h"
+
+std::string too_many_names(const std::string& word) {
+  return "Too many names: " + word;
+}
 
 command_line read_command_line(int argc, char** argv) {
   command_line line;
@@ -43,6 +49,14 @@ command_line read_command_line(int argc, char** argv) {
   line.records_to_stdout =
       (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
   if (line.asked == asked_error) return line;
+  // A directory file takes three names, any other run two; a pipe is never
+  // a directory file.
+  const std::size_t most = !n.empty() && n[0] == pipe_name ? 2 : 3;
+  if (n.size() > most) {
+    line.asked = asked_error;
+    line.refused = too_many_names(n[most]);
+    return line;
+  }
   if (n.empty()) line.asked = asked_usage;
   else if (n.size() == 1 && n[0] == "?") line.asked = asked_help_viewer;
   else if (n.size() == 1 && n[0] == "??") line.asked = asked_help_file;
@@ -55,6 +69,14 @@ namespace {
 void close_input(file_rec& input) {
   std::fclose(input.stream);
   input.stream = nullptr;
+}
+
+// "README-ps" names README-ps when README-ps.ps is missing and README-ps is
+// a file. A folder is not taken: its .ps name is the better message.
+int read_as_written(const std::string& name, const std::string& with_ext) {
+  struct stat st;
+  if (stat(with_ext.c_str(), &st) == 0 || errno != ENOENT) return 0;
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -77,7 +99,9 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     input.stream = stdin;
   } else {
     split_name(line.names[0], names.in_base, names.in_ext);
-    if (names.in_ext.empty()) names.in_ext = names.default_in_ext;
+    if (names.in_ext.empty() &&
+        !read_as_written(names.in_base, names.in_base + names.default_in_ext))
+      names.in_ext = names.default_in_ext;
     input.name = names.in_base + names.in_ext;
     if (!openfile(input, ftype, mode_read)) return 0;
   }
@@ -87,8 +111,9 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
   if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
 
   if (dir_mode && from_stdin) {
-    bell_message(1, console_out(),
-                 "\nA directory file cannot come through a pipe: give its name\n");
+    report_problem(pipe_name, no_line,
+                   "a directory file cannot come through a pipe",
+                   "\nA directory file cannot come through a pipe: give its name\n");
     close_input(input);
     directory.stream = nullptr;
     return 0;
@@ -101,6 +126,10 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
                          names.out_ext, names.in_base, names.listed))
       return 0;
     return open_output(output, ftype);
+  }
+  if (line.names.size() > 2) {
+    close_input(input);
+    return run_files_too_many;
   }
   if (line.records_to_stdout) {
     names.out_base = pipe_name;

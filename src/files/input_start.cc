@@ -8,6 +8,7 @@
 #include "files/openfile.h"
 #include "platform/console_out.h"
 #include "platform/section_stream.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -27,11 +28,24 @@ bool put_back(std::FILE* in, const std::string& read) {
   return true;
 }
 
+constexpr const char* outside_plain = "the DOS EPS header points outside the file";
+
+std::string outside_framed(const file_rec& input) {
+  return "\nThe DOS EPS header of " + visible_text(input.name) + " points outside the file!\n";
+}
+
 int outside_the_file(file_rec& input) {
-  report_message("\nThe DOS EPS header of " + visible_text(input.name) +
-                 " points outside the file!\n\n");
+  report_message(input.name, outside_plain, outside_framed(input) + "\n");
   close_input(input);
   return 0;
+}
+
+// A line after the closing line: "Note: NAME framed." on the console, or
+// "ruvek: NAME: note: plain" in a quiet run.
+void note(const file_rec& input, const std::string& plain, const std::string& framed) {
+  if (!report_plain(input.name, no_line, "note: " + plain))
+    std::fprintf(console_out(), "Note: %s %s.\n", visible_text(input.name).c_str(),
+                 framed.c_str());
 }
 
 int read_error(file_rec& input) {
@@ -131,26 +145,22 @@ int read_input_start(file_rec& input) {
 }
 
 void report_input_start(const file_rec& input, bool comments_removed) {
-  std::FILE* console = console_out();
-  const std::string name = visible_text(input.name);
   if (input.dos_eps) {
     const std::string& p = input.dos_eps_previews;
     const std::string what = p.empty() ? "its binary header was"
                              : p.find(" and ") == p.npos ? "its " + p + " was"
                                                          : "its " + p + " were";
-    std::fprintf(console, "Note: %s is a DOS EPS file; %s dropped.\n", name.c_str(),
-                 what.c_str());
+    note(input, "a DOS EPS file; " + what + " dropped",
+         "is a DOS EPS file; " + what + " dropped");
   }
   if (comments_removed && input.eps_header)
-    std::fprintf(console,
-                 "Note: %s begins with an EPS header, which was removed; "
-                 "--keep-comments keeps it.\n",
-                 name.c_str());
+    note(input, "its EPS header was removed; --keep-comments keeps it",
+         "begins with an EPS header, which was removed; --keep-comments keeps it");
 }
 
-std::string input_read_error(const file_rec& input) {
+void report_input_read_error(const file_rec& input) {
   if (input.stream && section_cut_short(input.stream))
-    return "\nThe DOS EPS header of " + visible_text(input.name) +
-           " points outside the file!\n";
-  return "\nError reading from " + visible_text(input.name) + "!\n";
+    report_message(input.name, outside_plain, outside_framed(input));
+  else
+    report_read_error(input.name);
 }

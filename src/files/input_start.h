@@ -28,6 +28,6 @@ bool is_eps_header(const char* line, std::size_t n);
 // EPS header went with the comments.
 void report_input_start(const file_rec& input, bool comments_removed);
 
-// The message for a read error of input: a DOS EPS file whose section ends
-// early points outside the file.
-std::string input_read_error(const file_rec& input);
+// Reports a read error of input: a DOS EPS file whose section ends early
+// points outside the file.
+void report_input_read_error(const file_rec& input);

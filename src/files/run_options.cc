@@ -20,8 +20,21 @@ int record_length_of(const char* text, int& length) {
 
 }  // namespace
 
+namespace {
+
+// "-w" alone or with its digits in the same word ("-w60"): "-wide" stays a
+// name, as every other word of one dash does.
+int is_width_word(const char* word) {
+  return std::strncmp(word, "-w", 2) == 0 &&
+         (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
+}
+
+}  // namespace
+
 int is_option_word(const char* word) {
-  return std::strncmp(word, "--", 2) == 0 || std::strcmp(word, "-h") == 0;
+  return std::strncmp(word, "--", 2) == 0 || std::strcmp(word, "-h") == 0 ||
+         std::strcmp(word, "-k") == 0 || std::strcmp(word, "-q") == 0 ||
+         is_width_word(word);
 }
 
 int take_option(int argc, char** argv, int& at, run_options& options,
@@ -30,14 +43,22 @@ int take_option(int argc, char** argv, int& at, run_options& options,
   if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0)
     return option_help;
   if (std::strcmp(word, "--version") == 0) return option_version;
-  if (std::strcmp(word, "--keep-comments") == 0) {
+  if (std::strcmp(word, "--keep-comments") == 0 || std::strcmp(word, "-k") == 0) {
     options.keep_comments = 1;
     return option_taken;
   }
-  if (std::strcmp(word, "--width") == 0 || std::strncmp(word, "--width=", 8) == 0) {
+  if (std::strcmp(word, "--quiet") == 0 || std::strcmp(word, "-q") == 0) {
+    options.quiet = 1;
+    return option_taken;
+  }
+  const bool short_width = is_width_word(word);
+  if (short_width || std::strcmp(word, "--width") == 0 ||
+      std::strncmp(word, "--width=", 8) == 0) {
     std::string given = word;
     const char* value = nullptr;
-    if (word[7] == '=') {
+    if (short_width && word[2] != '\0') {
+      value = word + 2;
+    } else if (!short_width && word[7] == '=') {
       value = word + 8;
     } else if (at < argc) {
       value = argv[at++];

@@ -1,5 +1,5 @@
-// The options of a run: the words that begin with "--" (and "-h"), each
-// read here into plain values, with no console output.
+// The options of a run: the words that begin with "--" (and a few short
+// forms), each read here into plain values, with no console output.
 #pragma once
 
 #include <string>
@@ -9,14 +9,16 @@ inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
 
 struct run_options {
-  int keep_comments = 0;  // --keep-comments: keep comments that begin a line
-  int record_length = default_record_length;  // --width N
+  int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
+  int record_length = default_record_length;  // --width N, -w N, -wN
+  int quiet = 0;  // --quiet, -q: no display, each problem one plain line
 };
 
 // What one option word asked for.
 enum : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "--" or is "-h". "-" alone
+// 1 when word is an option word: it begins with "--", is one of "-h",
+// "-k", "-q" and "-w", or is "-w" followed by a digit ("-w60"). "-" alone
 // and every other word are names; "--" itself ends the options.
 int is_option_word(const char* word);
 

@@ -1,7 +1,7 @@
 #include "records/fast_conversion.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "records/fast_layout.h"
 #include "records/file_buffer.h"
@@ -34,9 +34,13 @@ int fast_allow_wide_vectors(int allow) {
   return fast_fill_allow_wide(allow) && records;
 }
 
+void fast_storage_free::operator()(char* p) const { std::free(p); }
+
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
-  f.storage.reset(new (std::nothrow) char[fast_layout::total_size]);
+  // From malloc, which says when there is no room, so that the plain path
+  // can take over (operator new would call the run's new handler).
+  f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, fast_layout::total_size);
   f.text.text = f.storage.get();
