@@ -852,6 +852,15 @@ TEST(ConversionRun, ADosEpsFileConvertsItsPostScriptSectionAlone) {
     EXPECT_NE(listed.console.find(dos_note + eps_note("in.ps")), std::string::npos);
     EXPECT_EQ(read_file(dir / "in.out"), records) << preview_first;
   }
+  // A directory file is told apart by its section.
+  {
+    temp_dir dir;
+    write_file(dir / "list.dat", dos_eps_file("DIRECTORY\r\nfirst\r\n"));
+    write_file(dir / "first.ps", "1 2 add\r\n");
+    const run_result listed = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(listed.status, 0) << listed.console;
+    EXPECT_EQ(read_file(dir / "first.out"), "1 2 add\r\n\r\n");
+  }
   // The output is still checked against the file itself.
   temp_dir dir;
   write_file(dir / "in.ps", dos_eps_file(eps_file));
