@@ -772,7 +772,8 @@ TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
     const std::string line =
         r.what.empty() ? ""
                        : "Warning: in.ps holds " + r.what +
-                             "; its output will not draw the same.\n";
+                             "; its output will not draw the same. --encode ascii85 carries "
+                             "it whole.\n";
     EXPECT_TRUE(got.console.size() > s.closing().size() + line.size() &&
                 got.console.substr(got.console.size() - s.closing().size() - line.size()) ==
                     s.closing() + line)
@@ -802,6 +803,7 @@ TEST(ConversionRun, ARemovedEpsHeaderIsNotedAfterTheClosingLine) {
       {eps_file, {}, true},
       {"%!PS-Adobe-2.0 EPSF-1.2\n1 2 add pop\n", {}, true},
       {eps_file, {"--keep-comments"}, false},
+      {eps_file, {"--encode", "ascii85"}, false},  // every byte is carried
       {"%!PS-Adobe-3.0\r\n1 2 add pop\r\n", {}, false},
       {"1 2 add pop\r\n%!PS-Adobe-3.0 EPSF-3.0\r\n", {}, false},
   };
@@ -852,6 +854,17 @@ TEST(ConversionRun, ADosEpsFileConvertsItsPostScriptSectionAlone) {
     EXPECT_NE(listed.console.find(dos_note + eps_note("in.ps")), std::string::npos);
     EXPECT_EQ(read_file(dir / "in.out"), records) << preview_first;
   }
+  // Encoded, the section alone is carried: decoded, it is given back.
+  {
+    temp_dir dir;
+    write_file(dir / "in.ps", dos_eps_file(eps_file, true));
+    const run_result encoded = run_ruvek(dir.path, {"--encode", "flate", "in", "in.enc"});
+    EXPECT_EQ(encoded.status, 0);
+    EXPECT_TRUE(encoded.console.ends_with(dos_note)) << encoded.console;
+    const run_result decoded = run_ruvek(dir.path, {"--decode", "in.enc", "back.ps"});
+    EXPECT_EQ(decoded.status, 0) << decoded.console;
+    EXPECT_EQ(read_file(dir / "back.ps"), eps_file);
+  }
   // A directory file is told apart by its section.
   {
     temp_dir dir;
@@ -888,10 +901,14 @@ TEST(ConversionRun, ADosEpsHeaderThatPointsOutsideTheFileStopsTheRun) {
     EXPECT_FALSE(exists(dir / "in.out")) << at;
     // Through a pipe an offset past the end shows at the start, a length
     // past the end only at the end of the pipe.
-    const command_result piped = run_shell_in(dir, "cat in.ps | \"$R\" - x");
-    EXPECT_EQ(piped.status, 1) << at;
-    EXPECT_NE(piped.output.find(message("-")), std::string::npos) << at << piped.output;
-    EXPECT_FALSE(exists(dir / "x.out")) << at;
+    for (const std::string options : {"", "--encode ascii85 "}) {
+      const command_result piped =
+          run_shell_in(dir, "cat in.ps | \"$R\" " + options + "- x");
+      EXPECT_EQ(piped.status, 1) << at << options;
+      EXPECT_NE(piped.output.find(message("-")), std::string::npos)
+          << at << options << piped.output;
+      EXPECT_FALSE(exists(dir / "x.out")) << at << options;
+    }
     // In a directory run the list stops there, as at a file that cannot be
     // opened.
     write_file(dir / "list.dat", "DIRECTORY\r\nfirst\r\nin\r\nlast\r\n");

@@ -19,7 +19,9 @@
 #include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
+#include "run/decode_run.h"
 #include "run/display.h"
+#include "run/encode_run.h"
 #include "run/memory_shortage.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
@@ -111,6 +113,8 @@ int conversion_run(int argc, char** argv) {
     return 1;
   }
 
+  if (asked.options.decode) return decode_run(asked);
+
   file_rec input, output, directory;
   int dir_mode = 0;
   run_names names;
@@ -125,6 +129,8 @@ int conversion_run(int argc, char** argv) {
     return 2;
   }
   if (opened != run_files_open) return 1;
+  if (options.encode)
+    return encode_run(options, input, output, directory, dir_mode, names);
 
   offset_vector<char> line = char_vector(0, line_buff_high);
   if (!line) {
