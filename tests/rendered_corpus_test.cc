@@ -2,7 +2,8 @@
 // tests/corpus/make_corpus.sh makes, each document as produced and in CR LF,
 // converted and drawn by Ghostscript against the document as produced (the
 // CR LF twin of a file with binary or byte-counted data against its own
-// drawing: it is another file).
+// drawing: it is another file). Encoded whole (--encode), every document
+// draws the same, with no limitation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,9 @@ const limitation known_limitations[] = {
     {"pdftops-cairo.ps", "both", comment_data, "--keep-comments"},  // %-EOD- after an image
     {"pdftops-cairo.eps", "both", comment_data, "--keep-comments"},
 };
+
+// The forms of --encode: each carries every byte, so nothing is left out.
+const char* const encodings[] = {"ascii85", "flate"};
 
 const limitation* limitation_of(const std::string& document, const std::string& variant) {
   for (const limitation& l : known_limitations)
@@ -172,6 +176,7 @@ struct document_report {
   std::string original_fault;          // Ghostscript on the document as produced
   std::map<std::string, outcome> variants;  // "lf", "crlf"
   std::map<std::string, outcome> remedied;  // the same with a limitation's remedy
+  std::map<std::string, outcome> encoded;   // "lf ascii85", "crlf flate", ...
   std::string twin_left_out;  // why the CR LF twin was not converted, if so
 };
 
@@ -213,6 +218,9 @@ document_report examine(const std::string& corpus, const std::string& name,
     const limitation* l = limitation_of(name, variant);
     if (l && l->remedy)
       rep.remedied[variant] = convert_and_draw(input, reference, dir, {l->remedy});
+    for (const std::string encoding : encodings)
+      rep.encoded[variant + " " + encoding] =
+          convert_and_draw(input, reference, dir, {"--encode", encoding});
   }
   fs::remove_all(dir);
   return rep;
@@ -293,6 +301,14 @@ TEST(RenderedCorpus, ProducersDocumentsDrawTheSameOrAreKnownLimitations) {
       }
     }
   }
+  for (const document_report& rep : reports)
+    for (const auto& [form, o] : rep.encoded) {
+      const std::string label = rep.name + " (" + form + ")";
+      ++tally[form + " " + o.result];
+      EXPECT_EQ(o.result, "identical") << label << ": " << o.detail;
+      EXPECT_EQ(o.records, "") << label;
+      EXPECT_EQ(o.warning, "") << label;
+    }
   // Every listed document was made, or its producer is missing here.
   for (const limitation& l : known_limitations) {
     const bool made_here = std::find(names.begin(), names.end(), l.document) != names.end();
