@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "platform/box_text.h"
@@ -65,13 +67,25 @@ ssize_t cookie_read(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
+// The sources of the open streams: a child that ends at a fatal error (the
+// break error's exit) leaves its input open, and the leak checker does not
+// see the source through the stream.
+std::set<std::unique_ptr<cookie_source>> open_sources;
+
+int cookie_close(void* cookie) {
+  std::erase_if(open_sources, [&](const auto& p) { return p.get() == cookie; });
+  return 0;
+}
+
 std::FILE* open_source(const source& s, const std::string& path) {
   if (s.piece == 0 && s.fail_at == std::string::npos) {
     write_file(path, s.bytes);
     return std::fopen(path.c_str(), "rb");
   }
-  cookie_io_functions_t io{cookie_read, nullptr, nullptr, nullptr};
-  return fopencookie(new cookie_source{s, 0}, "r", io);
+  cookie_io_functions_t io{cookie_read, nullptr, nullptr, cookie_close};
+  cookie_source* c = open_sources.insert(std::make_unique<cookie_source>(cookie_source{s, 0}))
+                         .first->get();
+  return fopencookie(c, "r", io);
 }
 
 // Converts the files one after the other in one conversion state, as a run
@@ -263,10 +277,12 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
       if (n(0, 2)) r += run_of(a85, n(0, 30)) + "~>" + eol;
       return r + "%%EndData" + eol;
     }
-    case 4: {  // image data as lines of hex digits, after a token or not
+    case 4: {  // image data as lines of hex digits, after a token or not,
+               // the last ended by the '>' of an ASCIIHexDecode filter or not
       std::string r = n(0, 2) ? "" : "x ";
       const int len = n(0, 1) ? 80 : n(60, 140);
       for (int i = n(1, 5); i > 0; --i) r += run_of(hex, len) + eol;
+      if (n(0, 1)) r.insert(r.size() - eol.size(), ">");
       return r;
     }
     case 5: {  // a packed list of names

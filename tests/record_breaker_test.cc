@@ -253,6 +253,7 @@ TEST(EmitRecordDeathTest, AHexRunLooksOnIntoTheFileBufferAndTheInput) {
   };
   const row rows[] = {
       {"b\r\n", "", true}, {"", "b\r\n", true}, {"", "b%c\n", true},
+      {"b>", "", true},     {"", "b>\n", true},  {"", "b)>\n", false},
       {"", "", false},      {"", "bx\n", false}, {"\r\n", "", false},
   };
   for (const row& r : rows) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "files/input_start.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "platform/box_text.h"
@@ -19,7 +20,7 @@ namespace {
 int read_failed(file_rec& input, file_rec& output) {
   std::FILE* console = console_out();
   std::fputs(closing_line().c_str(), console);
-  report_read_error(input.name);
+  report_input_read_error(input);
   std::fclose(input.stream);
   input.stream = nullptr;
   // An output that lacks the rest of its input does not replace the old.
@@ -62,6 +63,7 @@ int finish_file(conversion& c, file_rec& input, file_rec& output) {
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
   report_data(c, input);
+  report_input_start(input, !c.fill.scan.keep_comments);
   std::fclose(input.stream);
   input.stream = nullptr;
   if (!commit_output(output)) write_failed(output, errno);
