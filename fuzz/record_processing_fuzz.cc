@@ -63,7 +63,7 @@ void convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
   for (;;) {
     if (c.line.length < c.line.window) {
       refill_line_buff(input.stream, ftype_binary, c.file, maximum,
-                       c.line.window - c.line.length, c.line, 1, c.end_of_text,
+                       c.line.window - c.line.length, c.line, nullptr, c.end_of_text,
                        c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }

@@ -68,8 +68,8 @@ std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
   return fill_after_rest(f, in, end_flag, comment_count, s);
 }
 
-void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
-                 std::int64_t& comment_count, ps_scan& s) {
+void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice,
+                 int& end_flag, std::int64_t& comment_count, ps_scan& s) {
   comment_count = 0;
   while (waiting_length(f.text, f.in, f.text.start) < f.text.window) {
     // The file buffer is used up.
@@ -77,10 +77,10 @@ void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
       end_flag = 1;
       return;
     }
-    if (notice) show_reading_notice();
+    if (notice) notice->show();
     std::int64_t dropped = 0;
     std::uint64_t taken = fill_after_rest(f, in, end_flag, dropped, s);
-    if (notice) clear_reading_notice();
+    if (notice) notice->clear();
     comment_count += dropped;
     if (end_flag || taken == 0) return;
   }

@@ -12,6 +12,7 @@
 #include "records/buffers.h"
 #include "records/fast_fill.h"
 #include "records/fast_records.h"
+#include "records/file_buffer.h"
 #include "support/file_rec.h"
 
 // It keeps the fills, counts and records of fill_file_buff, refill_line_buff
@@ -48,11 +49,11 @@ void fast_start_file(fast_conversion& f);
 std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
                               std::int64_t& comment_count, ps_scan& s);
 
-// As refill_line_buff before a record: fills (with the reading notices when
-// notice is nonzero) while the text waiting is shorter than a record and the
+// As refill_line_buff before a record: fills (with the notice around each,
+// when there is one) while the text waiting is shorter than a record and the
 // input goes on.
-void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
-                 std::int64_t& comment_count, ps_scan& s);
+void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice,
+                 int& end_flag, std::int64_t& comment_count, ps_scan& s);
 
 // Writes records as emit_record would, at least one: see emit_fast_records.
 void fast_emit_records(fast_conversion& f, file_rec& output,

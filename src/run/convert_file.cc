@@ -123,7 +123,8 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
     if (c.line.length < c.line.window) {
       refill_line_buff(input.stream, ftype_binary, c.file, file_buff_size,
-                       c.line.window - c.line.length, c.line, 1, c.end_of_text,
+                       c.line.window - c.line.length, c.line,
+                       &console_reading_notice, c.end_of_text,
                        c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }
@@ -150,7 +151,8 @@ int convert_file_fast(conversion& c, file_rec& input, file_rec& output) {
   fast_conversion& f = c.fast;
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
-    fast_top_up(f, input.stream, 1, c.end_of_text, c.comment_count, c.fill.scan);
+    fast_top_up(f, input.stream, &console_reading_notice, c.end_of_text,
+                c.comment_count, c.fill.scan);
     c.counts.char_count += c.comment_count;
     if (f.in.failed) break;
     fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan);
