@@ -20,6 +20,7 @@
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
+#include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "support/file_rec.h"
 #include "support/reference_conversion.h"
@@ -49,8 +50,6 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
 namespace {
 
 // State the long jump must find intact lives in static storage.
-std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
-std::vector<unsigned char> file_cls(file_buff_size + 1), line_cls(line_buff_high + 1);
 conversion c;
 file_rec input, output;
 
@@ -138,11 +137,9 @@ run_outcome convert_text(const std::string& text, std::uint32_t maximum,
   output = file_rec{open_memstream(&out_data, &out_size), "in.out"};
   require(input.stream && output.stream && console, "no stream");
   c = conversion{};
-  c.file.data = file_data.data();
-  c.line.text = line_data.data();
-  c.file.cls = file_cls.data();
-  c.line.cls = line_cls.data();
-  c.line.window = c.fast.text.window = window;
+  run_options options;
+  options.record_length = static_cast<int>(window) - 1;
+  require(set_up_conversion(c, options) == setup_done, "no memory for the buffers");
   start_file(c);
 
   exit_status = -1;

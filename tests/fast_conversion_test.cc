@@ -18,6 +18,7 @@
 #include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "records/fast_layout.h"
+#include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "support/console_capture.h"
 
@@ -93,12 +94,11 @@ outcome convert_in_child(const std::vector<source>& files, bool plain,
     std::FILE* counts = std::fopen(counts_path.c_str(), "wb");
     set_console_out(console);
     fast_allow_wide_vectors(wide);
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
     conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
-    c.fill.scan.keep_comments = keep_comments;
-    c.line.window = c.fast.text.window = window;
+    run_options options;
+    options.keep_comments = keep_comments;
+    options.record_length = static_cast<int>(window) - 1;
+    if (set_up_conversion(c, options) != setup_done) _exit(5);
     int status = 0;
     for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
       source from = files[i];
@@ -661,10 +661,8 @@ outcome convert_to_failing_output(const std::string& input, std::size_t room,
   if (pid == 0) {
     std::FILE* console = std::fopen(console_path.c_str(), "wb");
     set_console_out(console);
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
     conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
+    if (set_up_conversion(c, run_options{}) != setup_done) _exit(5);
     sink_taken = new std::string;
     std::atexit(save_sink);
     failing_sink sink{sink_taken, room};

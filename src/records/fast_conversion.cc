@@ -34,12 +34,10 @@ int fast_allow_wide_vectors(int allow) {
   return fast_fill_allow_wide(allow) && records;
 }
 
-void fast_storage_free::operator()(char* p) const { std::free(p); }
-
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
-  // From malloc, which says when there is no room, so that the plain path
-  // can take over (operator new would call the run's new handler).
+  // From malloc (a heap_buffer), which says when there is no room, so that
+  // the plain path can take over.
   f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, fast_layout::total_size);

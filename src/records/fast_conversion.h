@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "records/buffers.h"
 #include "records/fast_fill.h"
@@ -24,11 +23,8 @@
 // added CR, so that a line that needs no cut is written as the text holds
 // it.
 // The buffers' layout is in fast_layout.h.
-struct fast_storage_free {
-  void operator()(char* p) const;
-};
 struct fast_conversion {
-  std::unique_ptr<char, fast_storage_free> storage;
+  heap_buffer<char> storage;
   fast_input in;
   fast_text text;  // gone (its writer's thread ended) before the storage
 };

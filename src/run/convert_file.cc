@@ -75,14 +75,8 @@ void start_file(conversion& c) {
   c.line.length = 0;
   c.line.text[0] = '\0';
   c.line.front_line_start = 1;
-  if (!c.file.cls || !c.line.cls) {
-    c.own_classes.reset(new unsigned char[file_buff_size + 1 + line_buff_high + 1]);
-    c.file.cls = c.own_classes.get();
-    c.line.cls = c.own_classes.get() + file_buff_size + 1;
-  }
   start_fill_state(c.fill);
   c.end_of_text = 0;
-  c.use_fast = fast_prepare(c.fast);
   if (c.use_fast) fast_start_file(c.fast);
 }
 

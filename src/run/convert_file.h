@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "records/buffers.h"
@@ -11,14 +10,16 @@
 #include "records/file_buffer.h"
 #include "support/file_rec.h"
 
-// The working state of a run's conversions; the buffers are the run's (the
-// class buffers too, unless start_file finds them missing and takes its own).
+// The working state of a run's conversions, set up by set_up_conversion
+// (run/conversion_setup.h), which takes every buffer it uses.
 struct conversion {
   file_buff file;
   line_buff line;
   run_counters counts;
   fill_state fill;  // the scanner, of whichever path runs
-  std::unique_ptr<unsigned char[]> own_classes;
+  // The buffers behind file and line: their text, and both class buffers.
+  heap_buffer<char> file_data, line_data;
+  heap_buffer<unsigned char> classes;
   std::int64_t comment_count = 0;
   int end_of_text = 0;
   // The fast path's own buffers; without them the plain path is taken.
