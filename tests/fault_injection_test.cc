@@ -149,3 +149,14 @@ TEST_F(FaultInjection, AFailedWriteOrRenameNamesItsCause) {
     EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << name;
   }
 }
+
+TEST_F(FaultInjection, AFailedRenameOfTheHelpFileNamesItsCause) {
+  temp_dir dir;
+  write_file(dir / "help", "earlier help");
+  const ended e = run_with_fault(dir.path, {"??"}, "rename", "EPERM", "1+", "");
+  EXPECT_EQ(e.status, 1);
+  EXPECT_TRUE(contains(e.console, "\a\rError writing to help!  Operation not permitted"))
+      << e.console;
+  EXPECT_EQ(read_file(dir / "help"), "earlier help");
+  EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
+}

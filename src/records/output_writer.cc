@@ -26,7 +26,7 @@ struct writer_thread {
   int free_count = 0;
   int failed = 0;  // the errno of a failed write since the last drain
   bool stop = false;
-  pthread_t thread;
+  pthread_t thread{};
 };
 
 namespace {
