@@ -59,6 +59,8 @@ void fast_start_file(fast_conversion& f) {
   f.text.out_used = 0;
   f.text.front_line_start = 1;
   f.text.added_until = 0;
+  f.text.write_failed = false;
+  f.text.write_errno = 0;
 }
 
 std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
@@ -84,12 +86,12 @@ void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice
   }
 }
 
-void fast_emit_records(fast_conversion& f, file_rec& output,
-                       run_counters& counts, int& end_of_text,
-                       ps_scan& s) {
-  emit_fast_records(f.text, f.in, s, output, counts, end_of_text);
+int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
+                      int& end_of_text, ps_scan& s, conversion_error& error) {
+  return emit_fast_records(f.text, f.in, s, output, counts, end_of_text, error);
 }
 
-void fast_write_output(fast_conversion& f, file_rec& output) {
-  write_fast_records(f.text, output);
+int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error) {
+  if (write_fast_records(f.text, output)) return 1;
+  return write_failure(error, f.text.write_errno);
 }

@@ -52,10 +52,11 @@ void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice
                  int& end_flag, std::int64_t& comment_count, ps_scan& s);
 
 // Writes records as emit_record would, at least one: see emit_fast_records.
-void fast_emit_records(fast_conversion& f, file_rec& output,
-                       run_counters& counts, int& end_of_text,
-                       ps_scan& s);
+// Returns 1; 0 when the text cannot be broken or the output cannot be
+// written, error then telling which.
+int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
+                      int& end_of_text, ps_scan& s, conversion_error& error);
 
 // Hands the records written so far to the output stream and waits until
-// all is written; a failed write goes to write_failed.
-void fast_write_output(fast_conversion& f, file_rec& output);
+// all is written. Returns 1; 0 when a write failed, error then telling so.
+int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error);

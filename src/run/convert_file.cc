@@ -9,6 +9,7 @@
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
+#include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
@@ -56,13 +57,20 @@ void report_data(const conversion& c, const file_rec& input) {
 
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
   // The output is buffered: a full disk may only show now.
-  if (std::fflush(output.stream) != 0) write_failed(output, errno);
+  if (std::fflush(output.stream) != 0) {
+    write_failure(c.error, errno);
+    return stop_conversion(c.error, input, output);
+  }
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
   report_data(c, input);
   std::fclose(input.stream);
   input.stream = nullptr;
-  if (!commit_output(output)) write_failed(output, errno);
+  if (!commit_output(output)) {
+    // After the closing line, the failure's report has one of its own.
+    write_failure(c.error, errno);
+    return stop_conversion(c.error, input, output);
+  }
   return 1;
 }
 
@@ -77,6 +85,7 @@ void start_file(conversion& c) {
   c.line.front_line_start = 1;
   start_fill_state(c.fill);
   c.end_of_text = 0;
+  c.error = conversion_error{};
   if (c.use_fast) fast_start_file(c.fast);
 }
 
@@ -125,8 +134,9 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
     // A read error ends the input as its end does but never sets the
     // end-of-file indicator, so the loop would not end on its own.
     if (std::ferror(input.stream)) return read_failed(input, output);
-    emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream, &c.fill});
+    if (!emit_record(c.line, output, c.counts, c.end_of_text,
+                     lookahead{&c.file, input.stream, &c.fill}, c.error))
+      return stop_conversion(c.error, input, output);
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (c.end_of_text && fill_input_ended(input.stream, c.fill)) break;
   }
@@ -149,11 +159,12 @@ int convert_file_fast(conversion& c, file_rec& input, file_rec& output) {
                 c.comment_count, c.fill.scan);
     c.counts.char_count += c.comment_count;
     if (f.in.failed) break;
-    fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan);
+    if (!fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan, c.error))
+      return stop_conversion(c.error, input, output);
     if (f.in.failed) break;
     if (c.end_of_text && input_used_up(f.in)) break;
   }
-  fast_write_output(f, output);
+  if (!fast_write_output(f, output, c.error)) return stop_conversion(c.error, input, output);
   if (f.in.failed) return read_failed(input, output);
   return finish_file(c, input, output);
 }

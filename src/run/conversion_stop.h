@@ -1,0 +1,27 @@
+// The run's end of a conversion that the record processing stopped: the
+// report, in the texts the run has always shown, and what becomes of the
+// output.
+#pragma once
+
+#include <string>
+
+#include "records/conversion_error.h"
+#include "support/file_rec.h"
+
+// Reports error and ends the file: after text that cannot be cut, the
+// offending text and a bare LF end the output, which is then put in place
+// (commit_output), as far as it goes; after a failed write the closing line
+// and the message, and the output's new file is removed, so that an earlier
+// output stays. Closes the input (and the output). Returns 0: the file's
+// conversion failed and the run ends with status 1.
+int stop_conversion(const conversion_error& error, file_rec& input, file_rec& output);
+
+// The break error's report alone: "Unable to break input line number ..."
+// with the offending text in its visible form, or the quiet run's line
+// naming the input being converted (report_file).
+void report_break_error(const conversion_error& error);
+
+// The failed write's report alone: the closing line and the message with
+// the cause of error (an errno: support/failure_reason.h), or the quiet
+// run's line.
+void report_write_failure(const file_rec& output, int error);
