@@ -323,3 +323,43 @@ TEST(CommandLine, DirectoryRunFirstOutputOverItsInputOrTheListIsRefused) {
     close_run(run);
   }
 }
+
+TEST(CommandLine, EncodeAndDecodeGoWithTheRightNamesAndWidths) {
+  struct row {
+    std::vector<std::string> words;
+    int asked;
+    std::string refused;
+    int to_stdout;
+  };
+  const std::string two_names =
+      "--decode takes two names: the encoded file and the output (- for standard output)";
+  const row rows[] = {
+      {{"--encode", "flate", "in", "out"}, asked_convert, "", 0},
+      {{"in", "--encode=ascii85", "-"}, asked_convert, "", 1},
+      {{"--encode", "ascii85", "--width", "14", "in"}, asked_convert, "", 0},
+      {{"--encode", "ascii85", "--width", "13", "in"}, asked_error,
+       "Record width must be at least 14 with --encode: 13", 0},
+      {{"--width=2", "--encode", "flate", "-"}, asked_error,
+       "Record width must be at least 14 with --encode: 2", 1},
+      {{"--encode", "zip", "in"}, asked_error, "Encoding must be ascii85 or flate: --encode zip", 0},
+      {{"--decode", "in", "out"}, asked_convert, "", 0},
+      {{"--decode", "in", "-"}, asked_convert, "", 1},
+      {{"--decode", "-", "-"}, asked_convert, "", 1},
+      {{"--decode", "in"}, asked_error, two_names, 0},
+      {{"--decode"}, asked_error, two_names, 0},
+      {{"--decode", "a", "b", "c"}, asked_error, two_names, 0},
+      {{"--decode", "--encode", "ascii85", "a", "b"}, asked_error,
+       "--encode and --decode cannot be given together", 0},
+      {{"--decode", "--help"}, asked_help, "", 0},
+  };
+  for (const row& r : rows) {
+    std::string what;
+    for (const std::string& w : r.words) what += w + " ";
+    console_capture console;
+    const command_line line = read_words(r.words);
+    EXPECT_EQ(console.text(), "") << what;
+    EXPECT_EQ(line.asked, r.asked) << what;
+    EXPECT_EQ(line.refused, r.refused) << what;
+    EXPECT_EQ(line.records_to_stdout, r.to_stdout) << what;
+  }
+}

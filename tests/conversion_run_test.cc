@@ -771,7 +771,8 @@ TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
     const std::string line =
         r.what.empty() ? ""
                        : "Warning: in.ps holds " + r.what +
-                             "; its output will not draw the same.\n";
+                             "; its output will not draw the same. --encode ascii85 carries "
+                             "it whole.\n";
     EXPECT_TRUE(got.console.size() > s.closing().size() + line.size() &&
                 got.console.substr(got.console.size() - s.closing().size() - line.size()) ==
                     s.closing() + line)

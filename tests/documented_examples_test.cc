@@ -77,7 +77,8 @@ std::vector<documented_command> readme_commands(const std::string& text) {
 // The text of a line of roff source, for the escapes the page uses.
 std::string unescape_roff(const std::string& line) {
   static const std::vector<std::pair<std::string, std::string>> escapes = {
-      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\e", "\\"}, {"\\&", ""}};
+      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(ga", "`"}, {"\\(dq", "\""}, {"\\e", "\\"},
+      {"\\&", ""}};
   std::string out;
   for (std::size_t i = 0; i < line.size();) {
     bool replaced = false;
@@ -189,6 +190,10 @@ const std::map<std::string, expectation>& expectations() {
       {"ruvek --version", {0, {}}},
       {"ruvek --help", {0, {}}},
       {"ruvek '?" "?'", {0, {{"help", 0}}}},
+      {"ruvek --encode ascii85 examples/chart.ps - 2>/dev/null | head -n 10", {0, {}}},
+      {"ruvek --encode flate chart chart.enc > /dev/null && ruvek --decode chart.enc back.ps "
+       "> /dev/null && cmp back.ps chart.ps && echo same",
+       {0, {{"chart.enc", 79}, {"back.ps", 0}}}},
   };
   return table;
 }
@@ -500,8 +505,8 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
        "Unable to break input line number N into pieces less than 80 bytes!",
        "Unable to break input line number 1 into pieces less than 21 bytes!"},
       {"printf 'abc \\001 def ghi\\n' > bin.ps; ruvek bin",
-       "Warning: NAME holds binary bytes; its output will not draw the same.",
-       "Warning: bin.ps holds binary bytes; its output will not draw the same."},
+       "Warning: NAME holds binary bytes; its output will not draw the same. --encode ascii85 carries it whole.",
+       "Warning: bin.ps holds binary bytes; its output will not draw the same. --encode ascii85 carries it whole."},
       {"ln -s /dev/full help; ruvek '?" "?'", "Error writing to help!  Disk full?",
        "Error writing to help!  Disk full?"},
       {"ruvek list.dat", "Done", "Done"},

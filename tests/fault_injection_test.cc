@@ -160,3 +160,31 @@ TEST_F(FaultInjection, AFailedRenameOfTheHelpFileNamesItsCause) {
   EXPECT_EQ(read_file(dir / "help"), "earlier help");
   EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
 }
+
+TEST_F(FaultInjection, AReadErrorOfAnEncodingOrADecodingLeavesTheEarlierOutput) {
+  temp_dir dir;
+  std::string input;
+  // Several blocks of reading, so that every read below is made.
+  for (int i = 0; input.size() < 2000000; ++i) input += std::to_string(i) + " add pop\r\n";
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "in", "in.enc"}).status, 0);
+  struct run {
+    std::vector<std::string> args;
+    std::string input, output;
+  };
+  const run runs[] = {
+      {{"--encode", "ascii85", "in", "in.out"}, "in.ps", "in.out"},
+      {{"--encode", "flate", "in", "in.out"}, "in.ps", "in.out"},
+      {{"--decode", "in.enc", "back.ps"}, "in.enc", "back.ps"},
+  };
+  for (const run& r : runs)
+    for (const std::string when : {"1", "2", "3+", "4"}) {
+      SCOPED_TRACE(r.args[0] + " " + r.args[1] + " at read " + when);
+      write_file(dir / r.output, "earlier output\r\n");
+      const ended e = run_with_fault(dir.path, r.args, "read", "EIO", when, dir / r.input);
+      EXPECT_EQ(e.status, 1);
+      EXPECT_TRUE(contains(e.console, "\a\nError reading from " + r.input + "!\n")) << e.console;
+      EXPECT_TRUE(read_file(dir / r.output) == "earlier output\r\n");
+      EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
+    }
+}

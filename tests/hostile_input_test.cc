@@ -140,7 +140,8 @@ TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
       EXPECT_EQ(got.status, 0) << r.label;
       ++converted;
       EXPECT_NE(got.console.find(closing + "Warning: in.ps holds binary bytes; "
-                                           "its output will not draw the same.\n"),
+                                           "its output will not draw the same. --encode "
+                                           "ascii85 carries it whole.\n"),
                 std::string::npos)
           << r.label;
     }

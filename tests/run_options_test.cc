@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+
 namespace {
 
 struct taken {
@@ -100,5 +101,34 @@ TEST(RunOptions, RefusedOptionsAreNamed) {
     EXPECT_EQ(t.result, option_refused) << r.words[0];
     EXPECT_EQ(t.refused, r.refused);
     EXPECT_EQ(t.options.record_length, 79) << r.refused;
+  }
+}
+
+TEST(RunOptions, EncodeTakesAFormAndDecodeNothing) {
+  struct row {
+    std::vector<std::string> words;
+    int result, used, encode, decode;
+    std::string refused;
+  };
+  const std::string bad = "Encoding must be ascii85 or flate: ";
+  const row rows[] = {
+      {{"--encode", "ascii85", "x"}, option_taken, 2, encode_ascii85, 0, ""},
+      {{"--encode=flate", "x"}, option_taken, 1, encode_flate, 0, ""},
+      {{"--decode", "x"}, option_taken, 1, 0, 1, ""},
+      {{"--encode", "ASCII85"}, option_refused, 2, 0, 0, bad + "--encode ASCII85"},
+      {{"--encode", "gzip"}, option_refused, 2, 0, 0, bad + "--encode gzip"},
+      {{"--encode"}, option_refused, 1, 0, 0, bad + "--encode"},
+      {{"--encode="}, option_refused, 1, 0, 0, bad + "--encode="},
+      {{"--encode=ascii85x"}, option_refused, 1, 0, 0, bad + "--encode=ascii85x"},
+      {{"--encodeflate"}, option_refused, 1, 0, 0, "Unknown option --encodeflate"},
+      {{"--decode=x"}, option_refused, 1, 0, 0, "Unknown option --decode=x"},
+  };
+  for (const row& r : rows) {
+    taken t = take(r.words);
+    EXPECT_EQ(t.result, r.result) << r.words[0];
+    EXPECT_EQ(t.used, r.used) << r.words[0];
+    EXPECT_EQ(t.options.encode, r.encode) << r.words[0];
+    EXPECT_EQ(t.options.decode, r.decode) << r.words[0];
+    EXPECT_EQ(t.refused, r.refused) << r.words[0];
   }
 }

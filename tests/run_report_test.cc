@@ -139,7 +139,8 @@ TEST(RunReport, AQuietRunShowsOnlyItsProblemsOnePlainLineEach) {
       {"a narrower width", {{"wide.ps", solid + "\r\n"}}, {"-w", "30", "wide"}, 1,
        "ruvek: wide.ps: line 1: cannot be cut into records of at most 30 characters\n"},
       {"binary bytes", {{"doc.ps", "abc \x01 def ghi\n"}}, {"doc"}, 0,
-       "ruvek: doc.ps: warning: holds binary bytes; its output will not draw the same\n"},
+       "ruvek: doc.ps: warning: holds binary bytes; its output will not draw the same. "
+       "--encode ascii85 carries it whole\n"},
       {"an output that is its input", {{"stuff.ps", chart}}, {"stuff", "stuff.ps"}, 1,
        "ruvek: stuff.ps: cannot allow infile = outfile\n"},
       {"a directory run with a missing entry",

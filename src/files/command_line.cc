@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "files/dir_file.h"
 #include "files/file_names.h"
@@ -17,6 +18,30 @@
 std::string too_many_names(const std::string& word) {
   return "Too many names: " + word;
 }
+
+namespace {
+
+// The refusals that only the whole command line shows. Returns 0 with
+// line.refused set (and line.asked) when the options do not go together.
+int options_fit(command_line& line) {
+  const run_options& o = line.options;
+  if (o.encode && o.decode)
+    line.refused = "--encode and --decode cannot be given together";
+  else if (o.decode && line.names.size() != 2)
+    line.refused =
+        "--decode takes two names: the encoded file and the output (- for "
+        "standard output)";
+  else if (o.encode && o.record_length < min_encode_width)
+    line.refused = "Record width must be at least " +
+                   std::to_string(min_encode_width) + " with --encode: " +
+                   std::to_string(o.record_length);
+  else
+    return 1;
+  line.asked = asked_error;
+  return 0;
+}
+
+}  // namespace
 
 command_line read_command_line(int argc, char** argv) {
   command_line line;
@@ -48,6 +73,7 @@ command_line read_command_line(int argc, char** argv) {
   line.records_to_stdout =
       (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
   if (line.asked == asked_error) return line;
+  if (!options_fit(line)) return line;
   // A directory file takes three names, any other run two; a pipe is never
   // a directory file.
   const std::size_t most = !n.empty() && n[0] == pipe_name ? 2 : 3;

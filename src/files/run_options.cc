@@ -18,6 +18,13 @@ int record_length_of(const char* text, int& length) {
   return 1;
 }
 
+// The form an --encode word names, else encode_none.
+int encoding_named(const char* word) {
+  if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
+  if (std::strcmp(word, "flate") == 0) return encode_flate;
+  return encode_none;
+}
+
 }  // namespace
 
 namespace {
@@ -67,6 +74,24 @@ int take_option(int argc, char** argv, int& at, run_options& options,
     if (value && record_length_of(value, options.record_length))
       return option_taken;
     refused = "Record width must be a number from 2 to 255: " + given;
+    return option_refused;
+  }
+  if (std::strcmp(word, "--decode") == 0) {
+    options.decode = 1;
+    return option_taken;
+  }
+  if (std::strcmp(word, "--encode") == 0 || std::strncmp(word, "--encode=", 9) == 0) {
+    std::string given = word;
+    const char* value = nullptr;
+    if (word[8] == '=') {
+      value = word + 9;
+    } else if (at < argc) {
+      value = argv[at++];
+      given += std::string(" ") + value;
+    }
+    if (value && (options.encode = encoding_named(value)) != encode_none)
+      return option_taken;
+    refused = "Encoding must be ascii85 or flate: " + given;
     return option_refused;
   }
   refused = "Unknown option " + std::string(word);

@@ -8,10 +8,20 @@ inline constexpr int default_record_length = 79;
 inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
 
+// The forms of --encode: the whole file carried as ASCII85 data, Flate-
+// compressed first or not (encode/ makes them).
+enum : int { encode_none = 0, encode_ascii85 = 1, encode_flate = 2 };
+
+// The narrowest record that holds the longest word of an encoding's
+// loader line (/ASCII85Decode): a narrower width cannot carry one.
+inline constexpr int min_encode_width = 14;
+
 struct run_options {
   int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
   int record_length = default_record_length;  // --width N, -w N, -wN
   int quiet = 0;  // --quiet, -q: no display, each problem one plain line
+  int encode = encode_none;  // --encode ascii85 or --encode flate
+  int decode = 0;  // --decode: IN OUT gives back the bytes an encoding carries
 };
 
 // What one option word asked for.

@@ -18,7 +18,9 @@
 #include "platform/standard_descriptors.h"
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
+#include "run/decode_run.h"
 #include "run/display.h"
+#include "run/encode_run.h"
 #include "run/memory_shortage.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
@@ -109,6 +111,8 @@ int conversion_run(int argc, char** argv) {
     return 1;
   }
 
+  if (asked.options.decode) return decode_run(asked);
+
   file_rec input, output, directory;
   int dir_mode = 0;
   run_names names;
@@ -123,6 +127,8 @@ int conversion_run(int argc, char** argv) {
     return 2;
   }
   if (opened != run_files_open) return 1;
+  if (options.encode)
+    return encode_run(options, input, output, directory, dir_mode, names);
 
   conversion c;
   const int set_up = set_up_conversion(c, options);

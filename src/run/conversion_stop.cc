@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "files/output_file.h"
@@ -58,4 +59,9 @@ int stop_conversion(const conversion_error& error, file_rec& input, file_rec& ou
   if (input.stream) std::fclose(input.stream);
   input.stream = nullptr;
   return 0;
+}
+
+void write_failed(const file_rec& output, int error) {
+  report_write_failure(output, error);
+  std::exit(1);
 }

@@ -25,3 +25,9 @@ void report_break_error(const conversion_error& error);
 // the cause of error (an errno: support/failure_reason.h), or the quiet
 // run's line.
 void report_write_failure(const file_rec& output, int error);
+
+// For the run's code that has no way back to the run's end (the encoding
+// and the decoding): reports the failed write as report_write_failure does
+// and ends the process with status 1; the exit removes the output's new
+// file (files/output_file.h).
+[[noreturn]] void write_failed(const file_rec& output, int error);

@@ -50,9 +50,11 @@ void report_data(const conversion& c, const file_rec& input) {
                                       : "a stream read by byte count";
   report_warning(input.name,
                  std::string("holds ") + what +
-                     "; its output will not draw the same",
+                     "; its output will not draw the same. --encode ascii85 "
+                     "carries it whole",
                  "Warning: " + input.name + " holds " + what +
-                     "; its output will not draw the same.\n");
+                     "; its output will not draw the same. --encode ascii85 "
+                     "carries it whole.\n");
 }
 
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
