@@ -12,6 +12,8 @@
 #include "support/run_report.h"
 #include "support/visible_text.h"
 
+namespace {
+
 void report_break_error(const conversion_error& error) {
   // The line is the one being cut: in_lines lines have ended before it.
   const std::int64_t line = error.in_lines + 1;
@@ -32,6 +34,8 @@ void report_break_error(const conversion_error& error) {
       "\nCheck last line of output file for context.";
   std::fwrite(message.data(), 1, message.size(), console_out());
 }
+
+}  // namespace
 
 void report_write_failure(const file_rec& output, int error) {
   const char* reason = write_failure_reason(error);

@@ -3,23 +3,18 @@
 // output.
 #pragma once
 
-#include <string>
-
 #include "records/conversion_error.h"
 #include "support/file_rec.h"
 
-// Reports error and ends the file: after text that cannot be cut, the
-// offending text and a bare LF end the output, which is then put in place
-// (commit_output), as far as it goes; after a failed write the closing line
-// and the message, and the output's new file is removed, so that an earlier
-// output stays. Closes the input (and the output). Returns 0: the file's
-// conversion failed and the run ends with status 1.
+// Reports error and ends the file. Text that cannot be cut: the message
+// "Unable to break input line number ..." with the offending text in its
+// visible form (a quiet run's line names the input being converted,
+// report_file), then that text and a bare LF end the output, which is put
+// in place (commit_output) as far as it goes. A failed write: the closing
+// line and the message, and the output's new file is removed, so that an
+// earlier output stays. Closes the input (and the output). Returns 0: the
+// file's conversion failed and the run ends with status 1.
 int stop_conversion(const conversion_error& error, file_rec& input, file_rec& output);
-
-// The break error's report alone: "Unable to break input line number ..."
-// with the offending text in its visible form, or the quiet run's line
-// naming the input being converted (report_file).
-void report_break_error(const conversion_error& error);
 
 // The failed write's report alone: the closing line and the message with
 // the cause of error (an errno: support/failure_reason.h), or the quiet
