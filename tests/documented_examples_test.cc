@@ -523,6 +523,10 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
        "Warning: bin.ps holds binary bytes; its output will not draw the same. --encode ascii85 carries it whole."},
       {"ln -s /dev/full help; ruvek '?" "?'", "Error writing to help!  Disk full?",
        "Error writing to help!  Disk full?"},
+      {"ruvek --jobs 0 chart", "Jobs must be a number from 1 to 1024: --jobs 0",
+       "Jobs must be a number from 1 to 1024: --jobs 0"},
+      {"ruvek --each -", "--each takes files by name, not -", "--each takes files by name, not -"},
+      {"ruvek --each chart chart", "NAME is named twice", "chart.ps is named twice"},
       {"ruvek list.dat", "Done", "Done"},
   };
   for (const scenario& s : scenarios) {
