@@ -113,14 +113,14 @@ outcome convert_in_child(const std::vector<source>& files, bool plain,
       start_file(c);
       c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
       if (i == 0 && first_fill_apart) {
-        std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill_fast(c, in);
+        std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill(c, in);
         std::fprintf(counts, "taken %llu ", static_cast<unsigned long long>(taken));
         if (taken == 0 && !std::ferror(in.stream)) {
           status = 4;
           break;
         }
       }
-      int done = plain ? convert_file_plain(c, in, out) : convert_file_fast(c, in, out);
+      int done = plain ? convert_file_plain(c, in, out) : convert_file(c, in, out);
       std::fprintf(counts, "file %zu: %lld %lld %lld\n", i,
                    static_cast<long long>(c.counts.in_lines),
                    static_cast<long long>(c.counts.out_lines),
@@ -673,8 +673,8 @@ outcome convert_to_failing_output(const std::string& input, std::size_t room,
       first_fill_plain(c, in);
       convert_file_plain(c, in, out);
     } else {
-      first_fill_fast(c, in);
-      convert_file_fast(c, in, out);
+      first_fill(c, in);
+      convert_file(c, in, out);
     }
     std::exit(0);
   }
