@@ -61,11 +61,7 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
   char_count += dropped;
   if (k < 0) return false;
   if (c == '\n') return true;
-  if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
-    in.stored_tab = true;
-  f.text[f.end] = stored_form(static_cast<unsigned char>(c), k);
-  f.cls[f.end] = static_cast<unsigned char>(k);
-  ++f.end;
+  f.end += store_stepped(in, f.text + f.end, f.cls + f.end, c, k);
   return false;
 }
 
