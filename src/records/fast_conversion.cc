@@ -29,11 +29,6 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
 
 }  // namespace
 
-int fast_allow_wide_vectors(int allow) {
-  const int records = fast_records_allow_wide(allow);
-  return fast_fill_allow_wide(allow) && records;
-}
-
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
   f.storage.reset(new (std::nothrow) char[fast_layout::total_size]);

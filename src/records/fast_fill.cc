@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "records/byte_vectors.h"
+#include "records/fast_form.h"
 #include "records/fast_layout.h"
 #include "records/fast_window.h"
 
@@ -41,7 +42,6 @@ inline int quiet_class(const ps_scan& s) {
   }
 }
 
-#if !RUVEK_BYTE_VECTORS
 // Whether byte c ends a quiet run in mode: it may change the state or be
 // binary, or it is a tab in a string (stored by the step, which notes it).
 // A CR ends one only where the mode lists it.
@@ -60,9 +60,22 @@ inline bool ends_run(std::uint8_t mode, unsigned char c) {
     default: return c == '\r' || c == '\n' || c == '\f';  // psm_keep, psm_drop
   }
 }
-#endif
 
-#if RUVEK_BYTE_VECTORS
+// One byte at a time: as the vector forms.
+std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
+                            char* d, unsigned char* dc, int cls) {
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (ends_run(mode, c)) return i;
+    if (mode != psm_drop) {
+      d[i] = stored_form(c, cls);
+      dc[i] = static_cast<unsigned char>(cls);
+    }
+  }
+  return n;
+}
+
+#if RUVEK_SSE2_FORM
 using namespace byte_vectors;
 
 // ends_run over a vector: 0xFF in each lane whose byte ends a quiet run.
@@ -131,22 +144,6 @@ RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
   }
 }
 
-#define RUVEK_FILL_INLINE RUVEK_VECTOR_INLINE
-#else
-#define RUVEK_FILL_INLINE inline
-// One byte at a time: as the vector forms.
-std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
-                            char* d, unsigned char* dc, int cls) {
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (ends_run(mode, c)) return i;
-    if (mode != psm_drop) {
-      d[i] = stored_form(c, cls);
-      dc[i] = static_cast<unsigned char>(cls);
-    }
-  }
-  return n;
-}
 #endif
 
 // Reads up to n bytes of the input into d: first the characters given back
@@ -251,10 +248,10 @@ namespace {
 // window(from, n, d, dc, s, in) for up to n whole windows of program text and
 // strings (none: a window that takes nothing).
 template <class Run, class Window>
-RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
-                                          unsigned char* cls, std::size_t& stored,
-                                          int& end_flag, std::int64_t& comment_count,
-                                          ps_scan& s, Run run, Window window) {
+RUVEK_VECTOR_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
+                                            unsigned char* cls, std::size_t& stored,
+                                            int& end_flag, std::int64_t& comment_count,
+                                            ps_scan& s, Run run, Window window) {
   const std::uint64_t maximum = file_buff_size;
   end_flag = 0;
   comment_count = 0;
@@ -315,10 +312,19 @@ RUVEK_FILL_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
   return count;
 }
 
-#if RUVEK_BYTE_VECTORS
-using fill_routine = std::uint64_t (*)(fast_input&, char*, unsigned char*,
-                                       std::size_t&, int&, std::int64_t&, ps_scan&);
+// One byte at a time: the scanner and the quiet runs.
+std::uint64_t fill_bytes(fast_input& in, char* dest, unsigned char* cls,
+                         std::size_t& stored, int& end_flag,
+                         std::int64_t& comment_count, ps_scan& s) {
+  struct nothing_taken {
+    std::size_t used = 0, stored = 0, dropped = 0;
+  };
+  return fill_with(in, dest, cls, stored, end_flag, comment_count, s, quiet_run_bytes,
+                   [](const char*, std::size_t, char*, unsigned char*, ps_scan&,
+                      fast_input&) { return nothing_taken{}; });
+}
 
+#if RUVEK_SSE2_FORM
 // The fill with vectors of V: whole windows taken from their bit sets where
 // they can be, else quiet runs and the scanner.
 template <class V>
@@ -342,10 +348,9 @@ std::uint64_t fill_16(fast_input& in, char* dest, unsigned char* cls,
                       std::int64_t& comment_count, ps_scan& s) {
   return fill_vectors<bytes16>(in, dest, cls, stored, end_flag, comment_count, s);
 }
-// Thirty-two bytes at a time on x86-64 processors with AVX2, chosen when
-// the program runs.
-#if defined(__x86_64__)
-#define RUVEK_WIDE_VECTORS 1
+#endif
+
+#if RUVEK_AVX2_FORM
 __attribute__((target("avx2,bmi,popcnt"))) std::uint64_t fill_32(
     fast_input& in, char* dest, unsigned char* cls, std::size_t& stored,
     int& end_flag, std::int64_t& comment_count, ps_scan& s) {
@@ -353,44 +358,21 @@ __attribute__((target("avx2,bmi,popcnt"))) std::uint64_t fill_32(
 }
 #endif
 
-fill_routine pick_fill(int wide) {
-#if RUVEK_WIDE_VECTORS
-  if (wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("popcnt"))
-    return fill_32;
-#else
-  (void)wide;
-#endif
-  return fill_16;
-}
-fill_routine fill_routine_now = pick_fill(1);
-#endif
-
 }  // namespace
-
-int fast_fill_allow_wide(int allow) {
-#if RUVEK_BYTE_VECTORS
-  fill_routine_now = pick_fill(allow);
-  return fill_routine_now != fill_16;
-#else
-  (void)allow;
-  return 0;
-#endif
-}
 
 std::uint64_t fast_fill(fast_input& in, char* dest, unsigned char* cls,
                         std::size_t& stored, int& end_flag,
                         std::int64_t& comment_count, ps_scan& s) {
-#if RUVEK_BYTE_VECTORS
-  return fill_routine_now(in, dest, cls, stored, end_flag, comment_count, s);
-#else
-  struct nothing_taken {
-    std::size_t used = 0, stored = 0, dropped = 0;
-  };
-  return fill_with(in, dest, cls, stored, end_flag, comment_count, s, quiet_run_bytes,
-                   [](const char*, std::size_t, char*, unsigned char*, ps_scan&,
-                      fast_input&) {
-                     return nothing_taken{};
-                   });
+  switch (fast_form_now()) {
+#if RUVEK_AVX2_FORM
+    case fast_form::avx2:
+      return fill_32(in, dest, cls, stored, end_flag, comment_count, s);
 #endif
+#if RUVEK_SSE2_FORM
+    case fast_form::sse2:
+      return fill_16(in, dest, cls, stored, end_flag, comment_count, s);
+#endif
+    default:
+      return fill_bytes(in, dest, cls, stored, end_flag, comment_count, s);
+  }
 }

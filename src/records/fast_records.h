@@ -51,10 +51,6 @@ void emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
                        file_rec& output, run_counters& counts,
                        int& end_of_text);
 
-// Whether the records may be sought with the widest vectors the processor
-// has; returns whether they now are.
-int fast_records_allow_wide(int allow);
-
 // Hands the records taken so far to the output stream and waits until all
 // is written; a failed write goes to write_failed.
 void write_fast_records(fast_text& t, file_rec& output);
