@@ -16,11 +16,11 @@
 #include <random>
 #include <vector>
 
+#include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "records/fast_form.h"
 #include "records/fast_layout.h"
 #include "run/convert_file.h"
-#include "support/box_text.h"
 #include "support/console_capture.h"
 
 // The form's name in the test's messages.

@@ -32,7 +32,7 @@ struct limitation {
   const char* warning = nullptr;
 };
 
-// Causes, in the words of the README's Known limitations.
+// Causes, in the words of the known limitations in docs/rules.md.
 constexpr const char* binary_data = "binary data";
 constexpr const char* byte_count = "a stream read by its byte count";
 constexpr const char* eps_header =

@@ -183,6 +183,23 @@ int read_dir_entry(file_rec& directory, const std::string& ext,
   }
 }
 
+int note_listed_inputs(file_rec& directory, const std::string& run_in_ext,
+                       listed_inputs& listed) {
+  std::FILE* in = directory.stream;
+  const long start = in ? std::ftell(in) : -1;
+  if (start < 0) return 1;
+  std::string name, base;
+  for (int first = 1; read_dir_entry(directory, run_in_ext, name, base);
+       first = 0) {
+    if (first) name = base + run_in_ext;
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) listed.files.insert({st.st_dev, st.st_ino});
+  }
+  if (std::ferror(in)) return 0;
+  std::clearerr(in);
+  return std::fseek(in, start, SEEK_SET) == 0;
+}
+
 int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
                     int ftype, const std::string& run_in_ext,
                     const std::string& out_ext, std::string& in_base,

@@ -28,6 +28,16 @@ int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
 int read_dir_entry(file_rec& directory, const std::string& ext,
                    std::string& name, std::string& base);
 
+// Reads every entry from the directory stream's position on, notes the
+// files they name as the run would open them (the first with run_in_ext
+// after its base, the others as written), and puts the stream back where it
+// was. Entries that name no existing file are passed over. A stream that
+// cannot be put back (a pipe) is not read, and nothing is noted. Returns 1;
+// 0 after a read error or when the stream could not be put back (the
+// stream's error indicator left as the read left it; no message).
+int note_listed_inputs(file_rec& directory, const std::string& run_in_ext,
+                       listed_inputs& listed);
+
 // Names the first pair: input in_base + run_in_ext (the entry's own
 // extension passed over), output in_base + out_ext, and opens the input.
 // Notes every input the list names in listed first.

@@ -9,22 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "support/file_rec.h"
-
 struct listed_inputs {
   std::set<std::pair<dev_t, ino_t>> files;  // device and inode of each
   std::set<std::pair<dev_t, ino_t>> written;
 };
-
-// Reads every entry from the directory stream's position on, notes the
-// files they name as the run would open them (the first with run_in_ext
-// after its base, the others as written), and puts the stream back where it
-// was. Entries that name no existing file are passed over. A stream that
-// cannot be put back (a pipe) is not read, and nothing is noted. Returns 1;
-// 0 after a read error or when the stream could not be put back (the
-// stream's error indicator left as the read left it; no message).
-int note_listed_inputs(file_rec& directory, const std::string& run_in_ext,
-                       listed_inputs& listed);
 
 // 1 when out_name is an existing file that the list names as an input.
 int is_listed_input(const std::string& out_name, const listed_inputs& listed);

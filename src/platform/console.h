@@ -84,7 +84,8 @@ struct console {
   virtual void release() = 0;
 };
 
-// The console in use: the terminal, or the one set_console put in place.
+// The console in use: the terminal, or the one set_console put in place
+// (kept beside the terminal console, which is the default).
 console& the_console();
 // nullptr puts the terminal back.
 void set_console(console* replacement);

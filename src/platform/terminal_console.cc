@@ -9,12 +9,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/box_text.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
 #include "platform/terminal_codes.h"
 #include "platform/terminal_events.h"
 #include "platform/terminal_mode.h"
-#include "support/box_text.h"
 
 namespace {
 
@@ -422,3 +422,15 @@ void terminal_console::release() {
   give_back_terminal();
   started_ = false;
 }
+
+namespace {
+console* replacement_console = nullptr;
+}
+
+console& the_console() {
+  if (replacement_console) return *replacement_console;
+  static terminal_console terminal;
+  return terminal;
+}
+
+void set_console(console* replacement) { replacement_console = replacement; }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "records/byte_vectors.h"
-#include "records/fast_fill.h"
+#include "records/fast_input.h"
 #include "records/fast_layout.h"
 #include "records/ps_scanner.h"
 

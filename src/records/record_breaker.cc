@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "files/output_file.h"
+#include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "records/ps_scanner.h"
 #include "records/record_cut.h"
-#include "support/box_text.h"
 #include "support/visible_text.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "files/output_file.h"
+#include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
-#include "support/box_text.h"
 #include "support/visible_text.h"
 
 namespace {

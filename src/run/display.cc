@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/box_text.h"
 #include "platform/console_out.h"
-#include "support/box_text.h"
 #include "support/visible_text.h"
 
 namespace {

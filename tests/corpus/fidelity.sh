@@ -3,7 +3,7 @@
 # producers' files: each document, as produced and in CR LF, is converted and
 # drawn by Ghostscript at 50 dpi against the document as produced. Prints one
 # line per document and variant, then the table of producers against results
-# (the README's table). Not part of the tests: the rendering test checks the
+# (the table of docs/fidelity.md). Not part of the tests: the rendering test checks the
 # same for the ruvek it is built with.
 #
 #   fidelity.sh [-j JOBS] RUVEK [OPTION...]   (the options go to ruvek)

@@ -32,6 +32,7 @@ py=/usr/bin/python3
 export PATH="/usr/bin:/bin:$PATH"
 
 has_module() { [ -x "$py" ] && "$py" -c "import $1" 2>/dev/null; }
+groff_has_ms() { command -v groff >/dev/null && echo .LP | groff -ms -Z >/dev/null 2>&1; }
 vim_prints() { command -v vim >/dev/null && vim --version 2>/dev/null | grep -q '+postscript'; }
 
 if [ $install = 1 ]; then
@@ -40,11 +41,15 @@ if [ $install = 1 ]; then
               dot:graphviz convert:imagemagick pnmtops:netpbm pdftops:poppler-utils \
               gs:ghostscript rsvg-convert:librsvg2-bin paps:paps graph:plotutils \
               fig2dev:fig2dev psnup:psutils gzip:gzip; do
-    command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
+    # Debian's own, in /usr/bin: a program of the same name elsewhere on
+    # PATH (a stand-in convert) is not the producer.
+    [ -x "/usr/bin/${pair%%:*}" ] || [ -x "/bin/${pair%%:*}" ] || need+=("${pair#*:}")
   done
   has_module cairo || need+=(python3-cairo)
   has_module matplotlib || need+=(python3-matplotlib)
   vim_prints || need+=(vim)
+  # groff-base alone has no ms macros; the full groff package brings them.
+  groff_has_ms || need+=(groff)
   if [ ${#need[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     # Package lists fetched within the hour (by the CI script) are used as

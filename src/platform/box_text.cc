@@ -1,4 +1,4 @@
-#include "support/box_text.h"
+#include "platform/box_text.h"
 
 #include "platform/console_charset.h"
 
