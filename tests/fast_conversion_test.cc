@@ -569,6 +569,9 @@ TEST_P(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
       "/Length 5 /ASCII85Decode /Lengthy //imm /a/b/c",
       "(\t tab) \t x % c \t\ny", "x\r% c\ny", "x % c\r\ny", "(a\nb\rc\r\n)",
       "%c\f(after) <41> <~a~> >> q", "(\x80\xff) \xe9 x",
+      // Control-D is text: it goes on with a name, a string or a comment.
+      "/ASCII85Decode\x04\nab~>\n", "<< /Length 2 >> stream\x04 x",
+      "(a\x04b) x\x04y %c\x04d\n",
   };
   for (const char* piece : pieces) {
     for (const std::string eol : {"\n", "\r\n"}) {
@@ -578,6 +581,17 @@ TEST_P(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
       for (std::size_t window : {80u, 16u})
         agree(body, std::string("around the edges: ") + piece, 0, window);
     }
+  }
+}
+
+TEST_P(FastConversion, AgreesThatControlDGoesOnWithAName) {
+  // /Length followed by Control-D is another name, so the stream after it
+  // is not one read by byte count; each shift puts the name at another
+  // place in a window of its own.
+  for (std::size_t k = 0; k < 64; ++k) {
+    const std::string name = std::string(k, ' ') + "/Length\x04 2" + std::string(64, ' ');
+    if (!agree(name + "<< >> stream\r\n", "Control-D after /Length, shift " + std::to_string(k)))
+      return;
   }
 }
 

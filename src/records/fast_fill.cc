@@ -7,6 +7,8 @@
 #include "records/fast_form.h"
 #include "records/fast_layout.h"
 #include "records/fast_window.h"
+#include "records/ps_rules.h"
+#include "records/rule_vectors.h"
 
 namespace {
 
@@ -44,21 +46,8 @@ inline int quiet_class(const ps_scan& s) {
 
 // Whether byte c ends a quiet run in mode: it may change the state or be
 // binary, or it is a tab in a string (stored by the step, which notes it).
-// A CR ends one only where the mode lists it.
-inline bool ends_run(std::uint8_t mode, unsigned char c) {
-  const bool ctl = c < 0x20 && c != '\t' && c != '\r';
-  switch (mode) {
-    case psm_code:
-      return ctl || c >= 0x7F || c == '%' || c == '(' || c == '<' || c == '>' ||
-             c == '/' || c == '\n';
-    case psm_string:
-      return ctl || c == 0x7F || c == '(' || c == ')' || c == '\\' || c == '\n' ||
-             c == '\t';
-    case psm_hex: return ctl || c >= 0x7F || c == '>' || c == '\n';
-    case psm_a85: return ctl || c >= 0x7F || c == '~' || c == '\n';
-    case psm_data: return ctl || c >= 0x7F || c == '~' || c == '\r' || c == '\n';
-    default: return c == '\r' || c == '\n' || c == '\f';  // psm_keep, psm_drop
-  }
+constexpr bool ends_run(std::uint8_t mode, unsigned char c) {
+  return ps_rule(mode, c) & psr_stops_run;
 }
 
 // One byte at a time: as the vector forms.
@@ -78,29 +67,22 @@ std::size_t quiet_run_bytes(std::uint8_t mode, const char* s, std::size_t n,
 #if RUVEK_SSE2_FORM
 using namespace byte_vectors;
 
+// The modes with quiet runs, and the recipe of each one's run ends, which
+// must hold the bytes ends_run gives.
+template <std::uint8_t mode>
+constexpr ps_byte_recipe run_end_recipe = ps_run_end_recipe(mode);
+template <std::uint8_t mode>
+constexpr bool run_ends_agree =
+    ps_recipe_agrees(run_end_recipe<mode>, [](unsigned c) { return ends_run(mode, c); });
+static_assert(run_ends_agree<psm_code> && run_ends_agree<psm_string> &&
+              run_ends_agree<psm_hex> && run_ends_agree<psm_a85> &&
+              run_ends_agree<psm_data> && run_ends_agree<psm_keep> &&
+              run_ends_agree<psm_drop>);
+
 // ends_run over a vector: 0xFF in each lane whose byte ends a quiet run.
 template <class V, std::uint8_t mode>
 RUVEK_VECTOR_INLINE V run_ends(const V& v) {
-  const V line_end = lanes_equal(v, '\n');
-  if constexpr (mode == psm_keep || mode == psm_drop) {
-    return line_end | lanes_equal(v, '\r') | lanes_equal(v, '\f');
-  } else {
-    const V ctl = (V)(v < 0x20) & ~lanes_equal(v, '\t') & ~lanes_equal(v, '\r');
-    if constexpr (mode == psm_code)
-      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '%') |
-             lanes_equal(v, '(') | lanes_equal(v, '<') | lanes_equal(v, '>') |
-             lanes_equal(v, '/');
-    else if constexpr (mode == psm_string)  // a tab is stored by the step
-      return ctl | lanes_equal(v, 0x7F) | line_end | lanes_equal(v, '(') |
-             lanes_equal(v, ')') | lanes_equal(v, '\\') | lanes_equal(v, '\t');
-    else if constexpr (mode == psm_hex)
-      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '>');
-    else if constexpr (mode == psm_a85)
-      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~');
-    else  // psm_data
-      return ctl | (V)(v >= 0x7F) | line_end | lanes_equal(v, '~') |
-             lanes_equal(v, '\r');
-  }
+  return rule_vectors::lanes_in<V, run_end_recipe<mode>>(v);
 }
 
 // The length of the quiet run at s[0, n) in mode, with the run stored at d
