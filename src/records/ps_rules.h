@@ -104,8 +104,51 @@ inline constexpr std::string_view ps_length_name = "Length";
 inline constexpr std::string_view ps_stream_token = "stream";
 inline constexpr std::string_view ps_begin_data = "%%BeginData";
 
-// A set of bytes in the shape a vector tests at once: the bytes below
-// 0x20 but some (below_space), every byte from `from` on, and single ones.
+// A set of bytes as two tables of 16 that a vector byte shuffle looks up
+// (AVX2): byte c is in the set when low[c & 15] & high[c >> 4] is not 0.
+// Each row of 16 bytes (one high half) that holds any of the set has a bit
+// of its own, shared by the rows of the same shape; fits is false when
+// more than eight shapes would be needed.
+struct ps_nibble_tables {
+  std::uint8_t low[16] = {};
+  std::uint8_t high[16] = {};
+  bool fits = true;
+};
+
+template <class Has>
+constexpr ps_nibble_tables ps_nibbles_of(Has has) {
+  ps_nibble_tables t;
+  std::uint16_t shapes[8] = {};
+  unsigned n = 0;
+  for (unsigned h = 0; h < 16; ++h) {
+    std::uint16_t row = 0;
+    for (unsigned l = 0; l < 16; ++l)
+      if (has(h * 16 + l)) row = static_cast<std::uint16_t>(row | 1u << l);
+    if (row == 0) continue;
+    unsigned k = 0;
+    while (k < n && shapes[k] != row) ++k;
+    if (k == n) {
+      if (n == 8) {
+        t.fits = false;
+        return t;
+      }
+      shapes[n++] = row;
+    }
+    t.high[h] = static_cast<std::uint8_t>(1u << k);
+  }
+  for (unsigned k = 0; k < n; ++k)
+    for (unsigned l = 0; l < 16; ++l)
+      if (shapes[k] >> l & 1) t.low[l] = static_cast<std::uint8_t>(t.low[l] | 1u << k);
+  return t;
+}
+
+constexpr bool ps_nibbles_have(const ps_nibble_tables& t, unsigned c) {
+  return (t.low[c & 15] & t.high[c >> 4]) != 0;
+}
+
+// A set of bytes in the shapes a vector tests at once: the bytes below
+// 0x20 but some (below_space), every byte from `from` on, and single ones,
+// for compares; and the same set as nibble tables, for a byte shuffle.
 struct ps_byte_recipe {
   bool below_space = false;
   std::uint8_t below_space_but[32] = {};
@@ -113,6 +156,7 @@ struct ps_byte_recipe {
   unsigned from = 256;
   std::uint8_t singles[96] = {};
   std::size_t single_count = 0;
+  ps_nibble_tables nibbles;
 };
 
 // The recipe of the bytes c for which has(c) holds: the bytes below 0x20
@@ -132,6 +176,7 @@ constexpr ps_byte_recipe ps_recipe_of(Has has) {
       r.singles[r.single_count++] = static_cast<std::uint8_t>(c);
     }
   }
+  r.nibbles = ps_nibbles_of(has);
   return r;
 }
 
@@ -146,11 +191,13 @@ constexpr bool ps_recipe_has(const ps_byte_recipe& r, unsigned c) {
   return true;
 }
 
-// Whether the recipe holds exactly the bytes of has.
+// Whether both shapes of the recipe hold exactly the bytes of has.
 template <class Has>
 constexpr bool ps_recipe_agrees(const ps_byte_recipe& r, Has has) {
+  if (!r.nibbles.fits) return false;
   for (unsigned c = 0; c < 256; ++c)
-    if (ps_recipe_has(r, c) != has(c)) return false;
+    if (ps_recipe_has(r, c) != has(c) || ps_nibbles_have(r.nibbles, c) != has(c))
+      return false;
   return true;
 }
 
