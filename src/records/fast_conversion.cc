@@ -1,5 +1,6 @@
 #include "records/fast_conversion.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -16,6 +17,8 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
   fast_text& t = f.text;
   f.in.stream = in;
   std::size_t rest = t.end - t.start;
+  // The rest carried in front of the fill is shorter than a record.
+  assert(rest < max_window && rest <= head_room);
   std::memmove(t.text + head_room - rest, t.text + t.start, rest);
   std::memmove(t.cls + head_room - rest, t.cls + t.start, rest);
   t.added_until = t.added_until > t.start ? t.added_until - t.start + head_room - rest : 0;
@@ -23,6 +26,7 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
   std::size_t stored = 0;
   std::uint64_t taken = fast_fill(f.in, t.text + head_room, t.cls + head_room,
                                   stored, end_flag, comment_count, s);
+  assert(stored < fast_layout::fill_room);
   t.end = head_room + stored;
   return taken;
 }

@@ -1,6 +1,7 @@
 #include "records/fast_fill.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "records/byte_vectors.h"
@@ -290,6 +291,9 @@ RUVEK_VECTOR_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
     }
     pos += store_stepped(in, dest + pos, cls + pos, c, k);
   }
+  // Two bytes at most for each taken, and a comment's line end past the
+  // maximum (fast_layout::fill_room).
+  assert(pos <= 2 * std::size_t{maximum} + 2);
   stored = pos;
   return count;
 }

@@ -2,6 +2,7 @@
 // one-character reader would show, and what the fills stored last.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,5 +62,7 @@ inline std::size_t store_stepped(fast_input& in, char* d, unsigned char* dc,
   d[n] = stored_form(static_cast<unsigned char>(c), k);
   dc[n++] = static_cast<unsigned char>(k);
   in.last_stored = c;
+  // An added CR is followed by its LF.
+  assert(n == 1 || (d[0] == '\r' && d[1] == '\n'));
   return n;
 }

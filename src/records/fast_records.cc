@@ -1,6 +1,7 @@
 #include "records/fast_records.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,8 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
   char_count += dropped;
   if (k < 0) return false;
   if (c == '\n') return true;
+  // The byte after the text goes into the fill's last place (fast_layout.h).
+  assert(f.end < fast_layout::head_room + fast_layout::fill_room);
   f.end += store_stepped(in, f.text + f.end, f.cls + f.end, c, k);
   return false;
 }
@@ -93,6 +96,8 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
     looked_into_input = true;
     return take_lf_after_text(f, in, s, n.char_count);
   });
+  // Within its window, with one more for a string's tab written as \t.
+  assert(r.len <= r.window + 1 && pos <= f.end);
 
   std::size_t keep = r.len;
   cut_choice cut;
@@ -129,6 +134,8 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
       static_cast<unsigned char>((cut.kind == cut_dsc ? psc_dsc : psc_comment) | psc_added);
   const std::size_t prefix_len = std::strlen(prefix);
   const std::size_t pushed = prefix_len + (r.len - keep);
+  // What is pushed back stays in the text, in front of where it left off.
+  assert(pushed <= pos);
   const std::size_t next = pos - pushed;
   std::memcpy(t + next, prefix, prefix_len);
   std::memset(cl + next, prefix_cls, prefix_len);
@@ -268,6 +275,7 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
         }
       }
     }
+    assert(a <= end && (x == end || x - a < f.window));
     if (x + 1 < end && t[x] == '\r' && t[x + 1] == '\n' && a >= f.added_until) {
       n.char_count += static_cast<std::int64_t>(x - a) + 2 - ((cl[x] & psc_added) ? 1 : 0);
       ++n.in_lines;

@@ -2,6 +2,7 @@
 // text and gathered in a large output buffer.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 
 #include "records/buffers.h"
@@ -36,8 +37,11 @@ inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
                                   std::size_t a) {
   std::size_t n = f.end - a;
   if (!in.stored_added || n >= 2 * f.window) return n;
-  for (std::size_t i = a; i < f.end; ++i)
-    n -= (f.cls[i] & psc_added) && f.text[i] == '\r';
+  for (std::size_t i = a; i < f.end; ++i) {
+    const bool added_cr = (f.cls[i] & psc_added) && f.text[i] == '\r';
+    assert(!added_cr || (i + 1 < f.end && f.text[i + 1] == '\n'));
+    n -= added_cr;
+  }
   return n;
 }
 
