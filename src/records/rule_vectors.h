@@ -29,23 +29,28 @@ RUVEK_VECTOR_INLINE V below_space_in(const V& v, std::index_sequence<I...>) {
 }
 
 #if defined(__x86_64__)
-// The recipe's nibble tables looked up for 32 bytes with AVX2 (for the
-// code built for it): 0xFF in each lane whose byte is in the set.
+// The recipe's nibble tables, as objects of their own to load from.
 template <ps_byte_recipe R>
-__attribute__((target("avx2"))) inline byte_vectors::bytes32 nibble_lanes(
-    const byte_vectors::bytes32& v) {
+inline constexpr ps_nibble_tables nibbles_of = R.nibbles;
+
+// The recipe's nibble tables looked up for 32 bytes with AVX2 (for the
+// code built for it): 0xFF in each lane of m whose byte of v is in the
+// set. The vectors go by reference: the callers are not all built for AVX2.
+template <ps_byte_recipe R>
+__attribute__((target("avx2"))) inline void nibble_lanes(const byte_vectors::bytes32& v,
+                                                         byte_vectors::bytes32& m) {
   const __m256i x = (__m256i)v;
   const __m256i low_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(R.nibbles.low)));
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles_of<R>.low)));
   const __m256i high_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(R.nibbles.high)));
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles_of<R>.high)));
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i low = _mm256_and_si256(x, nibble);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
   const __m256i sets = _mm256_and_si256(_mm256_shuffle_epi8(low_table, low),
                                         _mm256_shuffle_epi8(high_table, high));
   const __m256i outside = _mm256_cmpeq_epi8(sets, _mm256_setzero_si256());
-  return (byte_vectors::bytes32)_mm256_xor_si256(outside, _mm256_set1_epi8(-1));
+  m = (byte_vectors::bytes32)_mm256_xor_si256(outside, _mm256_set1_epi8(-1));
 }
 #endif
 
@@ -54,7 +59,11 @@ __attribute__((target("avx2"))) inline byte_vectors::bytes32 nibble_lanes(
 template <class V, ps_byte_recipe R>
 RUVEK_VECTOR_INLINE V lanes_in(const V& v) {
 #if defined(__x86_64__)
-  if constexpr (sizeof(V) == 32) return nibble_lanes<R>(v);
+  if constexpr (sizeof(V) == 32) {
+    V m;
+    nibble_lanes<R>(v, m);
+    return m;
+  }
 #endif
   V m = singles_in<V, R>(v, std::make_index_sequence<R.single_count>{});
   if constexpr (R.from < 256) m |= (V)(v >= static_cast<unsigned char>(R.from));
