@@ -18,21 +18,22 @@ namespace rule_vectors {
 
 using byte_vectors::lanes_equal;
 
+// The recipe as an object of its own, read below: clang 14 misreads the
+// arrays of a template parameter object (and crashes taking their address).
+template <ps_byte_recipe R>
+inline constexpr ps_byte_recipe recipe_object = R;
+
 template <class V, ps_byte_recipe R, std::size_t... I>
 RUVEK_VECTOR_INLINE V singles_in(const V& v, std::index_sequence<I...>) {
-  return (V{} | ... | lanes_equal(v, R.singles[I]));
+  return (V{} | ... | lanes_equal(v, recipe_object<R>.singles[I]));
 }
 
 template <class V, ps_byte_recipe R, std::size_t... I>
 RUVEK_VECTOR_INLINE V below_space_in(const V& v, std::index_sequence<I...>) {
-  return ((V)(v < 0x20) & ... & ~lanes_equal(v, R.below_space_but[I]));
+  return ((V)(v < 0x20) & ... & ~lanes_equal(v, recipe_object<R>.below_space_but[I]));
 }
 
 #if defined(__x86_64__)
-// The recipe's nibble tables, as objects of their own to load from.
-template <ps_byte_recipe R>
-inline constexpr ps_nibble_tables nibbles_of = R.nibbles;
-
 // The recipe's nibble tables looked up for 32 bytes with AVX2 (for the
 // code built for it): 0xFF in each lane of m whose byte of v is in the
 // set. The vectors go by reference: the callers are not all built for AVX2.
@@ -41,9 +42,9 @@ __attribute__((target("avx2"))) inline void nibble_lanes(const byte_vectors::byt
                                                          byte_vectors::bytes32& m) {
   const __m256i x = (__m256i)v;
   const __m256i low_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles_of<R>.low)));
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(recipe_object<R>.nibbles.low)));
   const __m256i high_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles_of<R>.high)));
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(recipe_object<R>.nibbles.high)));
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i low = _mm256_and_si256(x, nibble);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
