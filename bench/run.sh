@@ -3,8 +3,10 @@
 # PostScript print job of about 100 MB, with CR LF line ends and again with
 # LF ones, read from the file and through a pipe (`cat corpus | ruvek - -`);
 # times a directory run over 64 files against the same files converted by
-# `find | xargs -P"$(nproc)"`; and reports ruvek's peak resident memory for
-# a 1 MB and a 1 GB input. Not part of the tests.
+# `find | xargs -P"$(nproc)"`; times `--encode ascii85` against the `dd`
+# copy and `--encode flate` against `gzip -6 -c` on the same corpus, side by
+# side in each round; and reports ruvek's peak resident memory for a 1 MB
+# and a 1 GB input, converted and encoded. Not part of the tests.
 #
 #   bench/run.sh            (RUVEK_BENCH_DIR=dir to keep the files elsewhere)
 #   RUVEK_BENCH_BASELINE=9475fef bench/run.sh
@@ -19,7 +21,7 @@ build="$root/build-bench"
 if [ -n "${RUVEK_BENCH_DIR:-}" ]; then
   work=$RUVEK_BENCH_DIR
   mkdir -p "$work"
-  cleanup() { rm -rf "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/pipe.out "$work"/times_*.csv "$work"/tree; }
+  cleanup() { rm -rf "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/enc.out "$work"/gzip.out "$work"/pipe.out "$work"/times_*.csv "$work"/tree; }
 else
   work=$(mktemp -d)
   cleanup() { rm -rf "$work"; }
@@ -158,6 +160,40 @@ r_dd_pipe=$(ratio_median pipe dd)
 r_fold_pipe_lf=$(ratio_median pipe_lf fold_lf)
 r_dd_pipe_lf=$(ratio_median pipe_lf dd_lf)
 
+# The encodings, each round timing them beside the commands they are
+# measured against: ascii85 against the copy, flate against gzip (whose
+# output it is also measured against in size).
+enc_status=0
+"$ruvek" --encode ascii85 corpus.ps enc.out > /dev/null || enc_status=$?
+"$ruvek" --encode flate corpus.ps enc.out > /dev/null || enc_status=$?
+size_flate=$(stat -c %s enc.out)
+gzip -6 -c corpus.ps > gzip.out
+size_gzip=$(stat -c %s gzip.out)
+enc_rounds=5
+for round in $(seq 0 "$enc_rounds"); do
+  hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_enc_$round.csv" \
+    -n ascii85 "'$ruvek' --encode ascii85 corpus.ps enc.out > /dev/null" \
+    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" \
+    -n flate "'$ruvek' --encode flate corpus.ps enc.out > /dev/null" \
+    -n gzip "gzip -6 -c corpus.ps > gzip.out" >/dev/null 2>&1
+done
+enc_ratio_median() {
+  for round in $(seq "$enc_rounds"); do
+    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "times_enc_$round.csv"
+  done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+enc_median() {
+  for round in $(seq "$enc_rounds"); do
+    awk -F, -v n="$1" '$1 == n { print $4 }' "times_enc_$round.csv"
+  done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+t_ascii85=$(enc_median ascii85)
+t_enc_dd=$(enc_median dd)
+t_flate=$(enc_median flate)
+t_gzip=$(enc_median gzip)
+r_ascii85=$(enc_ratio_median ascii85 dd)
+r_flate=$(enc_ratio_median flate gzip)
+
 # A folder of 64 files of 1.5 MB (LF line ends, as written here), converted
 # by one directory run and by one ruvek a file on every core. Names in a
 # directory list hold no `/`, so both run inside the folder.
@@ -187,13 +223,20 @@ fi
 peak_kib() {
   /usr/bin/time -v "${2:-$ruvek}" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
+peak_encode_kib() {
+  /usr/bin/time -v "$ruvek" --encode "$1" "$2" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
 "$build/make_corpus" 1000000 mem_small.ps
 rss_small=$(peak_kib mem_small.ps)
 [ -n "$base" ] && base_rss_small=$(peak_kib mem_small.ps "$base")
+rss_a85_small=$(peak_encode_kib ascii85 mem_small.ps)
+rss_flate_small=$(peak_encode_kib flate mem_small.ps)
 rm -f mem_small.ps mem_small.out
 "$build/make_corpus" 1000000000 mem_large.ps
 rss_large=$(peak_kib mem_large.ps)
 [ -n "$base" ] && base_rss_large=$(peak_kib mem_large.ps "$base")
+rss_a85_large=$(peak_encode_kib ascii85 mem_large.ps)
+rss_flate_large=$(peak_encode_kib flate mem_large.ps)
 rm -f mem_large.ps mem_large.out
 
 awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
@@ -201,6 +244,9 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     -v sl="$size_lf" -v st="$crlf_status" -v stl="$lf_status" -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
     -v p="$t_pipe" -v pl="$t_pipe_lf" -v rfp="$r_fold_pipe" -v rdp="$r_dd_pipe" -v rfpl="$r_fold_pipe_lf" -v rdpl="$r_dd_pipe_lf" -v stp="$pipe_status" \
     -v td="$t_dir" -v tx="$t_xargs" -v stt="$tree_status" \
+    -v ta="$t_ascii85" -v ted="$t_enc_dd" -v tf="$t_flate" -v tg="$t_gzip" -v ra="$r_ascii85" -v rfz="$r_flate" \
+    -v zf="$size_flate" -v zg="$size_gzip" -v ste="$enc_status" -v erounds="$enc_rounds" \
+    -v mas="$rss_a85_small" -v mal="$rss_a85_large" -v mfs="$rss_flate_small" -v mfl="$rss_flate_large" \
     -v loadavg="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
   printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, loadavg, rounds
@@ -224,6 +270,19 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     printf "ruvek ended with status %d on the CR LF corpus, %d on the LF one: its times do not count\n", st, stl
     verdict = "MISSED"
   }
+  printf "\n| encoding (medians of %d rounds) | s      | against        | s      | ratio |\n", erounds
+  printf "|---------------------------------|--------|----------------|--------|-------|\n"
+  printf "| --encode ascii85 corpus.ps      | %6.3f | dd bs=64k      | %6.3f | %5.2f |\n", ta, ted, ra
+  printf "| --encode flate corpus.ps        | %6.3f | gzip -6 -c     | %6.3f | %5.2f |\n", tf, tg, rfz
+  printf "ascii85/dd = %.2f (target at most 2.5); flate/gzip = %.2f (target at most 1.2)\n", ra, rfz
+  printf "flate output %d bytes, gzip -6 %d bytes: %.3f times (target at most 1.3)\n", zf, zg, zf / zg
+  if (ste != 0) {
+    printf "an encoding ended with status %d: its times do not count\n", ste
+    verdict = "MISSED"
+  }
+  if (ra > 2.5 || rfz > 1.2 || zf / zg > 1.3) verdict = "MISSED"
+  printf "peak RSS of --encode ascii85: %d KiB for 1 MB, %d KiB for 1 GB; flate: %d and %d (target within 1024)\n", mas, mal, mfs, mfl
+  if (mal - mas > 1024 || mas - mal > 1024 || mfl - mfs > 1024 || mfs - mfl > 1024) verdict = "MISSED"
   printf "peak RSS: %d KiB for 1 MB, %d KiB for 1 GB (target under 8192, within 1024)\n", ms, ml
   if (rf > 0.30 || rd > 2 || rfl > 0.30 || rdl > 2 ||
       rfp > 0.30 || rdp > 2 || rfpl > 0.30 || rdpl > 2 ||

@@ -37,8 +37,8 @@ void check_split(const std::string& name) {
     require(ext.empty(), "an extension without a dot in the last component");
   } else {
     require(!ext.empty() && ext[0] == '.', "an extension that is not from a dot");
-    require(last_component(base).find('.') == std::string::npos,
-            "the split is not at the first dot of the last component");
+    require(ext.find('.', 1) == std::string::npos,
+            "the split is not at the last dot of the last component");
   }
   const bool extension = !name.empty() && name[0] == '.' &&
                          name.find('/') == std::string::npos;

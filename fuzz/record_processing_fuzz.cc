@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (got.exited) {
     const std::string tail =
         "\a\n\nError!\nUnable to break input line number " +
-        std::to_string(want.break_line) +
+        std::to_string(want.break_line + 1) +  // counted from 1
         " into pieces less than " + std::to_string(window) +
         " bytes!\nOffending piece of text is\n" +
         visible_text(want.offending) + "\nCheck last line of output file for context.";

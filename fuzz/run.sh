@@ -13,7 +13,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DRUVEK_FUZZ=ON \
 cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
 
 status=0
-for target in record_processing dir_file name_rules line_routines; do
+for target in record_processing dir_file name_rules line_routines encoder; do
   corpus="$build/fuzz/corpus/$target"
   found="$build/fuzz/found/$target"
   mkdir -p "$corpus" "$found"

@@ -62,6 +62,18 @@ TEST(CommandLine, WhatWasAsked) {
       {{"-", "out"}, asked_convert, {"-", "out"}, 0, 79, 0},
       {{"./-"}, asked_convert, {"./-"}, 0, 79, 0},
       {{"--width", "1", "-"}, asked_error, {"-"}, 0, 79, 1},
+      // Short forms of the options, and "-x" words that stay names.
+      {{"-k", "-w", "60", "stuff"}, asked_convert, {"stuff"}, 1, 60, 0},
+      {{"-w40", "-q", "stuff"}, asked_convert, {"stuff"}, 0, 40, 0},
+      {{"-wide", "-kq"}, asked_convert, {"-wide", "-kq"}, 0, 79, 0},
+      // Three names are the most a run takes (a directory file's), two
+      // after "-"; the first word past them is refused.
+      {{"a", "b", "c"}, asked_convert, {"a", "b", "c"}, 0, 79, 0},
+      {{"a", "b", "c", "d", "e"}, asked_error, {"a", "b", "c", "d", "e"}, 0, 79, 0},
+      {{"-", "b", "c"}, asked_error, {"-", "b", "c"}, 0, 79, 0},
+      {{"a", "--", "b", "c", "-k"}, asked_error, {"a", "b", "c", "-k"}, 0, 79, 0},
+      // A help request is answered however many names there are.
+      {{"a", "b", "c", "d", "--help"}, asked_help, {"a", "b", "c", "d"}, 0, 79, 0},
   };
   for (const row& r : rows) {
     std::string what;
@@ -77,6 +89,9 @@ TEST(CommandLine, WhatWasAsked) {
   }
   EXPECT_EQ(read_words({"x", "--width", "abc"}).refused,
             "Record width must be a number from 2 to 255: --width abc");
+  EXPECT_EQ(read_words({"a", "b", "c", "d", "e"}).refused, "Too many names: d");
+  EXPECT_EQ(read_words({"-", "b", "c"}).refused, "Too many names: c");
+  EXPECT_EQ(read_words({"-q", "a", "b", "c", "-d"}).options.quiet, 1);
 }
 
 TEST(CommandLine, SingleFileNames) {
@@ -89,8 +104,15 @@ TEST(CommandLine, SingleFileNames) {
       {{"stuff.eps"}, "stuff", ".eps", "stuff", ".out"},
       {{"stuff", ".foo"}, "stuff", ".ps", "stuff", ".foo"},
       {{"stuff", "out"}, "stuff", ".ps", "out", ".out"},
-      {{"stuff", "out.x", "extra"}, "stuff", ".ps", "out", ".x"},
-      {{"x.y.z"}, "x", ".y.z", "x", ".out"},
+      {{"stuff", "out.x"}, "stuff", ".ps", "out", ".x"},
+      // The extension is what follows the last dot.
+      {{"x.y.z"}, "x.y", ".z", "x.y", ".out"},
+      {{"my.chart.ps"}, "my.chart", ".ps", "my.chart", ".out"},
+      {{"stuff", "out.x.y"}, "stuff", ".ps", "out.x", ".y"},
+      // A name with no extension is read as written when its .ps form is
+      // missing, and only then.
+      {{"README-ps"}, "README-ps", "", "README-ps", ".out"},
+      {{"both"}, "both", ".ps", "both", ".out"},
       {{"Stuff.PS", "OUT.Q"}, "Stuff", ".PS", "OUT", ".Q"},
       {{"?", "x"}, "?", ".ps", "x", ".out"},
       // Names in other directories split at their last component.
@@ -105,7 +127,8 @@ TEST(CommandLine, SingleFileNames) {
   mkdir("sub", 0777);
   mkdir("v1.2", 0777);
   for (const char* name :
-       {"stuff.ps", "stuff.eps", "x.y.z", "Stuff.PS", "?.ps", "v1.2/chart.ps"})
+       {"stuff.ps", "stuff.eps", "x.y.z", "Stuff.PS", "?.ps", "v1.2/chart.ps",
+        "my.chart.ps", "README-ps", "both.ps", "both"})
     write_file(name, plain);
   for (const row& r : rows) {
     const std::string what = r.args[0] + (r.args.size() > 1 ? " " + r.args[1] : "");
@@ -172,17 +195,22 @@ TEST(CommandLine, FailuresToOpenOrRead) {
     bool input_open;
   };
   const row rows[] = {
-      {{"missing"}, "\a\n* * * openfile: Unable to open missing.ps * * * \n\n",
+      {{"missing"}, "\a\n* * * openfile: Unable to open missing.ps: No such file or directory * * * \n\n",
        false},
-      {{"adir", "x"}, "\a\n* * * openfile: Unable to open adir.ps * * * \n\n",
+      {{"adir", "x"}, "\a\n* * * openfile: Unable to open adir.ps: Is a directory * * * \n\n",
        false},
       {{"empty"}, "\a\nInput file empty.ps is empty!\n\n", false},
       {{"blank.ps", "x"}, "\a\nInput file blank.ps is empty!\n\n", false},
       {{"stuff", "nodir/out"},
-       "\a\n* * * openfile: Unable to open nodir/out.out * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open nodir/out.out: No such file or directory * * * \n\n", true},
+      // A folder is not read as written: its .ps name is the one missing.
+      {{"folder"},
+       "\a\n* * * openfile: Unable to open folder.ps: No such file or directory * * * \n\n",
+       false},
   };
   scratch_dir dir;
   mkdir("adir.ps", 0777);
+  mkdir("folder", 0777);
   write_file("empty.ps", "");
   write_file("blank.ps", " \r\n\t\r\n");
   write_file("stuff.ps", plain);
@@ -198,6 +226,28 @@ TEST(CommandLine, FailuresToOpenOrRead) {
   }
 }
 
+TEST(CommandLine, AThirdNameIsTakenOnlyByADirectoryFile) {
+  scratch_dir dir;
+  write_file("stuff.ps", plain);
+  write_file("list.dat", "DIRECTORY\r\nstuff\r\n");
+  const std::vector<std::string> names = dir.names();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"stuff", "out", "extra"},
+        std::vector<std::string>{"stuff", ".eps", ".foo"}}) {
+    parsed_run run = parse_run(args);
+    EXPECT_EQ(run.result, run_files_too_many) << args[1];
+    EXPECT_EQ(run.console, "") << args[1];  // the run reports it
+    EXPECT_EQ(run.input.stream, nullptr) << args[1];
+    EXPECT_EQ(run.output.stream, nullptr) << args[1];
+    EXPECT_EQ(dir.names(), names) << args[1];
+    close_run(run);
+  }
+  parsed_run run = parse_run({"list.dat", ".ps", ".foo"});
+  EXPECT_EQ(run.result, run_files_open) << run.console;
+  EXPECT_EQ(run.output.name, "stuff.foo");
+  close_run(run);
+}
+
 TEST(CommandLine, DirectoryRunExtensions) {
   struct row {
     std::vector<std::string> args;
@@ -211,8 +261,7 @@ TEST(CommandLine, DirectoryRunExtensions) {
       {{"list.dat", ".foo", "x"}, "chart.ps", "chart.foo", ".ps", ".foo"},
       {{"list.dat", "x", ".eps"}, "chart.ps", "chart.out", ".ps", ".out"},
       {{"list.dat", "./x"}, "chart.ps", "chart.out", ".ps", ".out"},
-      {{"list.dat", ".EPS", ".FOO", ".bar"}, "chart.EPS", "chart.FOO", ".EPS",
-       ".FOO"},
+      {{"list.dat", ".EPS", ".FOO"}, "chart.EPS", "chart.FOO", ".EPS", ".FOO"},
       // The first file is named with the default extension either way.
       {{"list", ".foo"}, "chart.ps", "chart.foo", ".ps", ".foo"},
   };
@@ -272,5 +321,45 @@ TEST(CommandLine, DirectoryRunFirstOutputOverItsInputOrTheListIsRefused) {
     EXPECT_EQ(read_file("chart.ps"), plain);
     EXPECT_EQ(read_file("self.dat"), "directory\r\nself\r\n");
     close_run(run);
+  }
+}
+
+TEST(CommandLine, EncodeAndDecodeGoWithTheRightNamesAndWidths) {
+  struct row {
+    std::vector<std::string> words;
+    int asked;
+    std::string refused;
+    int to_stdout;
+  };
+  const std::string two_names =
+      "--decode takes two names: the encoded file and the output (- for standard output)";
+  const row rows[] = {
+      {{"--encode", "flate", "in", "out"}, asked_convert, "", 0},
+      {{"in", "--encode=ascii85", "-"}, asked_convert, "", 1},
+      {{"--encode", "ascii85", "--width", "14", "in"}, asked_convert, "", 0},
+      {{"--encode", "ascii85", "--width", "13", "in"}, asked_error,
+       "Record width must be at least 14 with --encode: 13", 0},
+      {{"--width=2", "--encode", "flate", "-"}, asked_error,
+       "Record width must be at least 14 with --encode: 2", 1},
+      {{"--encode", "zip", "in"}, asked_error, "Encoding must be ascii85 or flate: --encode zip", 0},
+      {{"--decode", "in", "out"}, asked_convert, "", 0},
+      {{"--decode", "in", "-"}, asked_convert, "", 1},
+      {{"--decode", "-", "-"}, asked_convert, "", 1},
+      {{"--decode", "in"}, asked_error, two_names, 0},
+      {{"--decode"}, asked_error, two_names, 0},
+      {{"--decode", "a", "b", "c"}, asked_error, two_names, 0},
+      {{"--decode", "--encode", "ascii85", "a", "b"}, asked_error,
+       "--encode and --decode cannot be given together", 0},
+      {{"--decode", "--help"}, asked_help, "", 0},
+  };
+  for (const row& r : rows) {
+    std::string what;
+    for (const std::string& w : r.words) what += w + " ";
+    console_capture console;
+    const command_line line = read_words(r.words);
+    EXPECT_EQ(console.text(), "") << what;
+    EXPECT_EQ(line.asked, r.asked) << what;
+    EXPECT_EQ(line.refused, r.refused) << what;
+    EXPECT_EQ(line.records_to_stdout, r.to_stdout) << what;
   }
 }

@@ -70,8 +70,10 @@ const std::string later_notice =
 const std::string later_wipe = "\r" + std::string(59, ' ') + "\r";
 const std::string done = "\a\n\nDone\n";
 
-std::string unable(const std::string& name) {
-  return "\a\n* * * openfile: Unable to open " + name + " * * * \n\n";
+const char no_such[] = "No such file or directory";
+
+std::string unable(const std::string& name, const std::string& why) {
+  return "\a\n* * * openfile: Unable to open " + name + ": " + why + " * * * \n\n";
 }
 const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
 
@@ -139,8 +141,11 @@ TEST(ConversionRun, OutputNamesFromTheCommandLine) {
       {{"stuff.eps"}, "stuff.eps", "stuff.out"},
       {{"stuff", ".foo"}, "stuff.ps", "stuff.foo"},
       {{"stuff", "out"}, "stuff.ps", "out.out"},
-      {{"stuff", "out.x", "extra"}, "stuff.ps", "out.x"},
-      {{"x.y.z"}, "x.y.z", "x.out"},
+      {{"stuff", "out.x"}, "stuff.ps", "out.x"},
+      {{"stuff", "out.x.y"}, "stuff.ps", "out.x.y"},
+      {{"x.y.z"}, "x.y.z", "x.y.out"},
+      {{"my.chart.ps"}, "my.chart.ps", "my.chart.out"},
+      {{"README-ps"}, "README-ps", "README-ps.out"},
       {{"?", "x"}, "?.ps", "x.out"},
       {{"Mixed.PS", "Other"}, "Mixed.PS", "Other.out"},
       {{"./stuff.ps"}, "./stuff.ps", "./stuff.out"},
@@ -162,6 +167,38 @@ TEST(ConversionRun, OutputNamesFromTheCommandLine) {
     EXPECT_NE(got.console.find("Output file:  " + r.output), std::string::npos)
         << r.output;
   }
+}
+
+TEST(ConversionRun, MoreNamesThanTheRunTakesAreAUsageError) {
+  struct row {
+    std::vector<std::string> args;
+    std::string console;  // after the title box, when there is one
+    bool title;           // three names: refused once the input is known
+  };
+  const row rows[] = {
+      {{"a.ps", "b.ps", "c.ps"}, "\a\nToo many names: c.ps\n", true},
+      {{"a", "x", "y", "z", "w"}, "\a\nToo many names: z\n", false},
+      {{"list.dat", ".ps", ".out", "more"}, "\a\nToo many names: more\n", false},
+      {{"-", "x", "y"}, "\a\nToo many names: y\n", false},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "a.ps", "a b c d e f\r\n");
+    write_file(dir / "b.ps", "b b c d e f\r\n");
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\n");
+    run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, 2) << r.console;
+    EXPECT_EQ(got.console, (r.title ? screen{}.title() : "") + r.console + usage_text);
+    // Nothing was written.
+    EXPECT_EQ(read_file(dir / "b.ps"), "b b c d e f\r\n");
+    for (const char* name : {"a.out", "x.out", "c.ps"}) EXPECT_FALSE(exists(dir / name)) << name;
+  }
+  // A directory file takes the third name.
+  temp_dir dir;
+  write_file(dir / "a.eps", "a b c d e f\r\n");
+  write_file(dir / "list.dat", "DIRECTORY\r\na\r\n");
+  EXPECT_EQ(run_ruvek(dir.path, {"list.dat", ".eps", ".x"}).status, 0);
+  EXPECT_EQ(read_file(dir / "a.x"), "a b c d e f\r\n\r\n");
 }
 
 TEST(ConversionRun, AnOutputThatIsTheInputIsRefused) {
@@ -196,11 +233,11 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   // No such input.
   run_result r = run_ruvek(dir.path, {"nothere"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + unable("nothere.ps"));
+  EXPECT_EQ(r.console, s.title() + unable("nothere.ps", no_such));
   // A directory is no input.
   std::filesystem::create_directories(dir / "sub.ps");
   r = run_ruvek(dir.path, {"sub"});
-  EXPECT_EQ(r.console, s.title() + unable("sub.ps"));
+  EXPECT_EQ(r.console, s.title() + unable("sub.ps", "Is a directory"));
   EXPECT_EQ(r.status, 1);
   // An empty input, and one too short to tell what it is.
   write_file(dir / "tiny.ps", "  a b\r\n");
@@ -220,7 +257,7 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   write_file(dir / "in.ps", "some text\r\n");
   r = run_ruvek(dir.path, {"in", "missing/out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + unable("missing/out.out"));
+  EXPECT_EQ(r.console, s.title() + unable("missing/out.out", no_such));
 }
 
 TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
@@ -241,7 +278,7 @@ TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir / "wide.out"), "ok\r\n" + solid.substr(0, w.window) + "\n");
     const std::string tail =
-        "\a\n\nError!\nUnable to break input line number 1 into pieces less than " +
+        "\a\n\nError!\nUnable to break input line number 2 into pieces less than " +
         std::to_string(w.window) + " bytes!\nOffending piece of text is\n" +
         solid.substr(0, w.window) + "\nCheck last line of output file for context.";
     ASSERT_GE(r.console.size(), tail.size());
@@ -448,7 +485,21 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     write_file(dir / "c.ps", "c\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps") + done), std::string::npos);
+    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps", no_such) + done), std::string::npos);
+    EXPECT_FALSE(exists(dir / "c.out"));
+  }
+  {
+    // So does a listed output that cannot be opened (a folder by its name).
+    temp_dir dir;
+    write_file(dir / "list.dat", "DIRECTORY\r\na\r\nb\r\nc\r\n");
+    for (const char* name : {"a.ps", "b.ps", "c.ps"}) write_file(dir / name, "x\r\n");
+    std::filesystem::create_directories(dir / "b.out");
+    run_result r = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.console.find(s.closing() + unable("b.out", "Is a directory") + done), std::string::npos)
+        << r.console;
+    EXPECT_EQ(read_file(dir / "a.out"), "x\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "b.out"));
     EXPECT_FALSE(exists(dir / "c.out"));
   }
   {
@@ -720,7 +771,8 @@ TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
     const std::string line =
         r.what.empty() ? ""
                        : "Warning: in.ps holds " + r.what +
-                             "; its output will not draw the same.\n";
+                             "; its output will not draw the same. --encode ascii85 carries "
+                             "it whole.\n";
     EXPECT_TRUE(got.console.size() > s.closing().size() + line.size() &&
                 got.console.substr(got.console.size() - s.closing().size() - line.size()) ==
                     s.closing() + line)

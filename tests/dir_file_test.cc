@@ -198,18 +198,18 @@ TEST(DirFile, ListRuns) {
        " Directory of  C:\\CHARTS\r\n\r\n.            <DIR>      3-04-91\r\n"
        "..           <DIR>      3-04-91\r\nCHART    PS      1234   3-04-91\r\n",
        {}, {".ps", "chart.ps"}, {{".ps", ".out"}},
-       "\a\n* * * openfile: Unable to open .. * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open ..: Is a directory * * * \n\n", true},
       {"list.dat", "DIRECTORY\r\nalpha\r\nmissing\r\nbeta\r\n", {},
        {"alpha.ps", "beta.ps"}, {{"alpha.ps", "alpha.out"}},
-       "\a\n* * * openfile: Unable to open missing.ps * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open missing.ps: No such file or directory * * * \n\n", true},
       {"list.dat", "DIRECTORY\r\nalpha\r\nadir\r\nbeta\r\n", {},
        {"alpha.ps", "adir.ps", "beta.ps"}, {{"alpha.ps", "alpha.out"}},
-       "\a\n* * * openfile: Unable to open adir.out * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open adir.out: Is a directory * * * \n\n", true},
       {"list.dat", "DIRECTORY\r\n\r\n  \r\n", {}, {}, {}, not_entry, false},
       {"list.dat", "DIRECTORY\r\n Volume x\r\n  12 File(s)\r\n", {}, {}, {},
        not_entry, false},
       {"list.dat", "DIRECTORY\r\nmissing\r\nalpha\r\n", {}, {"alpha.ps"}, {},
-       "\a\n* * * openfile: Unable to open missing.ps * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open missing.ps: No such file or directory * * * \n\n", true},
       // A later output over its own input or over the list is refused and
       // ends the run there.
       {"list.dat", "DIRECTORY\r\nchart\r\nflow\r\nlast\r\n", {".PS", ".ps"},

@@ -77,7 +77,8 @@ std::vector<documented_command> readme_commands(const std::string& text) {
 // The text of a line of roff source, for the escapes the page uses.
 std::string unescape_roff(const std::string& line) {
   static const std::vector<std::pair<std::string, std::string>> escapes = {
-      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\e", "\\"}, {"\\&", ""}};
+      {"\\-", "-"}, {"\\(aq", "'"}, {"\\(ga", "`"}, {"\\(dq", "\""}, {"\\e", "\\"},
+      {"\\&", ""}};
   std::string out;
   for (std::size_t i = 0; i < line.size();) {
     bool replaced = false;
@@ -171,7 +172,7 @@ const std::map<std::string, expectation>& expectations() {
       {"cat list.dat", {0, {}}},
       {"ruvek list.dat", {0, {{"chart.out", 79, true}, {"flow.out", 79, true}}}},
       // The pitfall the text warns of: the second name is the output.
-      {"ruvek *.ps", {0, {}, nullptr, {{"flow.ps", 79, true}}}},
+      {"ruvek *.ps", {2, {}}},  // three .ps files: too many names
       {"ruvek list.dat .foo", {0, {{"chart.foo", 79, true}, {"flow.foo", 79, true}}}},
       {"ruvek list.dat .eps .foo", {0, {{"chart.foo", 79, true}, {"flow.foo", 79, true}}}},
       {"ruvek examples/chart.ps chart", {0, {{"chart.out", 79, true}}}},
@@ -188,7 +189,11 @@ const std::map<std::string, expectation>& expectations() {
        {0, {{"charts/q1.out", 79, true}, {"charts/1991/q2.out", 79, true}}}},
       {"ruvek --version", {0, {}}},
       {"ruvek --help", {0, {}}},
-      {"ruvek '?" "?'", {1, {{"help", 0}}}},
+      {"ruvek '?" "?'", {0, {{"help", 0}}}},
+      {"ruvek --encode ascii85 examples/chart.ps - 2>/dev/null | head -n 10", {0, {}}},
+      {"ruvek --encode flate chart chart.enc > /dev/null && ruvek --decode chart.enc back.ps "
+       "> /dev/null && cmp back.ps chart.ps && echo same",
+       {0, {{"chart.enc", 79}, {"back.ps", 0}}}},
   };
   return table;
 }
@@ -389,7 +394,6 @@ TEST(DocumentedExamples, UseTableRowsReadAndWriteWhatTheySay) {
     const bool from_stdin = cells[1].find("standard input") != std::string::npos;
     const bool to_stdout = cells[2].find("standard output") != std::string::npos;
     const bool help_viewer = command == "ruvek '?'";
-    const bool help_request = help_viewer || command == "ruvek '?" "?'";
     const int width = command.find("--width 132") != std::string::npos ? 132 : 79;
 
     temp_dir root;
@@ -399,7 +403,7 @@ TEST(DocumentedExamples, UseTableRowsReadAndWriteWhatTheySay) {
     const std::set<std::string> before = files_under(root.path);
     const shell_result r =
         run_shell(root.path, command, from_stdin ? root / "work/chart.ps" : "/dev/null");
-    EXPECT_EQ(r.status, help_request ? 1 : 0) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 
     // Paths relative to root: "../v1.2/chart.out" is v1.2/chart.out.
     std::set<std::string> made, promised;
@@ -475,8 +479,8 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
       {"ruvek --foo chart", "Unknown option --foo", "Unknown option --foo"},
       {"ruvek --width 300 chart", "Record width must be a number from 2 to 255: --width 300",
        "Record width must be a number from 2 to 255: --width 300"},
-      {"ruvek nosuch", "* * * openfile: Unable to open NAME * * *",
-       "* * * openfile: Unable to open nosuch.ps * * *"},
+      {"ruvek nosuch", "* * * openfile: Unable to open NAME: REASON * * *",
+       "* * * openfile: Unable to open nosuch.ps: No such file or directory * * *"},
       {"printf x > tiny.ps; ruvek tiny", "Input file NAME is empty!",
        "Input file tiny.ps is empty!"},
       {"printf 'DIRECTORY\\n\\n\\n' > none.dat; ruvek none.dat",
@@ -487,16 +491,22 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
       {"ruvek chart chart.ps", "Cannot allow infile = outfile", "Cannot allow infile = outfile"},
       {"ln -s /dev/full full.out; ruvek chart full", "Error writing to NAME!  Disk full?",
        "Error writing to full.out!  Disk full?"},
+      {"ruvek chart - >&-", "Error writing to NAME!  Standard output is closed",
+       "Error writing to -!  Standard output is closed"},
+      // More records than the pipe holds, so that head is gone before them.
+      {"seq 400000 | sed 's/$/ add pop/' > big.ps; ruvek big - 2>err | head -c 1 >/dev/null; "
+       "cat err",
+       "Error writing to NAME!  Its reader has gone", "Error writing to -!  Its reader has gone"},
       {"printf '/%080d\\n' 0 > long.ps; ruvek long",
        "Unable to break input line number N into pieces less than 80 bytes!",
-       "Unable to break input line number 0 into pieces less than 80 bytes!"},
+       "Unable to break input line number 1 into pieces less than 80 bytes!"},
       // With --width N the window, and so the message, is N+1.
       {"printf '/%030d\\n' 0 > long.ps; ruvek --width 20 long",
        "Unable to break input line number N into pieces less than 80 bytes!",
-       "Unable to break input line number 0 into pieces less than 21 bytes!"},
+       "Unable to break input line number 1 into pieces less than 21 bytes!"},
       {"printf 'abc \\001 def ghi\\n' > bin.ps; ruvek bin",
-       "Warning: NAME holds binary bytes; its output will not draw the same.",
-       "Warning: bin.ps holds binary bytes; its output will not draw the same."},
+       "Warning: NAME holds binary bytes; its output will not draw the same. --encode ascii85 carries it whole.",
+       "Warning: bin.ps holds binary bytes; its output will not draw the same. --encode ascii85 carries it whole."},
       {"ln -s /dev/full help; ruvek '?" "?'", "Error writing to help!  Disk full?",
        "Error writing to help!  Disk full?"},
       {"ruvek list.dat", "Done", "Done"},

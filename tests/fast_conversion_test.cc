@@ -667,6 +667,9 @@ ssize_t sink_write(void* cookie, const char* buf, std::size_t size) {
   }
   std::size_t n = std::min(size, s->room - s->written->size());
   s->written->append(buf, n);
+  // The C library takes a short write of a cookie for a failed one, with
+  // the errno it finds: the disk is full.
+  if (n < size) errno = ENOSPC;
   return static_cast<ssize_t>(n);
 }
 

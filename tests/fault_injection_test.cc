@@ -1,6 +1,6 @@
 // Faults of the machine injected into the built ruvek with strace: read
 // errors of a directory list and of an input at every read, and a failed
-// rename of the finished output. Each ends with its message and status 1,
+// write or rename of the output. Each ends with its message and status 1,
 // and leaves no output that stands for a conversion that did not finish.
 #include <gtest/gtest.h>
 
@@ -115,15 +115,76 @@ TEST_F(FaultInjection, AReadErrorOfAnInputIsReportedAndItsOutputNotWritten) {
   }
 }
 
-TEST_F(FaultInjection, AFailedRenameIsAFailedWrite) {
-  // The rename that puts the output in place is the run's only one.
+TEST_F(FaultInjection, AFailedWriteOrRenameNamesItsCause) {
+  // "Disk full?" only where the disk can be the cause; the system's words
+  // for any other. The rename that puts the output in place is the run's
+  // only one; of a small file's run the output's write is the first (the
+  // console is written at the end).
+  struct fault {
+    const char* syscall;
+    const char* error;
+    const char* when;
+    const char* reason;
+  };
+  const fault faults[] = {
+      {"rename", "EIO", "1+", "Input/output error"},
+      {"rename", "EPERM", "1+", "Operation not permitted"},
+      {"rename", "ENOSPC", "1+", "Disk full?"},
+      {"rename", "EDQUOT", "1+", "Disk full?"},
+      {"write", "EIO", "1", "Input/output error"},
+      {"write", "EFBIG", "1", "Disk full?"},
+      {"write", "EROFS", "1", "Read-only file system"},
+  };
   temp_dir dir;
   write_file(dir / "in.ps", "1 2 add pop\r\n");
-  write_file(dir / "in.out", "earlier output\r\n");
-  const ended e = run_with_fault(dir.path, {"in"}, "rename", "EIO", "1+", "");
+  for (const fault& f : faults) {
+    const std::string name = std::string(f.syscall) + " " + f.error;
+    write_file(dir / "in.out", "earlier output\r\n");
+    const ended e = run_with_fault(dir.path, {"in"}, f.syscall, f.error, f.when, "");
+    EXPECT_EQ(e.status, 1) << name;
+    EXPECT_TRUE(contains(e.console, std::string("\a\nError writing to in.out!  ") +
+                                        f.reason + "\n"))
+        << name << "\n" << e.console;
+    EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << name;
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << name;
+  }
+}
+
+TEST_F(FaultInjection, AFailedRenameOfTheHelpFileNamesItsCause) {
+  temp_dir dir;
+  write_file(dir / "help", "earlier help");
+  const ended e = run_with_fault(dir.path, {"??"}, "rename", "EPERM", "1+", "");
   EXPECT_EQ(e.status, 1);
-  EXPECT_TRUE(contains(e.console, "\a\nError writing to in.out!  Disk full?\n"))
+  EXPECT_TRUE(contains(e.console, "\a\rError writing to help!  Operation not permitted"))
       << e.console;
-  EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n");
+  EXPECT_EQ(read_file(dir / "help"), "earlier help");
   EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
+}
+
+TEST_F(FaultInjection, AReadErrorOfAnEncodingOrADecodingLeavesTheEarlierOutput) {
+  temp_dir dir;
+  std::string input;
+  // Several blocks of reading, so that every read below is made.
+  for (int i = 0; input.size() < 2000000; ++i) input += std::to_string(i) + " add pop\r\n";
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "in", "in.enc"}).status, 0);
+  struct run {
+    std::vector<std::string> args;
+    std::string input, output;
+  };
+  const run runs[] = {
+      {{"--encode", "ascii85", "in", "in.out"}, "in.ps", "in.out"},
+      {{"--encode", "flate", "in", "in.out"}, "in.ps", "in.out"},
+      {{"--decode", "in.enc", "back.ps"}, "in.enc", "back.ps"},
+  };
+  for (const run& r : runs)
+    for (const std::string when : {"1", "2", "3+", "4"}) {
+      SCOPED_TRACE(r.args[0] + " " + r.args[1] + " at read " + when);
+      write_file(dir / r.output, "earlier output\r\n");
+      const ended e = run_with_fault(dir.path, r.args, "read", "EIO", when, dir / r.input);
+      EXPECT_EQ(e.status, 1);
+      EXPECT_TRUE(contains(e.console, "\a\nError reading from " + r.input + "!\n")) << e.console;
+      EXPECT_TRUE(read_file(dir / r.output) == "earlier output\r\n");
+      EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty());
+    }
 }

@@ -2,21 +2,29 @@
 
 #include <gtest/gtest.h>
 
-TEST(FileNames, SplitAtTheFirstDotOfTheLastComponent) {
+TEST(FileNames, SplitAtTheLastDotOfTheLastComponent) {
   struct row {
     std::string name, base, ext;
   };
   const row rows[] = {
       {"stuff", "stuff", ""},
       {"stuff.ps", "stuff", ".ps"},
-      {"x.y.z", "x", ".y.z"},
+      {"x.y.z", "x.y", ".z"},
+      // Names that differ before their last dot keep apart.
+      {"my.chart.ps", "my.chart", ".ps"},
+      {"my.graph.ps", "my.graph", ".ps"},
+      {"a..ps", "a.", ".ps"},
+      {".y.z", ".y", ".z"},
+      {"..", ".", "."},
       {".foo", "", ".foo"},
       {".", "", "."},
       {"stuff.", "stuff", "."},
       {"", "", ""},
       {"./stuff.ps", "./stuff", ".ps"},
       {"../v1.2/chart", "../v1.2/chart", ""},
-      {"../v1.2/chart.eps.gz", "../v1.2/chart", ".eps.gz"},
+      {"../v1.2/chart.eps.gz", "../v1.2/chart.eps", ".gz"},
+      {"v1.2/my.chart", "v1.2/my", ".chart"},
+      {"v1.2/", "v1.2/", ""},
       {"sub/.foo", "sub/", ".foo"},
       {"dir.d/", "dir.d/", ""},
       {"/abs/x.y", "/abs/x", ".y"},

@@ -238,7 +238,7 @@ TEST(HelpInTerminal, ViewerShowsScrollsAndGivesTheScreenBack) {
   // below it the title box that the run drew before the help.
   tmux.keys("Q");
   ASSERT_TRUE(soon([&] { return tmux.has_file("status_quit"); }));
-  EXPECT_EQ(tmux.file("status_quit"), "1");
+  EXPECT_EQ(tmux.file("status_quit"), "0");  // a help request answered
   const std::vector<std::string> after = tmux.screen();
   for (int r = 0; r < before_row; ++r) EXPECT_EQ(after[r], before[r]) << "row " << r;
   EXPECT_EQ(after[before_row], "");
@@ -332,7 +332,7 @@ TEST(HelpInTerminal, ViewerFollowsTheWindowSizeMovesSidewaysAndRepaints) {
 
   tmux.keys("q");
   ASSERT_TRUE(soon([&] { return tmux.has_file("tty_after"); }));
-  EXPECT_EQ(tmux.file("status"), "1");
+  EXPECT_EQ(tmux.file("status"), "0");
   EXPECT_EQ(tmux.file("tty_after"), tmux.file("tty_before"));
   const std::vector<std::string> after = tmux.screen();
   EXPECT_FALSE(shows_help(after));
@@ -391,7 +391,7 @@ TEST(HelpInTerminal, CtrlZGivesTheTerminalBackAndTheJobComesBackRedrawn) {
   EXPECT_TRUE(soon([&] { return tmux.screen() == viewer_screen(20, 60, 24, 0); }));
   tmux.keys("q");
   ASSERT_TRUE(soon([&] { return tmux.has_file("tty_after"); }));
-  EXPECT_EQ(tmux.file("status_end"), "1");
+  EXPECT_EQ(tmux.file("status_end"), "0");
   EXPECT_EQ(tmux.file("tty_after"), tmux.file("tty_before"));
   // The smaller window may have pushed the first row into the history.
   const std::vector<std::string> history = tmux.history();
@@ -458,7 +458,7 @@ TEST(HelpInTerminal, OnADumbTerminalThePagerPagesIntoTheScrollbackKeepingTypeAhe
     EXPECT_TRUE(soon([&] { return shows_page(3); })) << testing::PrintToString(tmux.screen());
     tmux.keys("q");
     ASSERT_TRUE(soon([&] { return tmux.has_file("tty_after"); }));
-    EXPECT_EQ(tmux.file("status"), "1");
+    EXPECT_EQ(tmux.file("status"), "0");
     EXPECT_EQ(tmux.file("tty_after"), tmux.file("tty_before"));
 
     // Every page scrolled into the history, one after the other; the
@@ -480,7 +480,7 @@ TEST(HelpInTerminal, OnADumbTerminalThePagerPagesIntoTheScrollbackKeepingTypeAhe
 TEST(HelpThroughAPipe, QuestionMarkWritesTheTextPlainly) {
   temp_dir dir;
   const run_result r = run_ruvek(dir.path, {"?"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   ASSERT_GE(r.console.size(), std::string(help_text).size());
   EXPECT_EQ(r.console.substr(r.console.size() - std::string(help_text).size()), help_text);
   EXPECT_EQ(r.console.find('\x1b'), std::string::npos);
@@ -490,7 +490,7 @@ TEST(HelpThroughAPipe, QuestionMarkWritesTheTextPlainly) {
 TEST(HelpThroughAPipe, DoubleQuestionMarkWritesTheHelpFile) {
   temp_dir dir;
   const run_result r = run_ruvek(dir.path, {"??"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "help"), help_text);
   const std::string status_lines = "\n\rWriting file \"help\"..." + std::string(57, ' ') +
                                    "\r\n\rDone" + std::string(75, ' ') + "\r\n";

@@ -39,7 +39,7 @@ class HelpRequest : public ::testing::Test {
 TEST_F(HelpRequest, DoubleQuestionMarkWritesTheHelpFile) {
   write_file("help", "an older file that is longer than nothing");
   console_capture out;
-  EXPECT_EQ(answer_help_request("??", help_text), 1);
+  EXPECT_EQ(answer_help_request("??", help_text), help_answered);
   EXPECT_EQ(read_file("help"), help_text);
   EXPECT_EQ(out.text(), "\n\rWriting file \"help\"..." + std::string(57, ' ') +
                             "\r\n\rDone" + std::string(75, ' ') + "\r\n");
@@ -49,16 +49,16 @@ TEST_F(HelpRequest, DoubleQuestionMarkWritesTheHelpFile) {
 TEST_F(HelpRequest, AHelpFileThatCannotBeOpenedEndsTheRequestWithoutDone) {
   ASSERT_EQ(mkdir("help", 0700), 0);
   console_capture out;
-  EXPECT_EQ(answer_help_request("??", help_text), 1);
+  EXPECT_EQ(answer_help_request("??", help_text), help_failed);
   EXPECT_EQ(out.text(), "\n\rWriting file \"help\"..." + std::string(57, ' ') +
-                            "\r\n\a\n* * * openfile: Unable to open help * * * \n\n");
+                            "\r\n\a\n* * * openfile: Unable to open help: Is a directory * * * \n\n");
 }
 
 TEST_F(HelpRequest, QuestionMarkShowsTheHelpInTheViewer) {
   con.press_extended(79);  // End
   con.press('Q');
   console_capture out;
-  EXPECT_EQ(answer_help_request("?", help_text), 1);
+  EXPECT_EQ(answer_help_request("?", help_text), help_answered);
   ASSERT_EQ(con.at_read.size(), 3u);
   EXPECT_EQ(model_row_text(con.at_read[0].screen, 1).substr(34, 12), "*   Help   *");
   // The last line of the help text on the last text row after End.
@@ -71,14 +71,14 @@ TEST_F(HelpRequest, QuestionMarkShowsTheHelpInTheViewer) {
 TEST_F(HelpRequest, QuestionMarkPagesTheHelpWhenTheScreenCannotBeSaved) {
   con.can_interact = 0;
   console_capture out;
-  EXPECT_EQ(answer_help_request("?", help_text), 1);
+  EXPECT_EQ(answer_help_request("?", help_text), help_answered);
   EXPECT_EQ(out.text(), help_text);
 }
 
 TEST_F(HelpRequest, OtherArgumentsAreNoRequest) {
   console_capture out;
   for (const char* arg : {"???", "", "? ", " ?", "?x", "help", "-?"})
-    EXPECT_EQ(answer_help_request(arg, help_text), 0) << '"' << arg << '"';
+    EXPECT_EQ(answer_help_request(arg, help_text), help_not_asked) << '"' << arg << '"';
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(con.stream_log, "");
   EXPECT_EQ(access("help", F_OK), -1);

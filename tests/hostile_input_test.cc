@@ -23,8 +23,9 @@ const std::string closing =
 const std::string done = "\a\n\nDone\n";
 const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
 
-std::string unable(const std::string& name) {
-  return "\a\n* * * openfile: Unable to open " + name + " * * * \n\n";
+// "Unable to open" with the name and why.
+std::string unable(const std::string& name, const std::string& why) {
+  return "\a\n* * * openfile: Unable to open " + name + ": " + why + " * * * \n\n";
 }
 
 std::string break_tail(std::int64_t line, const std::string& piece) {
@@ -65,7 +66,7 @@ void expect_converted_as_read(const std::string& label, const std::string& input
   if (want.broken) {
     EXPECT_EQ(r.status, 1) << label;
     // The console is not UTF-8 here: C0 and C1 controls are shown visibly.
-    EXPECT_TRUE(ends_with(r.console, break_tail(want.break_line,
+    EXPECT_TRUE(ends_with(r.console, break_tail(want.break_line + 1,
                                                 visible_text_for(want.offending, false))))
         << label;
   } else {
@@ -139,7 +140,8 @@ TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
       EXPECT_EQ(got.status, 0) << r.label;
       ++converted;
       EXPECT_NE(got.console.find(closing + "Warning: in.ps holds binary bytes; "
-                                           "its output will not draw the same.\n"),
+                                           "its output will not draw the same. --encode "
+                                           "ascii85 carries it whole.\n"),
                 std::string::npos)
           << r.label;
     }
@@ -162,7 +164,7 @@ TEST(HostileInput, ASingleTenMegabyteLine) {
     write_file(dir / "solid.ps", solid);
     run_result r = run_ruvek(dir.path, {"solid"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.console, break_tail(0, std::string(80, 'x'))));
+    EXPECT_TRUE(ends_with(r.console, break_tail(1, std::string(80, 'x'))));
     EXPECT_EQ(read_file(dir / "solid.out"), std::string(80, 'x') + "\n");
     EXPECT_EQ(fs::file_size(dir / "solid.ps"), size);
   }
@@ -197,7 +199,7 @@ TEST(HostileInput, AnEndlessInputStopsAtItsFirstRecord) {
   // The NULs of the offending text are shown as "^@".
   std::string shown;
   for (int i = 0; i < 80; ++i) shown += "^@";
-  EXPECT_TRUE(ends_with(r.console, break_tail(0, shown)));
+  EXPECT_TRUE(ends_with(r.console, break_tail(1, shown)));
   EXPECT_EQ(read_file(dir / "zero.out"), std::string(80, '\0') + "\n");
 }
 
@@ -216,13 +218,13 @@ TEST(HostileInput, DirectoriesWhereFilesBelong) {
     int status;
   };
   const row rows[] = {
-      {{"sub"}, unable("sub.ps"), 1},
-      {{"list.dat"}, unable("list.dat"), 1},
-      {{"a", "outdir"}, unable("outdir.out"), 1},
-      {{"first.dat"}, unable("sub.ps"), 1},
+      {{"sub"}, unable("sub.ps", "Is a directory"), 1},
+      {{"list.dat"}, unable("list.dat", "Is a directory"), 1},
+      {{"a", "outdir"}, unable("outdir.out", "Is a directory"), 1},
+      {{"first.dat"}, unable("sub.ps", "Is a directory"), 1},
       // A later entry that cannot be opened ends the run early: "Done", but
       // status 1.
-      {{"later.dat"}, unable("sub.ps") + done, 1},
+      {{"later.dat"}, unable("sub.ps", "Is a directory") + done, 1},
   };
   for (const row& r : rows) {
     run_result got = run_ruvek(dir.path, r.args);
@@ -260,11 +262,11 @@ TEST(HostileInput, UnreadableInputsAndUnwritableDirectories) {
     int status;
   };
   const row rows[] = {
-      {{"locked"}, unable("locked.ps"), 1},
-      {{"locked.dat"}, unable("locked.dat"), 1},
-      {{"ok", "ro/out"}, unable("ro/out.out"), 1},
-      {{"ok", "nodir/out"}, unable("nodir/out.out"), 1},
-      {{"list.dat"}, unable("locked.ps") + done, 1},
+      {{"locked"}, unable("locked.ps", "Permission denied"), 1},
+      {{"locked.dat"}, unable("locked.dat", "Permission denied"), 1},
+      {{"ok", "ro/out"}, unable("ro/out.out", "Permission denied"), 1},
+      {{"ok", "nodir/out"}, unable("nodir/out.out", "No such file or directory"), 1},
+      {{"list.dat"}, unable("locked.ps", "Permission denied") + done, 1},
   };
   for (const row& r : rows) {
     run_result got = run_ruvek_as(user.uid, user.gid, binary, dir.path, r.args);
@@ -341,7 +343,7 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
     if (r.output.empty()) {
       EXPECT_EQ(got.status, 1) << r.input;
       const std::string name = r.args[0] + ".out";
-      EXPECT_TRUE(ends_with(got.console, unable(name))) << r.input;
+      EXPECT_TRUE(ends_with(got.console, unable(name, "File name too long"))) << r.input;
       continue;
     }
     EXPECT_EQ(got.status, 0) << r.input;
@@ -360,7 +362,7 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
     const std::string name(300, 'n');
     run_result r = run_ruvek(dir.path, {name});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.console, unable(name + ".ps")));
+    EXPECT_TRUE(ends_with(r.console, unable(name + ".ps", "File name too long")));
   }
   {
     // In a list a name ends at its first blank or other non-name character,
@@ -376,7 +378,7 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir / "my.out"), "mike file\r\n\r\n");
     EXPECT_EQ(read_file(dir / "caf.out"), "charlie file\r\n\r\n");
-    EXPECT_TRUE(ends_with(r.console, unable(too_long + ".ps") + done));
+    EXPECT_TRUE(ends_with(r.console, unable(too_long + ".ps", "File name too long") + done));
     EXPECT_FALSE(exists(dir / "z.out"));
   }
 }
@@ -517,6 +519,6 @@ TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
     temp_dir dir;
     const run_result r = run_ruvek(dir.path, {"gone\x9b" "2J\x1b[H"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.console, unable("gone\\x9B2J^[[H.ps")));
+    EXPECT_TRUE(ends_with(r.console, unable("gone\\x9B2J^[[H.ps", "No such file or directory")));
   }
 }

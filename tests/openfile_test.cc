@@ -73,18 +73,20 @@ TEST(Openfile, UnopenableFilesAreNamedWhole) {
   scratch_dir dir;
   mkdir("adir", 0777);
   const std::string long_name = "nodir/" + std::string(200, 'n') + ".ps";
+  const std::string no_such = "No such file or directory";
   struct row {
     std::string name;
     int mode;
+    std::string why;  // after the name
   };
   const row rows[] = {
-      {"missing.ps", mode_read},
-      {"adir", mode_read},  // a directory holds no text to read
-      {"adir", mode_write},
-      {"adir", mode_append},
-      {"nodir/x.out", mode_write},
-      {long_name, mode_read},
-      {long_name, mode_write},
+      {"missing.ps", mode_read, no_such},
+      {"adir", mode_read, "Is a directory"},  // a directory holds no text to read
+      {"adir", mode_write, "Is a directory"},
+      {"adir", mode_append, "Is a directory"},
+      {"nodir/x.out", mode_write, no_such},
+      {long_name, mode_read, no_such},
+      {long_name, mode_write, no_such},
   };
   for (const row& r : rows) {
     console_capture console;
@@ -93,7 +95,8 @@ TEST(Openfile, UnopenableFilesAreNamedWhole) {
     EXPECT_EQ(openfile(rec, ftype_binary, r.mode), 0);
     EXPECT_EQ(rec.stream, nullptr);
     EXPECT_EQ(console.text(),
-              "\a\n* * * openfile: Unable to open " + r.name + " * * * \n\n");
+              "\a\n* * * openfile: Unable to open " + r.name + ": " + r.why +
+                  " * * * \n\n");
     std::fclose(sentinel);
   }
   EXPECT_EQ(dir.names(), std::vector<std::string>{"adir"});

@@ -8,18 +8,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 #include "support/spawn_ruvek.h"
 
 namespace {
@@ -154,6 +159,38 @@ TEST(OutputFile, AConsoleThatWentAwayDoesNotEndTheConversion) {
   EXPECT_TRUE(read_file(dir / "big.out") == converted(input));
 }
 
+TEST(OutputFile, AReaderThatGoesAwayIsNamedAsTheCause) {
+  // `ruvek big - | head -c 100`: the records' reader has gone, which is
+  // said, status 1; a console in the same pipe goes with it, which is no
+  // further error.
+  temp_dir dir;
+  const std::string input = lines_of_words(3000000);
+  write_file(dir / "big.ps", input);
+  const std::string closing = "\n\xC8" + std::string(59, '\xCD') + "\xBC\n";
+  struct row {
+    const char* console;  // where standard error goes
+    bool seen;            // the console is the file err
+  };
+  for (const row& r : {row{"2>err", true}, row{"2>&1", false}}) {
+    std::remove((dir / "err").c_str());
+    const command_result got = run_command(
+        {"bash", "-c",
+         "cd \"$0\" && LC_ALL=C \"$1\" big - " + std::string(r.console) +
+             " | head -c 100 >head; echo \"${PIPESTATUS[0]}\" >status",
+         dir.path, RUVEK_BINARY},
+        60);
+    ASSERT_EQ(got.status, 0) << r.console;
+    EXPECT_EQ(read_file(dir / "status"), "1\n") << r.console;
+    if (r.seen) {
+      const std::string err = read_file(dir / "err");
+      const std::string tail = closing + "\a\nError writing to -!  Its reader has gone\n";
+      ASSERT_GE(err.size(), tail.size());
+      EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+      EXPECT_EQ(read_file(dir / "head"), converted(input).substr(0, 100));
+    }
+  }
+}
+
 TEST(OutputFile, AFileSizeLimitLeavesTheEarlierOutputAsItWas) {
   const std::string input = lines_of_words(600000);
   for (bool ignored : {false, true}) {
@@ -204,33 +241,176 @@ TEST(OutputFile, NoMemoryForTheBuffersLeavesTheEarlierOutputAsItWas) {
   EXPECT_GT(short_of_memory, 0);
 }
 
+namespace {
+
+// A number from the run's /proc status ("VmData:" in KiB, "Threads:"), -1
+// when it is not there.
+long proc_status(pid_t pid, const std::string& field) {
+  const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("\n" + field);
+  if (at == std::string::npos) return -1;
+  return std::strtol(status.c_str() + at + 1 + field.size(), nullptr, 10);
+}
+
+// What a run of big.ps -> big.out needs with everything it can use (the fast
+// path's buffers, the output's writing thread): its heap and mappings
+// (VmData) and its address space (VmPeak), in bytes, read once the thread
+// runs (what a run needs does not grow with its input). Measured under an address-space limit of 64 MiB, which leaves out
+// the 64 MiB that the C library reserves for a second thread's heap and
+// does without. {-1, -1} when the thread never ran.
+std::pair<long, long> room_for_everything() {
+  // More than two output buffers of records once the blocks of 512 KiB that
+  // fit are read from the FIFO.
+  const std::string input = lines_of_words(3000000);
+  temp_dir dir;
+  EXPECT_EQ(mkfifo((dir / "big.ps").c_str(), 0600), 0);
+  spawn_options o;
+  o.dir = dir.path;
+  o.args = {"big"};
+  o.close_stdout = true;  // the console, unread
+  o.address_limit = 64L << 20;
+  spawned p = spawn_ruvek(o);
+  const int feed = open((dir / "big.ps").c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_TRUE(write_all(feed, input));
+  std::pair<long, long> room{-1, -1};
+  // The input stays open: the run waits for more with everything in use.
+  for (int i = 0; i < 1000 && room.first < 0; ++i) {
+    if (proc_status(p.pid, "Threads:") == 2)
+      room = {proc_status(p.pid, "VmData:") << 10, proc_status(p.pid, "VmPeak:") << 10};
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(feed);
+  const ended e = wait_ruvek(p);
+  EXPECT_EQ(e.status, 0);
+  EXPECT_TRUE(read_file(dir / "big.out") == converted(input));
+  return room;
+}
+
+spawn_options limited_run(const std::string& dir, int resource, long limit) {
+  spawn_options o;
+  o.dir = dir;
+  o.args = {"big"};
+  o.close_stderr = true;  // the dynamic loader's complaints
+  (resource == RLIMIT_DATA ? o.data_limit : o.address_limit) = limit;
+  return o;
+}
+
+// Whether ruvek starts at all under the limit: below some size the kernel
+// or the dynamic loader refuses it before any of its code runs (SIGSEGV at
+// the exec, status 127), and it shows nothing.
+bool starts_under(const std::string& dir, int resource, long limit) {
+  const ended e = run_ruvek_with(limited_run(dir, resource, limit));
+  return e.signal == 0 && e.status != 127 && !e.console.empty();
+}
+
+}  // namespace
+
+namespace {
+
+// Converts big.ps under the limit (resource RLIMIT_DATA or RLIMIT_AS) at
+// every 10 KiB from the smallest limit that ruvek starts under to room for
+// everything and a margin: each run that starts writes the whole output or
+// says that memory is short, status 1, and leaves the earlier output; none
+// ends by a signal.
+void sweep_memory_limit(int resource) {
+  // An output of more than two buffers, so that its writing thread starts.
+  const std::string input = lines_of_words(2300000);
+  const std::string expected = converted(input);
+  const std::pair<long, long> room = room_for_everything();
+  ASSERT_GT(room.first, 0) << "the output's writing thread never ran";
+  const long step = 10 * 1024;
+  const long need = resource == RLIMIT_DATA ? room.first : room.second;
+  const long top = (need + (512L << 10)) / step * step;
+  // The smallest limit it starts under, found by halving.
+  long low = 0, high = top;
+  {
+    temp_dir probe;
+    write_file(probe / "big.ps", input);
+    ASSERT_TRUE(starts_under(probe.path, resource, high));
+    while (high - low > step) {
+      const long mid = (low + high) / 2;
+      (starts_under(probe.path, resource, mid) ? high : low) = mid;
+    }
+  }
+  struct step_result {
+    ended e;
+    bool whole = false;    // big.out the whole output
+    bool earlier = false;  // big.out the earlier output
+    bool new_file_left = false;
+  };
+  const long first = high / step * step;
+  std::vector<step_result> results(static_cast<std::size_t>((top - first) / step + 1));
+  // Four runs at a time, each in a folder of its own.
+  const std::size_t at_once = 4;
+  std::vector<std::thread> workers;
+  for (std::size_t w = 0; w < at_once; ++w) {
+    workers.emplace_back([&, w] {
+      temp_dir dir;
+      write_file(dir / "big.ps", input);
+      for (std::size_t i = w; i < results.size(); i += at_once) {
+        write_file(dir / "big.out", "earlier output\r\n");
+        step_result& r = results[i];
+        r.e = run_ruvek_with(
+            limited_run(dir.path, resource, first + static_cast<long>(i) * step));
+        const std::string output = read_file(dir / "big.out");
+        r.whole = output == expected;
+        r.earlier = output == "earlier output\r\n";
+        r.new_file_left = !names_starting(dir.path, new_file).empty();
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  int whole = 0, short_of_memory = 0;
+  long last_not_started = -1, first_whole = -1;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const step_result& r = results[i];
+    const long limit = first + static_cast<long>(i) * step;
+    const std::string at = std::to_string(limit >> 10) + " KiB";
+    // Near the smallest size the loader's needs vary with where the system
+    // places the libraries: a run may not start.
+    if (r.e.status == 127 && r.e.console.empty()) {
+      last_not_started = limit;
+      EXPECT_TRUE(r.earlier) << at;
+      continue;
+    }
+    EXPECT_EQ(r.e.signal, 0) << at << ": " << strsignal(r.e.signal);
+    EXPECT_FALSE(r.new_file_left) << at;
+    if (r.e.status == 0) {
+      ++whole;
+      if (first_whole < 0) first_whole = limit;
+      EXPECT_TRUE(r.whole) << at;
+    } else {
+      ++short_of_memory;
+      EXPECT_EQ(r.e.status, 1) << at;
+      EXPECT_TRUE(contains(r.e.console, "\a\nNot enough memory"))
+          << at << "\n" << r.e.console.substr(0, 2000);
+      EXPECT_TRUE(r.earlier) << at;
+    }
+  }
+  // Too little room to start in only below the room for a whole output.
+  EXPECT_LT(last_not_started, first_whole);
+  EXPECT_GT(short_of_memory, 0);
+  EXPECT_GT(whole, 0);
+  // With room for everything the output is whole.
+  EXPECT_EQ(results.back().e.status, 0);
+}
+
+}  // namespace
+
+TEST(OutputFile, UnderAHeapLimitTheOutputIsWholeOrNone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a heap limit";
+#endif
+  sweep_memory_limit(RLIMIT_DATA);
+}
+
 TEST(OutputFile, UnderAnAddressSpaceLimitTheOutputIsWholeOrNone) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a limit";
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an "
+                  "address-space limit (ulimit -v)";
 #endif
-  // From too little room to start in, through room for the buffers but not
-  // for the stack of the output's writing thread, to room for both: the
-  // run that starts writes its output whole, with or without the thread.
-  temp_dir dir;
-  const std::string input = lines_of_words(600000);
-  write_file(dir / "big.ps", input);
-  int whole = 0;
-  for (long mib = 2; mib <= 24; ++mib) {
-    write_file(dir / "big.out", "earlier output\r\n");
-    spawn_options o;
-    o.dir = dir.path;
-    o.args = {"big"};
-    o.address_limit = mib << 20;
-    const ended e = run_ruvek_with(o);
-    if (e.status == 0) {
-      ++whole;
-      EXPECT_TRUE(read_file(dir / "big.out") == converted(input)) << mib;
-    } else {
-      EXPECT_EQ(read_file(dir / "big.out"), "earlier output\r\n") << mib;
-    }
-    EXPECT_TRUE(names_starting(dir.path, new_file).empty()) << mib;
-  }
-  EXPECT_GT(whole, 0);
+  sweep_memory_limit(RLIMIT_AS);
 }
 
 TEST(OutputFile, TwoRunsWritingOneOutputLeaveOneWholeOutput) {
@@ -275,6 +455,19 @@ TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
     EXPECT_EQ(mode_of(dir / "kept.out"), 0604u);
     EXPECT_EQ(mode_of(dir / "fresh.out"), 0640u);
     EXPECT_EQ(read_file(dir / "kept.out"), converted(input));
+    if (geteuid() == 0) {
+      // Where the run may set it (as root), another user's output keeps
+      // its owner and group.
+      write_file(dir / "theirs.out", "old");
+      ASSERT_EQ(chown((dir / "theirs.out").c_str(), 65534, 65534), 0);
+      o.args = {"in", "theirs"};
+      EXPECT_EQ(run_ruvek_with(o).status, 0);
+      struct stat st;
+      ASSERT_EQ(stat((dir / "theirs.out").c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+      EXPECT_EQ(read_file(dir / "theirs.out"), converted(input));
+    }
   }
   {
     // A symlinked output: the link stays, its target is replaced; a
@@ -292,7 +485,7 @@ TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
     const run_result refused = run_ruvek(dir.path, {"in", "nowhere"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(contains(refused.console,
-                         "\a\n* * * openfile: Unable to open nowhere.out * * * \n\n"));
+                         "\a\n* * * openfile: Unable to open nowhere.out: No such file or directory * * * \n\n"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.out"));
     EXPECT_EQ(read_file(dir / "real/target.out"), converted(input));
     EXPECT_EQ(read_file(dir / "real/later.out"), converted(input));
@@ -352,7 +545,7 @@ TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
   if (r.status == cannot_switch_user)
     GTEST_SKIP() << "cannot run ruvek as an unprivileged user here";
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contains(r.console, "\a\n* * * openfile: Unable to open locked.out * * * \n\n"));
+  EXPECT_TRUE(contains(r.console, "\a\n* * * openfile: Unable to open locked.out: Permission denied * * * \n\n"));
   EXPECT_EQ(read_file(dir / "locked.out"), "old");
   EXPECT_TRUE(names_starting(dir.path, new_file).empty());
   // A writable file in a folder that takes no new file is written in place.
@@ -360,6 +553,50 @@ TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
       run_ruvek_as(uid, gid, binary, dir.path, {"in", "closed/open"});
   EXPECT_EQ(in_place.status, 0);
   EXPECT_EQ(read_file(dir / "closed/open.out"), converted("1 2 add pop\r\n"));
+}
+
+TEST(OutputFile, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+  // In a folder of mode 1777 (as /tmp) only a file's owner may replace it:
+  // the rename at the end would be refused. Another user's file that the
+  // user may write is written in place instead; the user's own file is
+  // replaced as anywhere else. Run as an unprivileged user.
+  const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t gid = geteuid() == 0 ? 65534 : getegid();
+  if (geteuid() != 0) GTEST_SKIP() << "the test makes another user's file: run it as root";
+  const std::string input = "1 2 add pop\r\n";
+  temp_dir dir;
+  const std::string binary = dir / "ruvek";
+  fs::copy_file(RUVEK_BINARY, binary);
+  write_file(dir / "in.ps", input);
+  fs::create_directories(dir / "sticky");
+  write_file(dir / "sticky/s.out", "another user's");
+  write_file(dir / "sticky/own.out", "the user's own");
+  for (const char* name : {"", "ruvek", "in.ps", "sticky/own.out"})
+    ASSERT_EQ(chown((dir / name).c_str(), uid, gid), 0) << name;
+  ASSERT_EQ(chmod((dir / "sticky").c_str(), 01777), 0);
+  ASSERT_EQ(chmod((dir / "sticky/s.out").c_str(), 0666), 0);
+  // With protected_regular set, Linux refuses to open another user's file
+  // in such a folder for writing at all.
+  const bool protected_regular = read_file("/proc/sys/fs/protected_regular") != "0\n" &&
+                                 !read_file("/proc/sys/fs/protected_regular").empty();
+  const run_result r = run_ruvek_as(uid, gid, binary, dir.path, {"in", "sticky/s"});
+  if (r.status == cannot_switch_user)
+    GTEST_SKIP() << "cannot run ruvek as an unprivileged user here";
+  if (protected_regular) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.console, "Unable to open sticky/s.out")) << r.console;
+    EXPECT_EQ(read_file(dir / "sticky/s.out"), "another user's");
+  } else {
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(read_file(dir / "sticky/s.out"), converted(input));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "sticky/s.out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "the file was replaced, not written";
+  }
+  const run_result own = run_ruvek_as(uid, gid, binary, dir.path, {"in", "sticky/own"});
+  EXPECT_EQ(own.status, 0) << own.console;
+  EXPECT_EQ(read_file(dir / "sticky/own.out"), converted(input));
+  EXPECT_TRUE(names_starting(dir / "sticky", new_file).empty());
 }
 
 TEST(OutputFile, APairWhoseOutputTheRunWroteIsRefused) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,7 +100,11 @@ struct failing_cookie {
 
 ssize_t cookie_write(void* cookie, const char* buf, std::size_t size) {
   auto* c = static_cast<failing_cookie*>(cookie);
-  if (++c->calls == c->fail_at) return 0;
+  if (++c->calls == c->fail_at) {
+    // A short write is a failed one, with the errno found.
+    errno = EROFS;
+    return 0;
+  }
   c->got.append(buf, size);
   return static_cast<ssize_t>(size);
 }
@@ -164,13 +169,14 @@ TEST(OutputWriter, AFailedWriteIsReportedAndNothingAfterItIsWritten) {
   struct fail_case {
     const char* name;
     int fail_at;  // the cookie's failing write; 0: /dev/full, -1: a closed pipe
+    int error;    // its errno, as reported
   };
   const fail_case cases[] = {
-      {"the first write fails", 1},
-      {"the second write fails", 2},
-      {"a later write fails", 6},
-      {"a full disk", 0},
-      {"a pipe nobody reads", -1},
+      {"the first write fails", 1, EROFS},
+      {"the second write fails", 2, EROFS},
+      {"a later write fails", 6, EROFS},
+      {"a full disk", 0, ENOSPC},
+      {"a pipe nobody reads", -1, EPIPE},
   };
   const int count = 12;
   for (const fail_case& c : cases) {
@@ -200,9 +206,14 @@ TEST(OutputWriter, AFailedWriteIsReportedAndNothingAfterItIsWritten) {
       if (reported >= 0) {
         EXPECT_EQ(ok, 0) << "a failure is kept until the drain";
       }
-      if (!ok && reported < 0) reported = i;
+      if (!ok && reported < 0) {
+        reported = i;
+        EXPECT_EQ(t.w.error, c.error);
+      }
     }
     EXPECT_EQ(writer_drain(t.w), 0);
+    // The failed write's errno, carried from the thread that wrote.
+    EXPECT_EQ(t.w.error, c.error);
     EXPECT_TRUE(reported < 0 || reported >= failing) << reported;
     std::fclose(stream);
     if (c.fail_at > 0) {

@@ -322,7 +322,8 @@ TEST(EmitRecordDeathTest, TextThatCannotBeBrokenEndsTheRun) {
         },
         testing::ExitedWithCode(1), "")
         << r.name;
-    EXPECT_EQ(read_file(console_path), break_message(r.lines_before, r.text))
+    // The line being cut is named, counted from 1.
+    EXPECT_EQ(read_file(console_path), break_message(r.lines_before + 1, r.text))
         << r.name;
     EXPECT_EQ(read_file(b.out_path), "done\r\n" + r.text + "\n") << r.name;
     std::remove(console_path.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+
 namespace {
 
 struct taken {
@@ -28,27 +29,36 @@ taken take(std::vector<std::string> words) {
 }  // namespace
 
 TEST(RunOptions, OptionWords) {
-  for (const char* word : {"--keep-comments", "--", "--x", "-h", "--help"})
+  for (const char* word : {"--keep-comments", "--", "--x", "-h", "--help", "-k",
+                           "-q", "-w", "-w60", "-w0x"})
     EXPECT_TRUE(is_option_word(word)) << word;
-  for (const char* word : {"-", "-keep-comments", "-o", "?", "./--odd", "x--", "-hh", ""})
+  for (const char* word : {"-", "-keep-comments", "-o", "?", "./--odd", "x--",
+                           "-hh", "", "-kq", "-qk", "-wide", "-w-1", "-K", "-Q",
+                           "-W60", "-j"})
     EXPECT_FALSE(is_option_word(word)) << word;
 }
 
 TEST(RunOptions, TakenOptions) {
   struct row {
     std::vector<std::string> words;
-    int result, used, keep_comments, length;
+    int result, used, keep_comments, length, quiet;
   };
   const row rows[] = {
-      {{"--keep-comments", "x"}, option_taken, 1, 1, 79},
-      {{"-h"}, option_help, 1, 0, 79},
-      {{"--help", "x"}, option_help, 1, 0, 79},
-      {{"--version"}, option_version, 1, 0, 79},
-      {{"--width", "60", "x"}, option_taken, 2, 0, 60},
-      {{"--width=60", "x"}, option_taken, 1, 0, 60},
-      {{"--width", "2"}, option_taken, 2, 0, 2},
-      {{"--width", "255"}, option_taken, 2, 0, 255},
-      {{"--width", "079"}, option_taken, 2, 0, 79},
+      {{"--keep-comments", "x"}, option_taken, 1, 1, 79, 0},
+      {{"-k", "x"}, option_taken, 1, 1, 79, 0},
+      {{"--quiet", "x"}, option_taken, 1, 0, 79, 1},
+      {{"-q"}, option_taken, 1, 0, 79, 1},
+      {{"-h"}, option_help, 1, 0, 79, 0},
+      {{"--help", "x"}, option_help, 1, 0, 79, 0},
+      {{"--version"}, option_version, 1, 0, 79, 0},
+      {{"--width", "60", "x"}, option_taken, 2, 0, 60, 0},
+      {{"--width=60", "x"}, option_taken, 1, 0, 60, 0},
+      {{"--width", "2"}, option_taken, 2, 0, 2, 0},
+      {{"--width", "255"}, option_taken, 2, 0, 255, 0},
+      {{"--width", "079"}, option_taken, 2, 0, 79, 0},
+      {{"-w", "60", "x"}, option_taken, 2, 0, 60, 0},
+      {{"-w60", "x"}, option_taken, 1, 0, 60, 0},
+      {{"-w255"}, option_taken, 1, 0, 255, 0},
   };
   for (const row& r : rows) {
     taken t = take(r.words);
@@ -56,6 +66,7 @@ TEST(RunOptions, TakenOptions) {
     EXPECT_EQ(t.used, r.used) << r.words[0];
     EXPECT_EQ(t.options.keep_comments, r.keep_comments) << r.words[0];
     EXPECT_EQ(t.options.record_length, r.length) << r.words[0];
+    EXPECT_EQ(t.options.quiet, r.quiet) << r.words[0];
     EXPECT_EQ(t.refused, "") << r.words[0];
   }
 }
@@ -79,11 +90,45 @@ TEST(RunOptions, RefusedOptionsAreNamed) {
       {{"--width", ""}, bad_width + "--width "},
       {{"--width="}, bad_width + "--width="},
       {{"--width=0"}, bad_width + "--width=0"},
+      {{"-w"}, bad_width + "-w"},
+      {{"-w", "1"}, bad_width + "-w 1"},
+      {{"-w0x"}, bad_width + "-w0x"},
+      {{"-w256"}, bad_width + "-w256"},
+      {{"-w1", "60"}, bad_width + "-w1"},
   };
   for (const row& r : rows) {
     taken t = take(r.words);
     EXPECT_EQ(t.result, option_refused) << r.words[0];
     EXPECT_EQ(t.refused, r.refused);
     EXPECT_EQ(t.options.record_length, 79) << r.refused;
+  }
+}
+
+TEST(RunOptions, EncodeTakesAFormAndDecodeNothing) {
+  struct row {
+    std::vector<std::string> words;
+    int result, used, encode, decode;
+    std::string refused;
+  };
+  const std::string bad = "Encoding must be ascii85 or flate: ";
+  const row rows[] = {
+      {{"--encode", "ascii85", "x"}, option_taken, 2, encode_ascii85, 0, ""},
+      {{"--encode=flate", "x"}, option_taken, 1, encode_flate, 0, ""},
+      {{"--decode", "x"}, option_taken, 1, 0, 1, ""},
+      {{"--encode", "ASCII85"}, option_refused, 2, 0, 0, bad + "--encode ASCII85"},
+      {{"--encode", "gzip"}, option_refused, 2, 0, 0, bad + "--encode gzip"},
+      {{"--encode"}, option_refused, 1, 0, 0, bad + "--encode"},
+      {{"--encode="}, option_refused, 1, 0, 0, bad + "--encode="},
+      {{"--encode=ascii85x"}, option_refused, 1, 0, 0, bad + "--encode=ascii85x"},
+      {{"--encodeflate"}, option_refused, 1, 0, 0, "Unknown option --encodeflate"},
+      {{"--decode=x"}, option_refused, 1, 0, 0, "Unknown option --decode=x"},
+  };
+  for (const row& r : rows) {
+    taken t = take(r.words);
+    EXPECT_EQ(t.result, r.result) << r.words[0];
+    EXPECT_EQ(t.used, r.used) << r.words[0];
+    EXPECT_EQ(t.options.encode, r.encode) << r.words[0];
+    EXPECT_EQ(t.options.decode, r.decode) << r.words[0];
+    EXPECT_EQ(t.refused, r.refused) << r.words[0];
   }
 }

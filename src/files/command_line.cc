@@ -1,6 +1,10 @@
 #include "files/command_line.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "files/dir_file.h"
 #include "files/file_names.h"
@@ -8,9 +12,36 @@
 #include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
-#include "platform/console_out.h"
 #include "platform/write_back.h"
-#include "support/bell_message.h"
+#include "support/run_report.h"
+
+std::string too_many_names(const std::string& word) {
+  return "Too many names: " + word;
+}
+
+namespace {
+
+// The refusals that only the whole command line shows. Returns 0 with
+// line.refused set (and line.asked) when the options do not go together.
+int options_fit(command_line& line) {
+  const run_options& o = line.options;
+  if (o.encode && o.decode)
+    line.refused = "--encode and --decode cannot be given together";
+  else if (o.decode && line.names.size() != 2)
+    line.refused =
+        "--decode takes two names: the encoded file and the output (- for "
+        "standard output)";
+  else if (o.encode && o.record_length < min_encode_width)
+    line.refused = "Record width must be at least " +
+                   std::to_string(min_encode_width) + " with --encode: " +
+                   std::to_string(o.record_length);
+  else
+    return 1;
+  line.asked = asked_error;
+  return 0;
+}
+
+}  // namespace
 
 command_line read_command_line(int argc, char** argv) {
   command_line line;
@@ -42,6 +73,15 @@ command_line read_command_line(int argc, char** argv) {
   line.records_to_stdout =
       (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
   if (line.asked == asked_error) return line;
+  if (!options_fit(line)) return line;
+  // A directory file takes three names, any other run two; a pipe is never
+  // a directory file.
+  const std::size_t most = !n.empty() && n[0] == pipe_name ? 2 : 3;
+  if (n.size() > most) {
+    line.asked = asked_error;
+    line.refused = too_many_names(n[most]);
+    return line;
+  }
   if (n.empty()) line.asked = asked_usage;
   else if (n.size() == 1 && n[0] == "?") line.asked = asked_help_viewer;
   else if (n.size() == 1 && n[0] == "??") line.asked = asked_help_file;
@@ -54,6 +94,14 @@ namespace {
 void close_input(file_rec& input) {
   std::fclose(input.stream);
   input.stream = nullptr;
+}
+
+// "README-ps" names README-ps when README-ps.ps is missing and README-ps is
+// a file. A folder is not taken: its .ps name is the better message.
+int read_as_written(const std::string& name, const std::string& with_ext) {
+  struct stat st;
+  if (stat(with_ext.c_str(), &st) == 0 || errno != ENOENT) return 0;
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -76,15 +124,18 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     input.stream = stdin;
   } else {
     split_name(line.names[0], names.in_base, names.in_ext);
-    if (names.in_ext.empty()) names.in_ext = names.default_in_ext;
+    if (names.in_ext.empty() &&
+        !read_as_written(names.in_base, names.in_base + names.default_in_ext))
+      names.in_ext = names.default_in_ext;
     input.name = names.in_base + names.in_ext;
     if (!openfile(input, ftype, mode_read)) return 0;
   }
   if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
 
   if (dir_mode && from_stdin) {
-    bell_message(1, console_out(),
-                 "\nA directory file cannot come through a pipe: give its name\n");
+    report_problem(pipe_name, no_line,
+                   "a directory file cannot come through a pipe",
+                   "\nA directory file cannot come through a pipe: give its name\n");
     close_input(input);
     directory.stream = nullptr;
     return 0;
@@ -97,6 +148,10 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
                          names.out_ext, names.in_base, names.listed))
       return 0;
     return open_output(output, ftype);
+  }
+  if (line.names.size() > 2) {
+    close_input(input);
+    return run_files_too_many;
   }
   if (line.records_to_stdout) {
     names.out_base = pipe_name;

@@ -9,6 +9,7 @@
 #include "platform/console_out.h"
 #include "support/bell_message.h"
 #include "support/case_text.h"
+#include "support/run_report.h"
 #include "support/skip_line.h"
 #include "support/visible_text.h"
 
@@ -64,8 +65,9 @@ int report_empty(file_rec& input, file_rec& directory) {
   if (std::ferror(input.stream))
     report_read_error(input.name);
   else
-    report_message("\nInput file " + visible_text(input.name) +
-                   " is empty!\n\n");
+    report_message(input.name, "is empty",
+                   "\nInput file " + visible_text(input.name) +
+                       " is empty!\n\n");
   if (directory.stream == input.stream) directory.stream = nullptr;
   close_rec(input);
   return 0;
@@ -104,7 +106,8 @@ int pair_allowed(const std::string& out_name, const file_rec& input,
   if (!output_allowed(out_name, input, &directory)) return 0;
   if (!is_listed_input(out_name, listed) && !is_written_output(out_name, listed))
     return 1;
-  bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+  report_problem(out_name, no_line, "cannot allow infile = outfile",
+                 "\nCannot allow infile = outfile\n\n");
   return 0;
 }
 
@@ -209,7 +212,8 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
     if (!noted || std::ferror(directory.stream))
       report_read_error(directory.name);
     else
-      report_message("\nDirectory file " + visible_text(directory.name) +
+      report_message(directory.name, "names no input file",
+                     "\nDirectory file " + visible_text(directory.name) +
                      " is empty or doesn't contain a valid input "
                      "file name!\n\n");
     if (input.stream == directory.stream) input.stream = nullptr;

@@ -2,9 +2,8 @@
 
 void split_name(const std::string& name, std::string& base, std::string& ext) {
   const std::size_t slash = name.rfind('/');
-  const std::size_t dot =
-      name.find('.', slash == std::string::npos ? 0 : slash + 1);
-  if (dot == std::string::npos) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
     base = name;
     ext.clear();
   } else {

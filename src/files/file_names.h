@@ -1,5 +1,6 @@
-// How a file name splits into base and extension: at the first dot of its
-// last path component, so directories with dots in their names stay whole.
+// How a file name splits into base and extension: at the last dot of its
+// last path component, so directories with dots in their names stay whole
+// and "my.chart.ps" keeps "my.chart" apart from "my.graph".
 #pragma once
 
 #include <string>

@@ -66,6 +66,16 @@ std::string link_target(const std::string& name) {
   return path;
 }
 
+// Whether the sticky bit of the file's directory (mode 1777, as /tmp) keeps
+// this user from replacing it: only the owner of the file or of the
+// directory may, or root. (Root without that power is told at the rename.)
+bool sticky_keeps(const std::string& path, const struct stat& file) {
+  struct stat dir;
+  const uid_t user = geteuid();
+  return stat(directory_of(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+         user != 0 && file.st_uid != user && dir.st_uid != user;
+}
+
 // A new file in dir, of mode 0666 less the umask, opened for writing; its
 // name in path. -1 when none can be made (errno tells why).
 int create_new_file(const std::string& dir, std::string& path) {
@@ -107,6 +117,9 @@ int open_output(file_rec& output, int ftype) {
     const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return openfile(output, ftype, mode_write);
     close(fd);
+    // A file the rename may not replace is written in place, as the open
+    // writes it, rather than refused at the end of the whole conversion.
+    if (sticky_keeps(target, st)) return openfile(output, ftype, mode_write);
   }
   std::string path;
   if (directory_of(target).size() + 16 > sizeof pending_path)
@@ -119,7 +132,7 @@ int open_output(file_rec& output, int ftype) {
     // would leave the existing output emptied: it is refused.
     if (!exists || errno == EACCES || errno == EPERM)
       return openfile(output, ftype, mode_write);
-    report_open_failure(output.name);
+    report_open_failure(output.name, errno);
     return 0;
   }
   std::memcpy(pending_path, path.c_str(), path.size() + 1);
@@ -135,9 +148,10 @@ int open_output(file_rec& output, int ftype) {
   }
   output.stream = fdopen(fd, ftype == ftype_binary ? "wb" : "w");
   if (!output.stream) {
+    const int error = errno;
     close(fd);
     remove_pending();
-    report_open_failure(output.name);
+    report_open_failure(output.name, error);
     return 0;
   }
   pending_stream = output.stream;
@@ -154,7 +168,10 @@ int commit_output(file_rec& output) {
   if (stream != pending_stream || !pending) return closed;
   pending_stream = nullptr;
   if (!closed || rename(pending_path, pending_target.c_str()) != 0) {
+    // The caller reports the close's or the rename's errno, not the unlink's.
+    const int error = errno;
     remove_pending();
+    errno = error;
     return 0;
   }
   pending = 0;

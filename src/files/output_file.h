@@ -14,14 +14,17 @@
 // letters or digits): with the existing file's mode
 // and owner, or the mode any new file gets (0666 less the umask). A device,
 // a FIFO or anything else that is not a regular file is written directly,
-// as is a file in a directory the user may not add to. An existing file
+// as is a file in a directory the user may not add to, and another user's
+// file that the sticky bit of its directory (a folder such as /tmp) keeps
+// the user from replacing. An existing file
 // whose directory has no room for a new one is refused ("Unable to open")
 // rather than emptied. Returns 1 when open.
 int open_output(file_rec& output, int ftype);
 
 // Closes the output and puts the new file in place of the old. Returns 1;
-// 0 when the close or the rename failed, the new file then removed (no
-// message). A stream not opened by open_output is only closed.
+// 0 when the close or the rename failed, errno telling why, the new file
+// then removed (no message). A stream not opened by open_output is only
+// closed.
 int commit_output(file_rec& output);
 
 // Closes the output, if open, and removes its new file; the file under the

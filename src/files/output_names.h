@@ -6,9 +6,9 @@
 
 // From the second word, if any (argv[0] is the program, argv[1] the input):
 // sets names.out_base and names.out_ext. No second word: the input's base
-// and default_out_ext; an extension alone: the input's base and the word;
-// a word without an extension: the word and default_out_ext; otherwise the
-// word split at the first dot of its last path component.
+// and default_out_ext; an extension alone (is_extension): the input's base
+// and the word, whole; a word without an extension: the word and
+// default_out_ext; otherwise the word split as split_name splits it.
 void single_output_name(int argc, char** argv, run_names& names);
 
 // A single extension after the directory file is the output's (out_ext);

@@ -18,10 +18,30 @@ int record_length_of(const char* text, int& length) {
   return 1;
 }
 
+// The form an --encode word names, else encode_none.
+int encoding_named(const char* word) {
+  if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
+  if (std::strcmp(word, "flate") == 0) return encode_flate;
+  return encode_none;
+}
+
+}  // namespace
+
+namespace {
+
+// "-w" alone or with its digits in the same word ("-w60"): "-wide" stays a
+// name, as every other word of one dash does.
+int is_width_word(const char* word) {
+  return std::strncmp(word, "-w", 2) == 0 &&
+         (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
+}
+
 }  // namespace
 
 int is_option_word(const char* word) {
-  return std::strncmp(word, "--", 2) == 0 || std::strcmp(word, "-h") == 0;
+  return std::strncmp(word, "--", 2) == 0 || std::strcmp(word, "-h") == 0 ||
+         std::strcmp(word, "-k") == 0 || std::strcmp(word, "-q") == 0 ||
+         is_width_word(word);
 }
 
 int take_option(int argc, char** argv, int& at, run_options& options,
@@ -30,14 +50,22 @@ int take_option(int argc, char** argv, int& at, run_options& options,
   if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0)
     return option_help;
   if (std::strcmp(word, "--version") == 0) return option_version;
-  if (std::strcmp(word, "--keep-comments") == 0) {
+  if (std::strcmp(word, "--keep-comments") == 0 || std::strcmp(word, "-k") == 0) {
     options.keep_comments = 1;
     return option_taken;
   }
-  if (std::strcmp(word, "--width") == 0 || std::strncmp(word, "--width=", 8) == 0) {
+  if (std::strcmp(word, "--quiet") == 0 || std::strcmp(word, "-q") == 0) {
+    options.quiet = 1;
+    return option_taken;
+  }
+  const bool short_width = is_width_word(word);
+  if (short_width || std::strcmp(word, "--width") == 0 ||
+      std::strncmp(word, "--width=", 8) == 0) {
     std::string given = word;
     const char* value = nullptr;
-    if (word[7] == '=') {
+    if (short_width && word[2] != '\0') {
+      value = word + 2;
+    } else if (!short_width && word[7] == '=') {
       value = word + 8;
     } else if (at < argc) {
       value = argv[at++];
@@ -47,6 +75,24 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       return option_taken;
     refused = "Record width must be a number from " + std::to_string(min_record_length) +
               " to " + std::to_string(max_record_length) + ": " + given;
+    return option_refused;
+  }
+  if (std::strcmp(word, "--decode") == 0) {
+    options.decode = 1;
+    return option_taken;
+  }
+  if (std::strcmp(word, "--encode") == 0 || std::strncmp(word, "--encode=", 9) == 0) {
+    std::string given = word;
+    const char* value = nullptr;
+    if (word[8] == '=') {
+      value = word + 9;
+    } else if (at < argc) {
+      value = argv[at++];
+      given += std::string(" ") + value;
+    }
+    if (value && (options.encode = encoding_named(value)) != encode_none)
+      return option_taken;
+    refused = "Encoding must be ascii85 or flate: " + given;
     return option_refused;
   }
   refused = "Unknown option " + std::string(word);

@@ -1,5 +1,5 @@
-// The options of a run: the words that begin with "--" (and "-h"), each
-// read here into plain values, with no console output.
+// The options of a run: the words that begin with "--" (and a few short
+// forms), each read here into plain values, with no console output.
 #pragma once
 
 #include <string>
@@ -8,15 +8,27 @@ inline constexpr int default_record_length = 79;
 inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
 
+// The forms of --encode: the whole file carried as ASCII85 data, Flate-
+// compressed first or not (encode/ makes them).
+enum : int { encode_none = 0, encode_ascii85 = 1, encode_flate = 2 };
+
+// The narrowest record that holds the longest word of an encoding's
+// loader line (/ASCII85Decode): a narrower width cannot carry one.
+inline constexpr int min_encode_width = 14;
+
 struct run_options {
-  int keep_comments = 0;  // --keep-comments: keep comments that begin a line
-  int record_length = default_record_length;  // --width N
+  int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
+  int record_length = default_record_length;  // --width N, -w N, -wN
+  int quiet = 0;  // --quiet, -q: no display, each problem one plain line
+  int encode = encode_none;  // --encode ascii85 or --encode flate
+  int decode = 0;  // --decode: IN OUT gives back the bytes an encoding carries
 };
 
 // What one option word asked for.
 enum : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "--" or is "-h". "-" alone
+// 1 when word is an option word: it begins with "--", is one of "-h",
+// "-k", "-q" and "-w", or is "-w" followed by a digit ("-w60"). "-" alone
 // and every other word are names; "--" itself ends the options.
 int is_option_word(const char* word);
 

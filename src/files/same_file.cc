@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/console_out.h"
-#include "support/bell_message.h"
+#include "support/run_report.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ int output_stream_allowed(std::FILE* out, const file_rec& input) {
   // A terminal or a pipe may well be both; only a file is written over.
   if (fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode) &&
       same_file("", 1, st, input)) {
-    bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+    report_problem("-", no_line, "cannot allow infile = outfile",
+                   "\nCannot allow infile = outfile\n\n");
     return 0;
   }
   return 1;
@@ -41,7 +41,8 @@ int output_allowed(const std::string& out_name, const file_rec& input,
   const int out_known = stat(out_name.c_str(), &out) == 0;
   if (same_file(out_name, out_known, out, input) ||
       (directory && same_file(out_name, out_known, out, *directory))) {
-    bell_message(1, console_out(), "\nCannot allow infile = outfile\n\n");
+    report_problem(out_name, no_line, "cannot allow infile = outfile",
+                   "\nCannot allow infile = outfile\n\n");
     return 0;
   }
   return 1;

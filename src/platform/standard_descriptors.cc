@@ -5,11 +5,14 @@
 
 #include <cerrno>
 
-void open_standard_descriptors() {
+int open_standard_descriptors() {
+  int closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed |= 1 << fd;
     // The lowest free descriptor is the closed one.
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) close(opened);
   }
+  return closed;
 }

@@ -3,5 +3,6 @@
 // console would be written into it.
 #pragma once
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
-void open_standard_descriptors();
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed. Returns
+// those found closed: bit fd (1 << fd) set for each.
+int open_standard_descriptors();

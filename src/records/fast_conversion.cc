@@ -1,8 +1,8 @@
 #include "records/fast_conversion.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "records/fast_layout.h"
 #include "records/file_buffer.h"
@@ -33,9 +33,13 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
 
 }  // namespace
 
+void fast_storage_free::operator()(char* p) const { std::free(p); }
+
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
-  f.storage.reset(new (std::nothrow) char[fast_layout::total_size]);
+  // From malloc, which says when there is no room, so that the plain path
+  // can take over (operator new would call the run's new handler).
+  f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, fast_layout::total_size);
   f.text.text = f.storage.get();

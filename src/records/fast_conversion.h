@@ -23,8 +23,11 @@
 // added CR, so that a line that needs no cut is written as the text holds
 // it.
 // The buffers' layout is in fast_layout.h.
+struct fast_storage_free {
+  void operator()(char* p) const;
+};
 struct fast_conversion {
-  std::unique_ptr<char[]> storage;
+  std::unique_ptr<char, fast_storage_free> storage;
   fast_input in;
   fast_text text;  // gone (its writer's thread ended) before the storage
 };

@@ -21,8 +21,9 @@ using fast_layout::out_size;
 void write_out(fast_text& f, file_rec& output) {
   if (f.out_used > 0 &&
       !writer_hand_over(f.writer, output.stream, f.out_used, output.write_back)) {
+    const int error = f.writer.error;
     writer_drain(f.writer);
-    write_failed(output);
+    write_failed(output, error);
   }
   f.out_used = 0;
 }
@@ -348,5 +349,5 @@ void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
 void write_fast_records(fast_text& f, file_rec& output) {
   put_records(f, output, f.start);
   write_out(f, output);
-  if (!writer_drain(f.writer)) write_failed(output);
+  if (!writer_drain(f.writer)) write_failed(output, f.writer.error);
 }

@@ -4,13 +4,15 @@
 
 #include "platform/console_out.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 #include "support/file_rec.h"
 
 namespace {
 
 bool valid_ftype(int ftype) {
   if (ftype == ftype_text || ftype == ftype_binary) return true;
-  bell_message(1, console_out(), "\nfill_file_buff:  Invalid ftype!\n\n");
+  report_problem("", no_line, "invalid file type",
+                 "\nfill_file_buff:  Invalid ftype!\n\n");
   return false;
 }
 

@@ -3,14 +3,17 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <condition_variable>
-#include <functional>
+#include <cstdlib>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "platform/write_back.h"
+
+// Room for the thread's few frames, fwrite's included, also under the
+// sanitizers.
+constexpr std::size_t writer_stack_size = 512 * 1024;
 
 struct writer_thread {
   std::mutex lock;
@@ -21,16 +24,20 @@ struct writer_thread {
   int head = 0, count = 0;
   char* free_buffers[writer_buffers] = {};
   int free_count = 0;
-  bool failed = false;  // since the last drain
+  int failed = 0;  // the errno of a failed write since the last drain
   bool stop = false;
-  std::thread thread;
+  pthread_t thread{};
 };
 
 namespace {
 
+// 0 when the item is written, else the errno of the failed write.
 int write_item(const writer_item& item) {
-  return std::fwrite(item.bytes, 1, item.n, item.stream) == item.n &&
-         (!item.write_back || begin_write_back(item.stream, item.n));
+  errno = 0;
+  if (std::fwrite(item.bytes, 1, item.n, item.stream) == item.n &&
+      (!item.write_back || begin_write_back(item.stream, item.n)))
+    return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 void push(writer_thread& t, const writer_item& item) {
@@ -45,16 +52,26 @@ void write_queue(writer_thread& t) {
     if (t.stop) return;
     const writer_item item = t.queue[t.head];
     // After a failure the rest is dropped unwritten.
-    bool ok = !t.failed;
+    const bool skip = t.failed != 0;
     hold.unlock();
-    if (ok) ok = write_item(item);
+    const int error = skip ? 0 : write_item(item);
     hold.lock();
     t.head = (t.head + 1) % writer_buffers;
     --t.count;
-    if (!ok) t.failed = true;
+    if (error) t.failed = error;
     t.free_buffers[t.free_count++] = item.bytes;
     t.done.notify_one();
   }
+}
+
+void* run_writer(void* t) {
+  write_queue(*static_cast<writer_thread*>(t));
+  return nullptr;
+}
+
+void free_thread(writer_thread* t) {
+  t->~writer_thread();
+  std::free(t);
 }
 
 // The thread, with every signal blocked that it does not raise itself: the
@@ -62,24 +79,32 @@ void write_queue(writer_thread& t) {
 // (a window's resize) cannot cut its writes short. It raises SIGXFSZ over a
 // file size limit and SIGPIPE on a pipe nobody reads; the others are those
 // of a fault of its own.
+//
+// Its memory comes from malloc and pthread_create, which say when there is
+// none (no exception, no new handler): the run then writes its buffers
+// itself. The stack is small and fixed, as the thread only writes and
+// waits: one sized by the stack limit (8 MiB by default) would take that
+// much of an address-space limit.
 writer_thread* start_thread() {
-  writer_thread* t = new (std::nothrow) writer_thread;
-  if (!t) return nullptr;
+  void* room = std::malloc(sizeof(writer_thread));
+  if (!room) return nullptr;
+  writer_thread* t = new (room) writer_thread;
   sigset_t blocked, old;
   sigfillset(&blocked);
   for (int sig : {SIGXFSZ, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
                   SIGTRAP, SIGSYS})
     sigdelset(&blocked, sig);
-  pthread_sigmask(SIG_BLOCK, &blocked, &old);
-  bool started = true;
-  try {
-    t->thread = std::thread(write_queue, std::ref(*t));
-  } catch (const std::system_error&) {
-    started = false;
+  pthread_attr_t attr;
+  bool started = pthread_attr_init(&attr) == 0;
+  if (started) {
+    pthread_attr_setstacksize(&attr, writer_stack_size);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    started = pthread_create(&t->thread, &attr, run_writer, t) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (!started) {
-    delete t;
+    free_thread(t);
     return nullptr;
   }
   return t;
@@ -89,11 +114,13 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
                    bool write_back) {
   writer_thread& t = *w.thread;
   std::unique_lock<std::mutex> hold(t.lock);
-  if (t.failed) return 0;
-  push(t, {w.current, n, stream, write_back});
-  t.work.notify_one();
-  t.done.wait(hold, [&] { return t.free_count > 0; });
-  w.current = t.free_buffers[--t.free_count];
+  if (!t.failed) {
+    push(t, {w.current, n, stream, write_back});
+    t.work.notify_one();
+    t.done.wait(hold, [&] { return t.free_count > 0; });
+    w.current = t.free_buffers[--t.free_count];
+  }
+  w.error = t.failed;
   return !t.failed;
 }
 
@@ -101,7 +128,8 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
 int write_pending(output_writer& w) {
   const writer_item item = w.pending;
   w.pending = writer_item{};
-  if (!w.failed && !write_item(item)) w.failed = 1;
+  if (!w.failed) w.failed = write_item(item);
+  w.error = w.failed;
   return !w.failed;
 }
 
@@ -113,8 +141,8 @@ void end_writer_thread(writer_thread* t) {
     t->stop = true;
   }
   t->work.notify_one();
-  t->thread.join();
-  delete t;
+  pthread_join(t->thread, nullptr);
+  free_thread(t);
 }
 
 void writer_start(output_writer& w, char* base, std::size_t size) {
@@ -125,7 +153,10 @@ void writer_start(output_writer& w, char* base, std::size_t size) {
 int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
                      bool write_back) {
   if (w.thread) return hand_to_thread(w, stream, n, write_back);
-  if (w.failed) return 0;
+  if (w.failed) {
+    w.error = w.failed;
+    return 0;
+  }
   if (w.pending.bytes && !w.no_thread) {
     w.thread.reset(start_thread());
     if (w.thread) {
@@ -153,11 +184,12 @@ int writer_drain(output_writer& w) {
     writer_thread& t = *w.thread;
     std::unique_lock<std::mutex> hold(t.lock);
     t.done.wait(hold, [&] { return t.count == 0; });
-    const int ok = !t.failed;
-    t.failed = false;
-    return ok;
+    w.error = t.failed;
+    t.failed = 0;
+    return !w.error;
   }
-  const int ok = w.pending.bytes ? write_pending(w) : !w.failed;
+  if (w.pending.bytes) write_pending(w);
+  w.error = w.failed;
   w.failed = 0;
-  return ok;
+  return !w.error;
 }

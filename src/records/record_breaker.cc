@@ -1,5 +1,6 @@
 #include "records/record_breaker.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "platform/console_out.h"
 #include "records/ps_scanner.h"
 #include "records/record_cut.h"
+#include "support/failure_reason.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -41,7 +44,11 @@ std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes
 
 void break_error(const char* record, std::size_t window, std::int64_t in_lines,
                  file_rec& output) {
-  {
+  // The line is the one being cut: in_lines lines have ended before it.
+  const std::int64_t line = in_lines + 1;
+  if (!report_plain(report_file(), line,
+                    "cannot be cut into records of at most " +
+                        std::to_string(window - 1) + " characters")) {
     // The whole message in one write to the console, the offending text in
     // its visible form; gone before the exit, which does not unwind.
     char head[160];
@@ -49,7 +56,7 @@ void break_error(const char* record, std::size_t window, std::int64_t in_lines,
                   "\a\n\nError!\nUnable to break input line number %" PRId64
                   " into pieces less than %i bytes!\nOffending piece of text "
                   "is\n",
-                  in_lines, static_cast<int>(window));
+                  line, static_cast<int>(window));
     const std::string message =
         head + visible_text(std::string_view(record, window)) +
         "\nCheck last line of output file for context.";
@@ -104,7 +111,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   out[out_len++] = '\r';
   out[out_len++] = '\n';
   if (std::fwrite(out, 1, out_len, output.stream) != out_len)
-    write_failed(output);
+    write_failed(output, errno);
   ++counts.out_lines;
 
   // The pushed-back characters (after the continuation of a comment), then
@@ -127,10 +134,12 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   line.front_line_start = line_end || cut.hex_run;
 }
 
-void write_failed(const file_rec& output) {
-  std::FILE* console = console_out();
-  std::fputs(closing_line().c_str(), console);
-  std::fprintf(console, "\a\nError writing to %s!  Disk full?\n",
-               visible_text(output.name).c_str());
+void write_failed(const file_rec& output, int error) {
+  const char* reason = write_failure_reason(error);
+  if (!report_plain(output.name, no_line, std::string("error writing: ") + reason)) {
+    std::FILE* console = console_out();
+    std::fputs(closing_line().c_str(), console);
+    std::fputs(("\a" + write_failure_message(output.name, reason)).c_str(), console);
+  }
   std::exit(1);
 }

@@ -43,6 +43,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
 [[noreturn]] void break_error(const char* record, std::size_t window,
                               std::int64_t in_lines, file_rec& output);
 
-// Reports that the output cannot be written and ends the process with
-// status 1.
-[[noreturn]] void write_failed(const file_rec& output);
+// Reports that the output cannot be written, with the cause (error, the
+// errno of the failed write, close or rename: support/failure_reason.h),
+// and ends the process with status 1.
+[[noreturn]] void write_failed(const file_rec& output, int error);

@@ -2,10 +2,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "files/command_line.h"
 #include "files/dir_file.h"
+#include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/run_names.h"
 #include "files/run_options.h"
@@ -16,9 +19,14 @@
 #include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
+#include "run/decode_run.h"
 #include "run/display.h"
+#include "run/encode_run.h"
+#include "run/memory_shortage.h"
 #include "support/bell_message.h"
+#include "support/failure_reason.h"
 #include "support/offset_vector.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -30,9 +38,8 @@ void close_stream(file_rec& rec) {
 
 // The failure paths before and at the first fill close the run's files; the
 // output's new file goes, so that an earlier output stays.
-int stop_run(const std::string& message, file_rec& input, file_rec& output,
-             file_rec& directory, int dir_mode) {
-  bell_message(1, console_out(), message);
+int stop_run(file_rec& input, file_rec& output, file_rec& directory,
+             int dir_mode) {
   close_stream(input);
   discard_output(output);
   if (dir_mode) close_stream(directory);
@@ -44,11 +51,21 @@ void widen_pipes(const file_rec& input, const file_rec& output) {
   widen_pipe(output.stream);
 }
 
+// A quiet run shows the usage after the plain line, as its help.
+void show_usage(const std::string& problem, const std::string& framed) {
+  if (!report_plain("", no_line, problem)) {
+    bell_message(1, console_out(), framed);
+    return;
+  }
+  std::fputs(usage_text + std::strspn(usage_text, "\n"), stderr);
+}
+
 }  // namespace
 
 int conversion_run(int argc, char** argv) {
+  end_run_when_memory_is_short();
   // Before any file is opened: no file may take the place of the console.
-  open_standard_descriptors();
+  const int closed_at_start = open_standard_descriptors();
   // A console that went away (a closed pipe) must not end a conversion.
   std::signal(SIGPIPE, SIG_IGN);
   detect_console_charset();
@@ -64,20 +81,39 @@ int conversion_run(int argc, char** argv) {
     set_console_out(stderr);
     set_console_buffering();
   }
+  // A quiet run shows nothing on the console; its problems are plain lines
+  // on standard error. The help viewer is shown all the same: it was asked.
+  if (asked.options.quiet && asked.asked != asked_help_viewer) {
+    set_quiet_reports(stderr);
+    if (std::FILE* nowhere = discarding_stream()) set_console_out(nowhere);
+  }
   if (asked.asked == asked_error) {
-    bell_message(1, console_out(), "\n" + asked.refused + "\n" + usage_text);
+    show_usage(asked.refused, "\n" + asked.refused + "\n" + usage_text);
     return 2;
   }
 
-  title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
+  // Quiet, the help viewer comes without the title box.
+  if (!asked.options.quiet) title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
   if (asked.asked == asked_usage) {
-    bell_message(1, console_out(), usage_text);
+    show_usage("no input file named", usage_text);
     return 1;
   }
-  if (asked.asked == asked_help_viewer || asked.asked == asked_help_file) {
-    answer_help_request(asked.names[0].c_str(), help_text);
+  if (asked.asked == asked_help_viewer || asked.asked == asked_help_file)
+    return answer_help_request(asked.names[0].c_str(), help_text) ==
+                   help_answered
+               ? 0
+               : 1;
+
+  // Records for a standard output closed at the start would go to the
+  // /dev/null opened in its place, and the run would seem to succeed.
+  if (asked.records_to_stdout && (closed_at_start & (1 << 1))) {
+    report_problem("-", no_line,
+                   std::string("error writing: ") + standard_output_closed_text,
+                   write_failure_message("-", standard_output_closed_text));
     return 1;
   }
+
+  if (asked.options.decode) return decode_run(asked);
 
   file_rec input, output, directory;
   int dir_mode = 0;
@@ -85,24 +121,36 @@ int conversion_run(int argc, char** argv) {
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
   const run_options& options = asked.options;
-  if (!open_run_files(asked, ftype_binary, names, input, output, directory,
-                      dir_mode))
-    return 1;
+  const int opened = open_run_files(asked, ftype_binary, names, input, output,
+                                    directory, dir_mode);
+  if (opened == run_files_too_many) {
+    const std::string refused = too_many_names(asked.names[2]);
+    show_usage(refused, "\n" + refused + "\n" + usage_text);
+    return 2;
+  }
+  if (opened != run_files_open) return 1;
+  if (options.encode)
+    return encode_run(options, input, output, directory, dir_mode, names);
 
   offset_vector<char> line = char_vector(0, line_buff_high);
-  if (!line)
-    return stop_run("\nNot enough memory for line buffer!\n", input, output,
-                    directory, dir_mode);
-  char* file_data = new (std::nothrow) char[file_buff_size + 1];
+  if (!line) {
+    report_problem("", no_line, "not enough memory for the line buffer",
+                   "\nNot enough memory for line buffer!\n");
+    return stop_run(input, output, directory, dir_mode);
+  }
+  // From malloc, which says when there is none (operator new would call the
+  // new handler, whose message is not this one).
+  char* file_data = static_cast<char*>(std::malloc(file_buff_size + 1));
   // The classes of the characters in both buffers.
-  unsigned char* classes =
-      new (std::nothrow) unsigned char[file_buff_size + 1 + line_buff_high + 1];
+  unsigned char* classes = static_cast<unsigned char*>(
+      std::malloc(file_buff_size + 1 + line_buff_high + 1));
   if (!file_data || !classes) {
-    delete[] file_data;
-    delete[] classes;
+    std::free(file_data);
+    std::free(classes);
     free_char_vector(line, 0);
-    return stop_run("\nNot enough memory for file buffer!\n", input, output,
-                    directory, dir_mode);
+    report_problem("", no_line, "not enough memory for the file buffer",
+                   "\nNot enough memory for file buffer!\n");
+    return stop_run(input, output, directory, dir_mode);
   }
 
   conversion c;
@@ -115,24 +163,26 @@ int conversion_run(int argc, char** argv) {
   c.file.cls = classes;
   c.line.cls = classes + file_buff_size + 1;
   auto release = [&] {
-    delete[] file_data;
-    delete[] classes;
+    std::free(file_data);
+    std::free(classes);
     free_char_vector(line, 0);
   };
 
+  set_report_file(input.name);
   file_box(input.name, output.name, c.counts);
   widen_pipes(input, output);
   start_file(c);
   if (!give_back_ahead(c, input, names.input_ahead)) {
     release();
-    return stop_run("\nError reading from " + visible_text(input.name) + "!\n",
-                    input, output, directory, dir_mode);
+    report_read_error(input.name);
+    return stop_run(input, output, directory, dir_mode);
   }
   if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
     release();
-    return stop_run("\nfill_file_buff:  input file " +
-                        visible_text(input.name) + " is empty!\n",
-                    input, output, directory, dir_mode);
+    report_problem(input.name, no_line, "is empty",
+                   "\nfill_file_buff:  input file " +
+                       visible_text(input.name) + " is empty!\n");
+    return stop_run(input, output, directory, dir_mode);
   }
 
   // A directory run that stops before the end of its list has failed.
@@ -150,6 +200,7 @@ int conversion_run(int argc, char** argv) {
                         names.listed, list_done))
       break;
     // A later file's first fill is made by its first top-up.
+    set_report_file(input.name);
     file_box(input.name, output.name, c.counts);
     widen_pipes(input, output);
     start_file(c);

@@ -1,7 +1,9 @@
 #include "run/convert_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "files/openfile.h"
 #include "files/output_file.h"
 #include "platform/box_text.h"
 #include "platform/console_out.h"
@@ -9,6 +11,7 @@
 #include "records/record_breaker.h"
 #include "run/display.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -16,8 +19,7 @@ namespace {
 int read_failed(file_rec& input, file_rec& output) {
   std::FILE* console = console_out();
   std::fputs(closing_line().c_str(), console);
-  bell_message(1, console,
-               "\nError reading from " + visible_text(input.name) + "!\n");
+  report_read_error(input.name);
   std::fclose(input.stream);
   input.stream = nullptr;
   // An output that lacks the rest of its input does not replace the old.
@@ -45,20 +47,24 @@ void report_data(const conversion& c, const file_rec& input) {
                          ? "binary bytes and a stream read by byte count"
                      : s.found_binary ? "binary bytes"
                                       : "a stream read by byte count";
-  std::fprintf(console_out(),
-               "Warning: %s holds %s; its output will not draw the same.\n",
-               input.name.c_str(), what);
+  report_warning(input.name,
+                 std::string("holds ") + what +
+                     "; its output will not draw the same. --encode ascii85 "
+                     "carries it whole",
+                 "Warning: " + input.name + " holds " + what +
+                     "; its output will not draw the same. --encode ascii85 "
+                     "carries it whole.\n");
 }
 
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
   // The output is buffered: a full disk may only show now.
-  if (std::fflush(output.stream) != 0) write_failed(output);
+  if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
   report_data(c, input);
   std::fclose(input.stream);
   input.stream = nullptr;
-  if (!commit_output(output)) write_failed(output);
+  if (!commit_output(output)) write_failed(output, errno);
   return 1;
 }
 

@@ -2,9 +2,14 @@
 
 #include "platform/console_out.h"
 #include "support/bell_message.h"
+#include "support/run_report.h"
 
 void report_vector_failure(int bell, const char* text) {
-  bell_message(bell, console_out(), text);
+  // The plain line is the text without its line feeds.
+  std::string plain = text;
+  while (!plain.empty() && plain.front() == '\n') plain.erase(0, 1);
+  while (!plain.empty() && plain.back() == '\n') plain.pop_back();
+  if (!report_plain("", no_line, plain)) bell_message(bell, console_out(), text);
 }
 
 #define RUVEK_OFFSET_VECTOR(name, type, message)                      \

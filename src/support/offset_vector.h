@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
+#include <cstdlib>
 
 // The vector as handed out. Element [i], low <= i <= high, lies at
 // block[i - low]; a failed allocation leaves block null. Holding the block
@@ -27,7 +27,8 @@ struct offset_vector {
 void report_vector_failure(int bell, const char* text);
 
 // The one mechanism behind every allocator: (high - low + 1) elements from
-// the heap, uninitialised. An empty or inverted range, a byte count that
+// the heap (malloc, which says when it has none, where operator new would
+// call the run's new handler), uninitialised. An empty or inverted range, a byte count that
 // does not fit, or a heap that has no block gives the type's message with a
 // BEL and a vector whose block is null; the program goes on.
 template <class T>
@@ -38,8 +39,7 @@ offset_vector<T> allocate_vector(long low, long high, const char* message) {
   const long long count = static_cast<long long>(high) - low + 1;
   if (count > 0 && static_cast<unsigned long long>(count) <=
                        SIZE_MAX / sizeof(T))
-    v.block = static_cast<T*>(::operator new(
-        static_cast<std::size_t>(count) * sizeof(T), std::nothrow));
+    v.block = static_cast<T*>(std::malloc(static_cast<std::size_t>(count) * sizeof(T)));
   if (!v.block) report_vector_failure(1, message);
   return v;
 }
@@ -49,7 +49,7 @@ offset_vector<T> allocate_vector(long low, long high, const char* message) {
 template <class T>
 void release_vector(const offset_vector<T>& v, long low) {
   if (!v.block) return;
-  ::operator delete(&v[low]);
+  std::free(&v[low]);
 }
 
 // The twelve element types of the library. The integer widths are those of

@@ -17,9 +17,10 @@ parsed_run parse_run(const std::vector<std::string>& args) {
   console_capture console;
   const command_line line =
       read_command_line(static_cast<int>(words.size()), argv.data());
-  run.result = line.asked == asked_convert &&
-               open_run_files(line, ftype_binary, run.names, run.input,
-                              run.output, run.directory, run.dir_mode);
+  run.result = line.asked != asked_convert
+                   ? 0
+                   : open_run_files(line, ftype_binary, run.names, run.input,
+                                    run.output, run.directory, run.dir_mode);
   run.console = console.text();
   return run;
 }

@@ -18,7 +18,7 @@ struct parsed_run {
 
 // Reads "ruvek" followed by args and, when it asks for a conversion, opens
 // its files with ".ps", ".out" and binary files, as the conversion run does
-// (result 0 for any other request).
+// (result 0 for any other request; else what open_run_files returned).
 parsed_run parse_run(const std::vector<std::string>& args);
 
 // Closes whatever streams the run still holds (each once) and clears them;

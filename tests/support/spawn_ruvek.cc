@@ -35,6 +35,7 @@ spawned spawn_ruvek(const spawn_options& o) {
     } else {
       dup2(out[1], 1);
     }
+    if (o.capture_stderr) dup2(out[1], 2);
     close(out[0]);
     close(out[1]);
     if (o.close_stdout) close(1);

@@ -16,6 +16,7 @@ struct spawn_options {
   std::string stdin_path = "/dev/null";  // "" to leave descriptor 0 closed
   bool close_stdout = false;             // descriptor 1 closed
   bool close_stderr = false;             // descriptor 2 closed
+  bool capture_stderr = false;  // standard error to the console pipe too
   bool console_gone = false;  // standard output a pipe nobody reads any more
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, -1 for none
   long data_limit = -1;       // RLIMIT_DATA in bytes (the heap), -1 for none
@@ -31,7 +32,7 @@ struct spawned {
 };
 
 struct ended {
-  std::string console;  // what reached standard output
+  std::string console;  // what reached standard output (and error, if captured)
   int status = -1;      // exit status, -1 when killed
   int signal = 0;       // the signal that ended it, 0 when it exited
 };

@@ -1,0 +1,127 @@
+#include "encode/ascii85_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The five characters of a group's value, most significant first.
+void group_chars(std::uint32_t v, char* c) {
+  for (int i = 4; i >= 0; --i) {
+    c[i] = static_cast<char>('!' + v % 85);
+    v /= 85;
+  }
+}
+
+std::uint32_t group_value(const unsigned char* b) {
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+         (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+// Writes n characters, ending records at the width.
+char* put_chars(a85_records& w, const char* c, std::size_t n, char* out) {
+  if (w.column + n <= w.width) {
+    std::memcpy(out, c, n);
+    w.column += n;
+    return out + n;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (w.column == w.width) {
+      *out++ = '\r';
+      *out++ = '\n';
+      ++w.records;
+      w.column = 0;
+    }
+    *out++ = c[i];
+    ++w.column;
+  }
+  return out;
+}
+
+char* put_group(a85_records& w, const unsigned char* b, char* out) {
+  const std::uint32_t v = group_value(b);
+  if (v == 0) return put_chars(w, "z", 1, out);
+  char c[5];
+  group_chars(v, c);
+  return put_chars(w, c, 5, out);
+}
+
+}  // namespace
+
+std::size_t a85_put_bound(std::size_t n, std::size_t width) {
+  const std::size_t chars = (n / 4 + 1) * 5;
+  return chars + (chars / width + 2) * 2;
+}
+
+std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
+                    char* out) {
+  if (n == 0) return 0;
+  char* const start = out;
+  std::size_t i = 0;
+  if (w.held > 0) {
+    // The group begun by the last call first.
+    i = std::min(4 - w.held, n);
+    std::memcpy(w.group + w.held, data, i);
+    w.held += i;
+    if (w.held < 4) return 0;
+    out = put_group(w, w.group, out);
+    w.held = 0;
+  }
+  while (i + 4 <= n) {
+    // The groups that fit in the record whole, without a look at the
+    // column: the record's end is a place in out.
+    char* const record_end = out + (w.width - w.column);
+    char* const record_start = out;
+    for (; i + 4 <= n && out + 5 <= record_end; i += 4) {
+      const std::uint32_t v = group_value(data + i);
+      if (v == 0) {
+        *out++ = 'z';
+        continue;
+      }
+      // Two chains of divisions rather than one of four.
+      const std::uint32_t high = v / (85 * 85), low = v % (85 * 85);
+      const std::uint32_t top = high / (85 * 85), mid = high % (85 * 85);
+      out[0] = static_cast<char>('!' + top);
+      out[1] = static_cast<char>('!' + mid / 85);
+      out[2] = static_cast<char>('!' + mid % 85);
+      out[3] = static_cast<char>('!' + low / 85);
+      out[4] = static_cast<char>('!' + low % 85);
+      out += 5;
+    }
+    w.column += static_cast<std::size_t>(out - record_start);
+    // The group that meets the record's end, a character at a time.
+    if (i + 4 <= n) {
+      out = put_group(w, data + i, out);
+      i += 4;
+    }
+  }
+  w.held = n - i;
+  std::memcpy(w.group, data + i, w.held);
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t a85_finish(a85_records& w, char* out) {
+  char* const start = out;
+  if (w.held > 0) {
+    // A short group of k bytes: the first k + 1 characters of the group
+    // padded with zero bytes (never "z").
+    unsigned char b[4] = {};
+    std::memcpy(b, w.group, w.held);
+    char c[5];
+    group_chars(group_value(b), c);
+    out = put_chars(w, c, w.held + 1, out);
+    w.held = 0;
+  }
+  if (w.column + 2 > w.width) {
+    *out++ = '\r';
+    *out++ = '\n';
+    ++w.records;
+    w.column = 0;
+  }
+  out = put_chars(w, "~>", 2, out);
+  *out++ = '\r';
+  *out++ = '\n';
+  ++w.records;
+  w.column = 0;
+  return static_cast<std::size_t>(out - start);
+}

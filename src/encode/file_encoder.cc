@@ -1,0 +1,98 @@
+#include "encode/file_encoder.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "encode/comment_records.h"
+#include "encode/dsc_header.h"
+#include "encode/encoding.h"
+
+void record_text_buffer::lend(char* bytes, std::size_t room) {
+  data = bytes;
+  capacity = room;
+  size = 0;
+}
+
+int record_text_buffer::reserve(std::size_t n) {
+  if (size + n <= capacity) return 1;
+  const std::size_t want = (size + n) * 2;
+  std::unique_ptr<char[]> bigger(new (std::nothrow) char[want]);
+  if (!bigger) return 0;
+  if (size) std::memcpy(bigger.get(), data, size);
+  own = std::move(bigger);
+  data = own.get();
+  capacity = want;
+  return 1;
+}
+
+namespace {
+
+int append_text(file_encoder& e, const std::string& s) {
+  if (s.empty()) return 1;
+  if (!e.text.reserve(s.size())) return 0;
+  std::memcpy(e.text.data + e.text.size, s.data(), s.size());
+  e.text.size += s.size();
+  return 1;
+}
+
+int put_a85(file_encoder& e, const unsigned char* data, std::size_t n) {
+  if (!e.text.reserve(a85_put_bound(n, e.width))) return 0;
+  e.text.size += a85_put(e.a85, data, n, e.text.data + e.text.size);
+  return 1;
+}
+
+int put_data(file_encoder& e, const unsigned char* data, std::size_t n,
+             bool finish) {
+  if (e.method != encode_flate) return put_a85(e, data, n);
+  int fits = 1;
+  const int ok = deflate_put(*e.deflate, data, n, finish,
+                             [&](const unsigned char* z, std::size_t m) {
+                               fits = fits && put_a85(e, z, m);
+                             });
+  return ok && fits;
+}
+
+// The records of the comment lines; a line that cannot be cut at the
+// width is left out (a comment adds nothing to the drawing).
+int comment_lines(file_encoder& e, const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines)
+    e.other_records += comment_records(line, e.width, out);
+  return append_text(e, out);
+}
+
+}  // namespace
+
+int encoder_start(file_encoder& e, int method, std::size_t width,
+                  const unsigned char* first, std::size_t n, bool whole) {
+  e.method = method;
+  e.width = width;
+  e.a85 = a85_records{};
+  e.a85.width = width;
+  e.tail = tail_window{};
+  e.other_records = 0;
+  e.text.size = 0;
+  if (method == encode_flate) {
+    e.deflate = deflate_open();
+    if (!e.deflate) return 0;
+  }
+  if (!comment_lines(e, dsc_header(first, n, whole))) return 0;
+  std::string loader;
+  e.other_records += word_records(loader_line(method), width, loader);
+  if (!append_text(e, loader)) return 0;
+  return encoder_put(e, first, n);
+}
+
+int encoder_put(file_encoder& e, const unsigned char* data, std::size_t n) {
+  tail_put(e.tail, data, n);
+  return put_data(e, data, n, false);
+}
+
+int encoder_finish(file_encoder& e) {
+  if (!put_data(e, nullptr, 0, true)) return 0;
+  if (!e.text.reserve(a85_finish_bound)) return 0;
+  e.text.size += a85_finish(e.a85, e.text.data + e.text.size);
+  e.deflate.reset();
+  return comment_lines(e, dsc_trailer(e.tail));
+}

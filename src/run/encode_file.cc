@@ -1,0 +1,163 @@
+#include "run/encode_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "encode/file_encoder.h"
+#include "encode/ps_lines.h"
+#include "files/openfile.h"
+#include "files/output_file.h"
+#include "platform/box_text.h"
+#include "platform/console_out.h"
+#include "platform/write_back.h"
+#include "records/output_writer.h"
+#include "records/record_breaker.h"
+#include "run/display.h"
+#include "support/run_report.h"
+#include "support/visible_text.h"
+
+namespace {
+
+// Input is read and encoded in blocks of this size; the first block holds
+// the header that is looked for.
+constexpr std::size_t block_size = 128 * 1024;
+constexpr std::size_t header_look = 64 * 1024;
+
+// Reads up to n bytes: what was read ahead first, then the stream, until n
+// or the end. A read error shows in the stream's error indicator.
+std::size_t read_block(encode_input& in, unsigned char* to, std::size_t n) {
+  std::size_t got = 0;
+  if (in.ahead && in.ahead_used < in.ahead->size()) {
+    got = std::min(n, in.ahead->size() - in.ahead_used);
+    std::memcpy(to, in.ahead->data() + in.ahead_used, got);
+    in.ahead_used += got;
+  }
+  while (got < n) {
+    const std::size_t r = std::fread(to + got, 1, n - got, in.file->stream);
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
+}
+
+void close_input(file_rec& input) {
+  std::fclose(input.stream);
+  input.stream = nullptr;
+}
+
+void report_no_memory() {
+  report_problem("", no_line, "not enough memory for the file buffer",
+                 "\nNot enough memory for file buffer!\n");
+}
+
+// The records are made in the writer's buffers, each handed over to its
+// thread once it holds hand_over_size: the writes overlap the encoding.
+constexpr std::size_t out_buffer_size = 512 * 1024;
+constexpr std::size_t hand_over_size = 256 * 1024;
+
+// Hands the records made over to be written (all of them when last), and
+// writes the progress row for each 50 of them. next_row: the count of
+// records that the next row comes after.
+void write_records(file_encoder& e, output_writer& w, file_rec& output,
+                   run_counters& counts, std::int64_t& next_row, bool last) {
+  record_text_buffer& t = e.text;
+  if (t.data != w.current) {
+    // The encoder outgrew the buffer lent to it: its own is written here.
+    if (!writer_drain(w)) write_failed(output, w.error);
+    if (std::fwrite(t.data, 1, t.size, output.stream) != t.size ||
+        (output.write_back && !begin_write_back(output.stream, t.size)))
+      write_failed(output, errno);
+    t.lend(w.current, out_buffer_size);
+  } else if (t.size >= hand_over_size || (last && t.size > 0)) {
+    if (!writer_hand_over(w, output.stream, t.size, output.write_back))
+      write_failed(output, w.error);
+    t.lend(w.current, out_buffer_size);
+  }
+  const std::int64_t records = encoder_records(e);
+  for (; next_row < records; next_row += 50) {
+    counts.out_lines = next_row;
+    progress_line(counts, true);
+  }
+  counts.out_lines = records;
+}
+
+}  // namespace
+
+int encode_file(const run_options& options, encode_input in, file_rec& output,
+                run_counters& counts, bool empty_refused) {
+  file_rec& input = *in.file;
+  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[block_size]);
+  std::unique_ptr<char[]> out_storage(
+      new (std::nothrow) char[writer_buffers * out_buffer_size]);
+  if (!block || !out_storage) {
+    report_no_memory();
+    close_input(input);
+    discard_output(output);
+    return 0;
+  }
+  output_writer w;
+  writer_start(w, out_storage.get(), out_buffer_size);
+  file_encoder e;
+  e.text.lend(w.current, out_buffer_size);
+  // A failure: reported after the closing line (when the rows were shown),
+  // the input closed and the output's new file removed; nothing handed over
+  // may still be being written when the output goes.
+  auto stop = [&](bool after_rows, auto report) {
+    writer_drain(w);
+    if (after_rows) std::fputs(closing_line().c_str(), console_out());
+    report();
+    close_input(input);
+    discard_output(output);
+    return 0;
+  };
+  auto read_error = [&] { return stop(true, [&] { report_read_error(input.name); }); };
+  auto no_memory = [&](bool after_rows) { return stop(after_rows, report_no_memory); };
+
+  std::FILE* console = console_out();
+  std::fputs("\r% % % % % reading input file % % % % %"
+             "                   \r", console);
+  std::size_t n = read_block(in, block.get(), header_look);
+  std::fputs("\r                                       ", console);
+  if (std::ferror(input.stream))
+    return read_error();
+  if (n == 0 && empty_refused)
+    return stop(false, [&] {
+      report_problem(input.name, no_line, "is empty",
+                     "\nfill_file_buff:  input file " + visible_text(input.name) +
+                         " is empty!\n");
+    });
+  progress_line(counts, true);
+  bool whole = n < header_look;
+  std::int64_t next_row = 50;
+  if (!encoder_start(e, options.encode, static_cast<std::size_t>(options.record_length),
+                     block.get(), n, whole))
+    return no_memory(true);
+  counts.in_lines += line_feeds(block.get(), n);
+  counts.char_count += static_cast<std::int64_t>(n);
+  write_records(e, w, output, counts, next_row, false);
+  while (!whole) {
+    n = read_block(in, block.get(), block_size);
+    if (std::ferror(input.stream))
+      return read_error();
+    whole = n < block_size;
+    if (!encoder_put(e, block.get(), n))
+      return no_memory(true);
+    counts.in_lines += line_feeds(block.get(), n);
+    counts.char_count += static_cast<std::int64_t>(n);
+    write_records(e, w, output, counts, next_row, false);
+  }
+  if (!encoder_finish(e))
+    return no_memory(true);
+  ++counts.in_lines;  // the end of the text, as a conversion counts it
+  write_records(e, w, output, counts, next_row, true);
+
+  if (!writer_drain(w)) write_failed(output, w.error);
+  if (std::fflush(output.stream) != 0) write_failed(output, errno);
+  progress_line(counts, false);
+  std::fputs(closing_line().c_str(), console);
+  close_input(input);
+  if (!commit_output(output)) write_failed(output, errno);
+  return 1;
+}

@@ -1,0 +1,27 @@
+// The encoding of one input file into its output (--encode): read a block
+// at a time and written as it is made, with the file's console rows.
+#pragma once
+
+#include <string>
+
+#include "files/run_options.h"
+#include "records/buffers.h"
+#include "support/file_rec.h"
+
+// The input's bytes as they are read: ahead (what was read of the stream
+// before, to be taken first), then the stream.
+struct encode_input {
+  file_rec* file = nullptr;
+  const std::string* ahead = nullptr;
+  std::size_t ahead_used = 0;
+};
+
+// Encodes the input into the output with the console rows of a conversion
+// (the first reading notice, a progress row every 50 records, the final
+// row and the closing line); counts as the file box left them (zero). At
+// the end the input is closed and the output put in place (commit_output).
+// Returns 1; 0 after a failure it reported (a read error, an empty input
+// when empty_refused, no memory), the input closed and the output's new
+// file removed. A failed write does not return (write_failed).
+int encode_file(const run_options& options, encode_input in, file_rec& output,
+                run_counters& counts, bool empty_refused);

@@ -1,0 +1,48 @@
+#include "support/run_report.h"
+
+#include "platform/console_out.h"
+#include "support/bell_message.h"
+#include "support/visible_text.h"
+
+namespace {
+
+std::FILE* plain_stream = nullptr;
+std::string current_file;
+
+}  // namespace
+
+void set_quiet_reports(std::FILE* stream) { plain_stream = stream; }
+
+bool quiet_run() { return plain_stream != nullptr; }
+
+void set_report_file(const std::string& name) { current_file = name; }
+
+const std::string& report_file() { return current_file; }
+
+int report_plain(std::string_view name, std::int64_t line, std::string_view text) {
+  if (!plain_stream) return 0;
+  std::string out = "ruvek: ";
+  if (!name.empty()) out += visible_text(name) + ": ";
+  if (line != no_line) out += "line " + std::to_string(line) + ": ";
+  out += text;
+  out += '\n';
+  // One write, so that lines of runs that share standard error stay whole.
+  std::fwrite(out.data(), 1, out.size(), plain_stream);
+  return 1;
+}
+
+void report_problem(std::string_view name, std::int64_t line,
+                    std::string_view text, std::string_view framed) {
+  if (!report_plain(name, line, text)) bell_message(1, console_out(), framed);
+}
+
+void report_warning(std::string_view name, std::string_view text,
+                    std::string_view framed) {
+  if (!report_plain(name, no_line, "warning: " + std::string(text)))
+    bell_message(0, console_out(), framed);
+}
+
+std::FILE* discarding_stream() {
+  static std::FILE* stream = std::fopen("/dev/null", "w");
+  return stream;
+}
