@@ -19,8 +19,10 @@
 #include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/convert_file.h"
-#include "run/decode_run.h"
+#include "run/dir_jobs.h"
 #include "run/display.h"
+#include "run/decode_run.h"
+#include "run/each_run.h"
 #include "run/encode_run.h"
 #include "run/memory_shortage.h"
 #include "support/bell_message.h"
@@ -121,7 +123,10 @@ int conversion_run(int argc, char** argv) {
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
   const run_options& options = asked.options;
-  const int opened = open_run_files(asked, ftype_binary, names, input, output,
+  // Under --each the files are opened one name at a time (each_run).
+  const int opened =
+      options.each ? run_files_open
+                   : open_run_files(asked, ftype_binary, names, input, output,
                                     directory, dir_mode);
   if (opened == run_files_too_many) {
     const std::string refused = too_many_names(asked.names[2]);
@@ -129,7 +134,8 @@ int conversion_run(int argc, char** argv) {
     return 2;
   }
   if (opened != run_files_open) return 1;
-  if (options.encode)
+  // Under --each every file is encoded by its own job (each_run).
+  if (options.encode && !options.each)
     return encode_run(options, input, output, directory, dir_mode, names);
 
   offset_vector<char> line = char_vector(0, line_buff_high);
@@ -168,6 +174,14 @@ int conversion_run(int argc, char** argv) {
     free_char_vector(line, 0);
   };
 
+  if (options.each || (dir_mode && options.jobs > 1)) {
+    const int status =
+        options.each ? each_run(c, asked)
+                     : dir_jobs_run(c, names, input, output, directory, options.jobs);
+    release();
+    return status;
+  }
+
   set_report_file(input.name);
   file_box(input.name, output.name, c.counts);
   widen_pipes(input, output);
@@ -195,7 +209,7 @@ int conversion_run(int argc, char** argv) {
     }
     if (!dir_mode) break;
     note_written_output(output.name, names.listed);
-    if (!next_dir_entry(directory, input, output, ftype_binary,
+    if (!next_dir_entry(directory, names.list, input, output, ftype_binary,
                         names.default_in_ext, names.in_base, names.out_ext,
                         names.listed, list_done))
       break;
