@@ -12,6 +12,7 @@
 
 #include "help/help_texts.h"
 #include "support/console_capture.h"
+#include "support/dos_eps_files.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
 #include "support/spawn_ruvek.h"
@@ -903,5 +904,147 @@ TEST(ConversionRun, ListedNamesInAnyLetterCase) {
                 got.console.substr(got.console.size() - r.tail.size()) == r.tail)
         << r.label << "\n" << got.console;
     EXPECT_FALSE(exists(dir / "z.out")) << r.label;
+  }
+}
+
+namespace {
+
+const std::string eps_file = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
+                             "0 0 moveto 9 9 lineto stroke\r\n";
+
+std::string eps_note(const std::string& name) {
+  return "Note: " + name +
+         " begins with an EPS header, which was removed; --keep-comments keeps it.\n";
+}
+
+}  // namespace
+
+TEST(ConversionRun, ARemovedEpsHeaderIsNotedAfterTheClosingLine) {
+  struct row {
+    std::string input;
+    std::vector<std::string> options;
+    bool noted;
+  };
+  const row rows[] = {
+      {eps_file, {}, true},
+      {"%!PS-Adobe-2.0 EPSF-1.2\n1 2 add pop\n", {}, true},
+      {eps_file, {"--keep-comments"}, false},
+      {eps_file, {"--encode", "ascii85"}, false},  // every byte is carried
+      {"%!PS-Adobe-3.0\r\n1 2 add pop\r\n", {}, false},
+      {"1 2 add pop\r\n%!PS-Adobe-3.0 EPSF-3.0\r\n", {}, false},
+  };
+  const screen s;
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "in.ps", r.input);
+    std::vector<std::string> args = r.options;
+    args.push_back("in");
+    const run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, 0) << r.input;
+    const std::string end = s.closing() + (r.noted ? eps_note("in.ps") : "");
+    EXPECT_TRUE(got.console.ends_with(end)) << r.input << "\n" << got.console;
+  }
+}
+
+TEST(ConversionRun, ADosEpsFileConvertsItsPostScriptSectionAlone) {
+  // The section alone, as a file of its own, converts to the same records
+  // with the same counts; the run says after it that the preview went.
+  temp_dir plain;
+  write_file(plain / "in.ps", eps_file);
+  const run_result alone = run_ruvek(plain.path, {"in"});
+  ASSERT_EQ(alone.status, 0);
+  const std::string records = read_file(plain / "in.out");
+  const std::string dos_note = "Note: in.ps is a DOS EPS file; its TIFF preview was dropped.\n";
+  ASSERT_TRUE(alone.console.ends_with(eps_note("in.ps")));
+  const std::string expected =
+      alone.console.substr(0, alone.console.size() - eps_note("in.ps").size()) + dos_note +
+      eps_note("in.ps");
+  for (bool preview_first : {false, true}) {
+    temp_dir dir;
+    write_file(dir / "in.ps", dos_eps_file(eps_file, preview_first));
+    const run_result got = run_ruvek(dir.path, {"in"});
+    EXPECT_EQ(got.status, 0) << preview_first;
+    EXPECT_EQ(got.console, expected) << preview_first;
+    EXPECT_EQ(read_file(dir / "in.out"), records) << preview_first;
+    // Through a pipe, and in a directory run.
+    const command_result piped = run_shell_in(dir, "cat in.ps | \"$R\" - -", dir / "stdout");
+    EXPECT_EQ(piped.status, 0) << preview_first;
+    EXPECT_EQ(read_file(dir / "stdout"), records) << preview_first;
+    EXPECT_TRUE(read_file(dir / "err").ends_with(
+        "Note: - is a DOS EPS file; its TIFF preview was dropped.\n" + eps_note("-")))
+        << preview_first;
+    write_file(dir / "list.dat", "DIRECTORY\r\nin\r\n");
+    std::remove((dir / "in.out").c_str());
+    const run_result listed = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(listed.status, 0) << preview_first;
+    EXPECT_NE(listed.console.find(dos_note + eps_note("in.ps")), std::string::npos);
+    EXPECT_EQ(read_file(dir / "in.out"), records) << preview_first;
+  }
+  // Encoded, the section alone is carried: decoded, it is given back.
+  {
+    temp_dir dir;
+    write_file(dir / "in.ps", dos_eps_file(eps_file, true));
+    const run_result encoded = run_ruvek(dir.path, {"--encode", "flate", "in", "in.enc"});
+    EXPECT_EQ(encoded.status, 0);
+    EXPECT_TRUE(encoded.console.ends_with(dos_note)) << encoded.console;
+    const run_result decoded = run_ruvek(dir.path, {"--decode", "in.enc", "back.ps"});
+    EXPECT_EQ(decoded.status, 0) << decoded.console;
+    EXPECT_EQ(read_file(dir / "back.ps"), eps_file);
+  }
+  // A directory file is told apart by its section.
+  {
+    temp_dir dir;
+    write_file(dir / "list.dat", dos_eps_file("DIRECTORY\r\nfirst\r\n"));
+    write_file(dir / "first.ps", "1 2 add\r\n");
+    const run_result listed = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(listed.status, 0) << listed.console;
+    EXPECT_EQ(read_file(dir / "first.out"), "1 2 add\r\n\r\n");
+  }
+  // The output is still checked against the file itself.
+  temp_dir dir;
+  write_file(dir / "in.ps", dos_eps_file(eps_file));
+  const run_result same = run_ruvek(dir.path, {"in", "./in.ps"});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.console, screen{}.title() + same_name);
+}
+
+TEST(ConversionRun, ADosEpsHeaderThatPointsOutsideTheFileStopsTheRun) {
+  auto message = [](const std::string& name) {
+    return "\a\nThe DOS EPS header of " + name + " points outside the file!\n";
+  };
+  const std::pair<std::size_t, std::uint32_t> rows[] = {
+      {4, 1000000},  // the section's offset
+      {8, 1000000},  // its length
+  };
+  for (const auto& [at, value] : rows) {
+    temp_dir dir;
+    std::string file = dos_eps_file(eps_file);
+    set_header_value(file, at, value);
+    write_file(dir / "in.ps", file);
+    const run_result got = run_ruvek(dir.path, {"in"});
+    EXPECT_EQ(got.status, 1) << at;
+    EXPECT_EQ(got.console, screen{}.title() + message("in.ps") + "\n") << at;
+    EXPECT_FALSE(exists(dir / "in.out")) << at;
+    // Through a pipe an offset past the end shows at the start, a length
+    // past the end only at the end of the pipe.
+    for (const std::string options : {"", "--encode ascii85 "}) {
+      const command_result piped =
+          run_shell_in(dir, "cat in.ps | \"$R\" " + options + "- x");
+      EXPECT_EQ(piped.status, 1) << at << options;
+      EXPECT_NE(piped.output.find(message("-")), std::string::npos)
+          << at << options << piped.output;
+      EXPECT_FALSE(exists(dir / "x.out")) << at << options;
+    }
+    // In a directory run the list stops there, as at a file that cannot be
+    // opened.
+    write_file(dir / "list.dat", "DIRECTORY\r\nfirst\r\nin\r\nlast\r\n");
+    write_file(dir / "first.ps", "1 2 add\r\n");
+    write_file(dir / "last.ps", "3 4 add\r\n");
+    const run_result listed = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(listed.status, 1) << at;
+    EXPECT_NE(listed.console.find(message("in.ps")), std::string::npos) << at;
+    EXPECT_EQ(read_file(dir / "first.out"), "1 2 add\r\n\r\n") << at;
+    EXPECT_FALSE(exists(dir / "in.out")) << at;
+    EXPECT_FALSE(exists(dir / "last.out")) << at;
   }
 }

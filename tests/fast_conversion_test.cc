@@ -1,18 +1,16 @@
-// The fast path against the plain one: the same inputs through both, in
-// child processes, must give the same output bytes, console text, counts
-// and ending, including the fatal errors that end the process. Every case
-// runs once for each form of the fast path the processor runs.
+// The fast path against the plain one: the same inputs through both must
+// give the same output bytes, console text, counts and ending, including
+// the errors that end the run. Every case runs once for each form of the
+// fast path the processor runs.
 #include "records/fast_conversion.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "platform/console_out.h"
 #include "records/fast_form.h"
 #include "records/fast_layout.h"
+#include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "support/console_capture.h"
 
@@ -42,7 +41,7 @@ struct source {
 };
 
 struct outcome {
-  int status = -1;  // 0 done, 1 a fatal error, 3 a read error, 4 empty
+  int status = -1;  // 0 done, 1 the run ends (break error, failed write), 3 a read error, 4 empty
   std::string console;
   std::vector<std::string> outputs;
   std::string counts;  // per file: taken by the first fill, then the counters
@@ -70,81 +69,77 @@ ssize_t cookie_read(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
+int cookie_close(void* cookie) {
+  delete static_cast<cookie_source*>(cookie);
+  return 0;
+}
+
 std::FILE* open_source(const source& s, const std::string& path) {
   if (s.piece == 0 && s.fail_at == std::string::npos) {
     write_file(path, s.bytes);
     return std::fopen(path.c_str(), "rb");
   }
-  cookie_io_functions_t io{cookie_read, nullptr, nullptr, nullptr};
+  cookie_io_functions_t io{cookie_read, nullptr, nullptr, cookie_close};
   return fopencookie(new cookie_source{s, 0}, "r", io);
 }
 
 // Converts the files one after the other in one conversion state, as a run
 // does: the first file's first fill is made on its own, a later file's by
-// its first top-up. In a child process, so that fatal errors can be seen;
-// the fast path in the form in use.
-outcome convert_in_child(const std::vector<source>& files, bool plain,
-                         bool first_fill_apart = true, int keep_comments = 0,
-                         std::size_t window = default_window) {
+// its first top-up. An error that ends the run ends the files.
+outcome convert_files(const std::vector<source>& files, bool plain,
+                      bool first_fill_apart = true, int keep_comments = 0,
+                      std::size_t window = default_window) {
   const std::string console_path = temp_path("diff_console");
-  const std::string counts_path = temp_path("diff_counts");
   std::vector<std::string> out_paths, in_paths;
   for (std::size_t i = 0; i < files.size(); ++i) {
     out_paths.push_back(temp_path("diff_out"));
     in_paths.push_back(temp_path("diff_in"));
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::FILE* console = std::fopen(console_path.c_str(), "wb");
-    std::FILE* counts = std::fopen(counts_path.c_str(), "wb");
-    set_console_out(console);
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
-    conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
-    c.fill.scan.keep_comments = keep_comments;
-    c.line.window = c.fast.text.window = window;
-    int status = 0;
-    for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
-      source from = files[i];
-      const std::size_t ahead = plain ? 0 : std::min(from.ahead, from.bytes.size());
-      if (ahead > 0) {
-        from.bytes.erase(0, ahead);
-        if (from.fail_at != std::string::npos) from.fail_at -= std::min(from.fail_at, ahead);
-      }
-      file_rec in{open_source(from, in_paths[i]), "in.ps"};
-      file_rec out{std::fopen(out_paths[i].c_str(), "wb"), "out.out"};
-      c.counts = run_counters{};
-      start_file(c);
-      c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
-      if (i == 0 && first_fill_apart) {
-        std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill(c, in);
-        std::fprintf(counts, "taken %llu ", static_cast<unsigned long long>(taken));
-        if (taken == 0 && !std::ferror(in.stream)) {
-          status = 4;
-          break;
-        }
-      }
-      int done = plain ? convert_file_plain(c, in, out) : convert_file(c, in, out);
-      std::fprintf(counts, "file %zu: %lld %lld %lld\n", i,
-                   static_cast<long long>(c.counts.in_lines),
-                   static_cast<long long>(c.counts.out_lines),
-                   static_cast<long long>(c.counts.char_count));
-      std::fflush(counts);
-      if (!done) status = 3;
-    }
-    std::fclose(counts);
-    std::fclose(console);
-    _exit(status);
-  }
   outcome r;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  std::FILE* console = std::fopen(console_path.c_str(), "wb");
+  set_console_out(console);
+  conversion c;
+  run_options options;
+  options.keep_comments = keep_comments;
+  options.record_length = static_cast<int>(window) - 1;
+  EXPECT_EQ(set_up_conversion(c, options), setup_done);
+  int status = 0;
+  for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
+    source from = files[i];
+    const std::size_t ahead = plain ? 0 : std::min(from.ahead, from.bytes.size());
+    if (ahead > 0) {
+      from.bytes.erase(0, ahead);
+      if (from.fail_at != std::string::npos) from.fail_at -= std::min(from.fail_at, ahead);
+    }
+    file_rec in{open_source(from, in_paths[i]), "in.ps"};
+    file_rec out{std::fopen(out_paths[i].c_str(), "wb"), "out.out"};
+    c.counts = run_counters{};
+    start_file(c);
+    c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
+    bool empty = false;
+    if (i == 0 && first_fill_apart) {
+      std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill(c, in);
+      r.counts += "taken " + std::to_string(taken) + " ";
+      empty = taken == 0 && !std::ferror(in.stream);
+    }
+    if (empty) {
+      status = 4;
+    } else if (!(plain ? convert_file_plain(c, in, out) : convert_file(c, in, out))) {
+      // The counts of a file that ends the run are not shown.
+      status = c.error.kind != conversion_ok ? 1 : 3;
+    }
+    if (status == 0 || status == 3)
+      r.counts += "file " + std::to_string(i) + ": " + std::to_string(c.counts.in_lines) +
+                  " " + std::to_string(c.counts.out_lines) + " " +
+                  std::to_string(c.counts.char_count) + "\n";
+    if (in.stream) std::fclose(in.stream);
+    if (out.stream) std::fclose(out.stream);
+  }
+  r.status = status;
+  set_console_out(nullptr);
+  std::fclose(console);
   r.console = read_file(console_path);
-  r.counts = read_file(counts_path);
   std::remove(console_path.c_str());
-  std::remove(counts_path.c_str());
   for (std::size_t i = 0; i < files.size(); ++i) {
     r.outputs.push_back(read_file(out_paths[i]));
     std::remove(out_paths[i].c_str());
@@ -166,9 +161,9 @@ std::string first_difference(const std::string& a, const std::string& b) {
 bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true, int keep_comments = 0,
                 std::size_t window = default_window) {
-  outcome plain = convert_in_child(files, true, first_fill_apart, keep_comments, window);
+  outcome plain = convert_files(files, true, first_fill_apart, keep_comments, window);
   const std::string what = name + " (" + fast_form_name(fast_form_now()) + ")";
-  outcome fast = convert_in_child(files, false, first_fill_apart, keep_comments, window);
+  outcome fast = convert_files(files, false, first_fill_apart, keep_comments, window);
   EXPECT_EQ(plain.status, fast.status) << what;
   EXPECT_EQ(plain.counts, fast.counts) << what;
   EXPECT_TRUE(plain.console == fast.console)
@@ -258,10 +253,12 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
       if (n(0, 2)) r += run_of(a85, n(0, 30)) + "~>" + eol;
       return r + "%%EndData" + eol;
     }
-    case 4: {  // image data as lines of hex digits, after a token or not
+    case 4: {  // image data as lines of hex digits, after a token or not,
+               // the last ended by the '>' of an ASCIIHexDecode filter or not
       std::string r = n(0, 2) ? "" : "x ";
       const int len = n(0, 1) ? 80 : n(60, 140);
       for (int i = n(1, 5); i > 0; --i) r += run_of(hex, len) + eol;
+      if (n(0, 1)) r.insert(r.size() - eol.size(), ">");
       return r;
     }
     case 5: {  // a packed list of names
@@ -390,7 +387,7 @@ TEST_P(FastConversion, AgreesOnRandomPostScript) {
                              (keep_comments ? ", comments kept" : "") + ", window " +
                              std::to_string(window);
     if (!agree(input, name, keep_comments, window)) break;
-    completed += convert_in_child({source{input}}, true, true, keep_comments,
+    completed += convert_files({source{input}}, true, true, keep_comments,
                                   window).status == 0;
   }
   EXPECT_GT(completed, n / 2);
@@ -673,52 +670,40 @@ ssize_t sink_write(void* cookie, const char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// What the failing output took, saved however the child ends.
-std::string* sink_taken = nullptr;
-std::string sink_path;
-
-void save_sink() { write_file(sink_path, *sink_taken); }
-
 // Runs one path with an output that fails after room bytes; hands back the
 // console, the bytes the output took (as its only output) and the status.
 outcome convert_to_failing_output(const std::string& input, std::size_t room,
                                   bool plain) {
   const std::string console_path = temp_path("fail_console");
   const std::string in_path = temp_path("fail_in");
-  sink_path = temp_path("fail_taken");
   write_file(in_path, input);
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::FILE* console = std::fopen(console_path.c_str(), "wb");
-    set_console_out(console);
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
-    conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
-    sink_taken = new std::string;
-    std::atexit(save_sink);
-    failing_sink sink{sink_taken, room};
-    cookie_io_functions_t io{nullptr, sink_write, nullptr, nullptr};
-    file_rec in{std::fopen(in_path.c_str(), "rb"), "in.ps"};
-    file_rec out{fopencookie(&sink, "w", io), "full.out"};
-    start_file(c);
-    if (plain) {
-      first_fill_plain(c, in);
-      convert_file_plain(c, in, out);
-    } else {
-      first_fill(c, in);
-      convert_file(c, in, out);
-    }
-    std::exit(0);
+  std::FILE* console = std::fopen(console_path.c_str(), "wb");
+  set_console_out(console);
+  conversion c;
+  EXPECT_EQ(set_up_conversion(c, run_options{}), setup_done);
+  std::string taken;
+  failing_sink sink{&taken, room};
+  cookie_io_functions_t io{nullptr, sink_write, nullptr, nullptr};
+  file_rec in{std::fopen(in_path.c_str(), "rb"), "in.ps"};
+  file_rec out{fopencookie(&sink, "w", io), "full.out"};
+  start_file(c);
+  int done = 0;
+  if (plain) {
+    first_fill_plain(c, in);
+    done = convert_file_plain(c, in, out);
+  } else {
+    first_fill(c, in);
+    done = convert_file(c, in, out);
   }
   outcome r;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.status = done ? 0 : c.error.kind != conversion_ok ? 1 : 3;
+  if (in.stream) std::fclose(in.stream);
+  if (out.stream) std::fclose(out.stream);
+  set_console_out(nullptr);
+  std::fclose(console);
   r.console = read_file(console_path);
-  r.outputs.push_back(read_file(sink_path));
+  r.outputs.push_back(taken);
   std::remove(console_path.c_str());
-  std::remove(sink_path.c_str());
   std::remove(in_path.c_str());
   return r;
 }
@@ -731,7 +716,7 @@ TEST_P(FastConversion, AFailedWriteEndsBothPathsAlike) {
   std::mt19937 rng(17);
   const std::string input = words(rng, 300000);
   const std::string report = "\a\nError writing to full.out!  Disk full?\n";
-  const outcome whole = convert_in_child({source{input}}, true);
+  const outcome whole = convert_files({source{input}}, true);
   for (std::size_t room : {0u, 1000u, 100000u, 290000u}) {
     for (bool plain : {true, false}) {
       outcome r = convert_to_failing_output(input, room, plain);

@@ -50,7 +50,7 @@ std::string hex(std::size_t n) {
 
 }  // namespace
 
-TEST(ChooseCut, RunsOfHexDigitsBetweenWhiteSpace) {
+TEST(ChooseCut, RunsOfHexDigitsBetweenWhiteSpaceOrEndedByAnAngleBracket) {
   struct row {
     const char* name;
     std::string text;
@@ -67,6 +67,11 @@ TEST(ChooseCut, RunsOfHexDigitsBetweenWhiteSpace) {
       {"after a blank, 80 digits and a slash", " " + hex(80) + "/x", 0, 0},
       {"after a letter, digits", "x" + hex(100), 1, 0},
       {"a long run, its end out of sight", " " + hex(400), 0, 79},
+      // The end of an ASCIIHexDecode filter's data.
+      {"80 digits and a '>' that begin a line", hex(80) + ">\r\n", 1, 79},
+      {"after a blank, 90 digits and a '>'", " " + hex(90) + ">", 0, 79},
+      {"after a blank, 79 digits and a '>'", " " + hex(79) + ">", 0, 0},
+      {"a '>' after a letter after the digits", " " + hex(85) + "x>", 0, 0},
   };
   for (const row& r : rows) {
     cut_case c(r.text);

@@ -1,6 +1,9 @@
 // The rendering test on real producers' files: the corpus that
 // tests/corpus/make_corpus.sh makes, each document as produced and in CR LF,
-// converted and drawn by Ghostscript against the document as produced.
+// converted and drawn by Ghostscript against the document as produced (the
+// CR LF twin of a file with binary or byte-counted data against its own
+// drawing: it is another file). Encoded whole (--encode), every document
+// draws the same, with no limitation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +47,7 @@ const limitation known_limitations[] = {
     {"ghostscript-ps2write.ps", "both", byte_count, nullptr, "a stream read by byte count"},
     {"ghostscript-eps2write.eps", "both", byte_count, nullptr, "a stream read by byte count"},
     {"ghostscript-ps2epsi.epsi", "both", binary_data},  // stops: binary bytes cannot be cut
+    {"lilypond-score.ps", "both", binary_data},  // fonts as binary CFF after StartData
     {"imagemagick-level2.eps", "both", binary_data, nullptr, "binary bytes"},
     {"imagemagick-level3.eps", "both", eps_header, "--keep-comments"},
     {"imagemagick-level1.eps", "both", eps_header, "--keep-comments"},
@@ -51,6 +55,9 @@ const limitation known_limitations[] = {
     {"pdftops-cairo.ps", "both", comment_data, "--keep-comments"},  // %-EOD- after an image
     {"pdftops-cairo.eps", "both", comment_data, "--keep-comments"},
 };
+
+// The forms of --encode: each carries every byte, so nothing is left out.
+const char* const encodings[] = {"ascii85", "flate"};
 
 const limitation* limitation_of(const std::string& document, const std::string& variant) {
   for (const limitation& l : known_limitations)
@@ -169,7 +176,13 @@ struct document_report {
   std::string original_fault;          // Ghostscript on the document as produced
   std::map<std::string, outcome> variants;  // "lf", "crlf"
   std::map<std::string, outcome> remedied;  // the same with a limitation's remedy
+  std::map<std::string, outcome> encoded;   // "lf ascii85", "crlf flate", ...
+  std::string twin_left_out;  // why the CR LF twin was not converted, if so
 };
+
+bool same_drawing(const drawing& a, const drawing& b) {
+  return a.fault.empty() && b.fault.empty() && a.pages == b.pages;
+}
 
 document_report examine(const std::string& corpus, const std::string& name,
                         const std::string& dir) {
@@ -183,12 +196,31 @@ document_report examine(const std::string& corpus, const std::string& name,
                                                  : original.fault;
     return rep;
   }
+  // The twin is drawn as the document is (CR LF changes nothing), drawn as
+  // it draws itself (byte counts now count other bytes), or not at all (a
+  // DOS EPS header's offsets point elsewhere): then it is left out.
+  const std::string twin = with_crlf(produced);
+  drawing twin_drawing;
+  if (twin != produced) {
+    write_file(dir + "/twin.ps", twin);
+    twin_drawing = draw(dir + "/twin.ps", dir, "twin");
+    if (!twin_drawing.fault.empty() || twin_drawing.pages.empty())
+      rep.twin_left_out = twin_drawing.pages.empty() ? "no page drawn " + twin_drawing.fault
+                                                     : twin_drawing.fault;
+  }
+  const drawing& twin_reference =
+      twin == produced || same_drawing(twin_drawing, original) ? original : twin_drawing;
   for (const std::string variant : {"lf", "crlf"}) {
-    const std::string input = variant == "lf" ? produced : with_crlf(produced);
-    rep.variants[variant] = convert_and_draw(input, original, dir, {});
+    if (variant == "crlf" && !rep.twin_left_out.empty()) continue;
+    const std::string input = variant == "lf" ? produced : twin;
+    const drawing& reference = variant == "lf" ? original : twin_reference;
+    rep.variants[variant] = convert_and_draw(input, reference, dir, {});
     const limitation* l = limitation_of(name, variant);
     if (l && l->remedy)
-      rep.remedied[variant] = convert_and_draw(input, original, dir, {l->remedy});
+      rep.remedied[variant] = convert_and_draw(input, reference, dir, {l->remedy});
+    for (const std::string encoding : encodings)
+      rep.encoded[variant + " " + encoding] =
+          convert_and_draw(input, reference, dir, {"--encode", encoding});
   }
   fs::remove_all(dir);
   return rep;
@@ -238,6 +270,9 @@ TEST(RenderedCorpus, ProducersDocumentsDrawTheSameOrAreKnownLimitations) {
   std::map<std::string, int> tally;
   for (const document_report& rep : reports) {
     EXPECT_EQ(rep.original_fault, "") << rep.name << " as produced";
+    if (!rep.twin_left_out.empty())
+      std::cout << "[ left out ] " << rep.name << " (crlf): the CR LF twin does not draw ("
+                << one_line(rep.twin_left_out, 100) << ")\n";
     for (const auto& [variant, o] : rep.variants) {
       const std::string label = rep.name + " (" + variant + ")";
       ++tally[variant + " " + o.result];
@@ -266,6 +301,14 @@ TEST(RenderedCorpus, ProducersDocumentsDrawTheSameOrAreKnownLimitations) {
       }
     }
   }
+  for (const document_report& rep : reports)
+    for (const auto& [form, o] : rep.encoded) {
+      const std::string label = rep.name + " (" + form + ")";
+      ++tally[form + " " + o.result];
+      EXPECT_EQ(o.result, "identical") << label << ": " << o.detail;
+      EXPECT_EQ(o.records, "") << label;
+      EXPECT_EQ(o.warning, "") << label;
+    }
   // Every listed document was made, or its producer is missing here.
   for (const limitation& l : known_limitations) {
     const bool made_here = std::find(names.begin(), names.end(), l.document) != names.end();

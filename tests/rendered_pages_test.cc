@@ -204,6 +204,15 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
     for (int i = 0; i < 18; ++i) s += "word ";
     return s;
   }();
+  // 200 bytes as 400 hex digits on one line, ended by the filter's '>'.
+  std::string hex_data;
+  int hex_sum = 0;
+  for (int i = 0; i < 200; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", i * 37 % 256);
+    hex_data += two;
+    hex_sum += i * 37 % 256;
+  }
   const std::string end_line =
       "{ currentfile 80 string readline pop (%END) eq = } exec\r\n%END\r\n";
   const row rows[] = {
@@ -221,6 +230,10 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
        "(\\fr\\022\\304\\377\\377\\377\\377)\nnext\n", {}},
       {"a string that ends in an escaped backslash",
        "(\\\\) = % ))\r\n(50%) =\r\n", "\\\n50%\n", "\\\n50%\n", {}},
+      {"hex data ended by '>' is cut and reads the same",
+       "{ currentfile /ASCIIHexDecode filter 200 string readstring pop\r\n"
+       "  0 exch { add } forall = } exec\r\n" + hex_data + ">\r\n(next) =\r\n",
+       std::to_string(hex_sum) + "\nnext\n", std::to_string(hex_sum) + "\nnext\n", {}},
       {"a data line that looks like a comment, with --keep-comments", end_line,
        "true\n", "true\n", {"--keep-comments"}},
       // What they do not.

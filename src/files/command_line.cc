@@ -8,6 +8,7 @@
 
 #include "files/dir_file.h"
 #include "files/file_names.h"
+#include "files/input_start.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/output_names.h"
@@ -139,6 +140,9 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     input.name = names.in_base + names.in_ext;
     if (!openfile(input, ftype, mode_read)) return 0;
   }
+  // A DOS EPS file is its PostScript section from here on, also to the
+  // telling of a directory file.
+  if (!read_input_start(input)) return 0;
   // Under --each every name is a plain input, even a directory file.
   if (!detect_dir_file(input, directory, dir_mode, names.input_ahead,
                        !line.options.each))

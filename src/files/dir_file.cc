@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "files/input_start.h"
 #include "files/listed_name.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
@@ -64,9 +65,10 @@ int report_empty(file_rec& input, file_rec& directory) {
 int give_back(file_rec& input, std::string& looked, std::string& ahead) {
   struct stat st;
   const int fd = fileno(input.stream);
+  // No descriptor: the section of a DOS EPS file, which cannot be rewound.
   const int stream_like =
-      fd >= 0 && fstat(fd, &st) == 0 &&
-      (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+      fd < 0 || (fstat(fd, &st) == 0 &&
+                 (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)));
   if (!stream_like && std::fseek(input.stream, 0, SEEK_SET) == 0) return 1;
   ahead = std::move(looked);
   return 1;
@@ -189,7 +191,7 @@ int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
                                 listed_base(e.written) + run_in_ext);
   in_base = listed_base(input.name);
   output.name = in_base + out_ext;
-  if (!openfile(input, ftype, mode_read)) return 0;
+  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   if (!pair_allowed(output.name, input, directory, listed)) {
     close_rec(input);
     close_rec(directory);
@@ -211,7 +213,7 @@ int next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
   }
   input.name = listed_file_name(e.name, e.written);
   in_base = listed_base(input.name);
-  if (!openfile(input, ftype, mode_read)) return 0;
+  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   output.name = in_base + out_ext;
   if (!pair_allowed(output.name, input, directory, listed)) {
     close_rec(input);

@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include "platform/section_stream.h"
 #include "support/run_report.h"
 
 namespace {
 
 // The identity of an open record: its stream when it has one, else its name.
 int identify(const file_rec& rec, struct stat& st) {
-  if (rec.stream) return fstat(fileno(rec.stream), &st) == 0;
+  if (rec.stream) return fstat(stream_descriptor(rec.stream), &st) == 0;
   return stat(rec.name.c_str(), &st) == 0;
 }
 

@@ -32,14 +32,17 @@ bool is_hex_code(char c, unsigned char cls) {
   return is_hex_digit(c) && cls == psc_code;
 }
 
-// White space, or a '%' that begins a comment, which a line end ends.
+// White space, a '%' that begins a comment, which a line end ends, or the
+// '>' that ends the data of an ASCIIHexDecode filter (R writes its raster
+// images so, in lines of 30 000 digits).
 bool ends_run(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '%';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '%' ||
+         c == '>';
 }
 
 // Counts the hex digits of program text that go on after the record, up to
-// limit; at_white receives whether white space ends them (or the count
-// reached limit, or the input ended).
+// limit; at_white receives whether ends_run ends them (or the count reached
+// limit, or the input ended).
 std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_white) {
   std::size_t n = 0;
   at_white = true;
@@ -69,7 +72,7 @@ std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_wh
 }
 
 // Whether the record ends inside a run of a window or more hex digits standing
-// between white space.
+// between white space (or ended by '>').
 bool inside_hex_run(const record_text& r, int front_line_start,
                     const text_after& after) {
   const std::size_t w = r.window;

@@ -111,7 +111,8 @@ struct cut_choice {
 // inside a run of r.window or more hex digits standing between white space (one
 // that begins the record with front_line_start, or follows a blank in it;
 // its end is looked for up to hex_run_look characters on, where a '%'
-// counts as white space: a comment ends at a line end),
+// counts as white space: a comment ends at a line end; and so does a '>',
+// the end of an ASCIIHexDecode filter's data),
 // inside a hex or ASCII85 text, inside a string literal or a kept comment,
 // before / ( < [ { or after ) > ] } in program text, between two blanks.
 // No cut falls before a glued character; one before a string character

@@ -7,13 +7,14 @@
 
 #include "encode/file_encoder.h"
 #include "encode/ps_lines.h"
+#include "files/input_start.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "platform/write_back.h"
 #include "records/output_writer.h"
-#include "records/record_breaker.h"
+#include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/run_report.h"
 #include "support/visible_text.h"
@@ -112,7 +113,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
     discard_output(output);
     return 0;
   };
-  auto read_error = [&] { return stop(true, [&] { report_read_error(input.name); }); };
+  auto read_error = [&] { return stop(true, [&] { report_input_read_error(input); }); };
   auto no_memory = [&](bool after_rows) { return stop(after_rows, report_no_memory); };
 
   std::FILE* console = console_out();
@@ -157,6 +158,9 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(counts, false);
   std::fputs(closing_line().c_str(), console);
+  // Every byte is carried: an EPS header stays, a DOS EPS file's preview
+  // did not come into the section.
+  report_input_start(input, false);
   close_input(input);
   if (!commit_output(output)) write_failed(output, errno);
   return 1;

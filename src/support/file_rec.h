@@ -14,6 +14,12 @@ struct file_rec {
   // may begin as it is written (the kernel writes it all back at the
   // replacement otherwise, before the replacing returns).
   bool write_back = false;
+  // What the start of an input showed (files/input_start.h): a DOS EPS
+  // file, read from its PostScript section on, and the previews that its
+  // reading passed over; a first line %!PS-Adobe-... EPSF-....
+  bool dos_eps = false;
+  std::string dos_eps_previews{};
+  bool eps_header = false;
 };
 
 // ftype: 0 text (platform line-end translation), 1 binary (bytes unchanged).

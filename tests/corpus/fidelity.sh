@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Measures how faithfully a ruvek binary converts the corpus of real
 # producers' files: each document, as produced and in CR LF, is converted and
-# drawn by Ghostscript at 50 dpi against the document as produced. Prints one
+# drawn by Ghostscript at 50 dpi against the document as produced (a CR LF
+# twin that Ghostscript draws otherwise, as one with binary or byte-counted
+# data, against its own drawing; one that it cannot draw is left out as
+# twin-fails). Prints one
 # line per document and variant, then the table of producers against results
 # (the table of docs/fidelity.md). Not part of the tests: the rendering test checks the
 # same for the ruvek it is built with.
@@ -42,13 +45,27 @@ measure() {
     echo "$name crlf original-fails"
     return
   fi
-  local variant
+  local variant ref
   for variant in lf crlf; do
+    ref=orig
     if [ $variant = lf ]; then
       cp "$doc" "$dir/in.ps"
     else
       # LF line ends become CR LF; CR LF stays.
       perl -pe 's/(?<!\r)\n/\r\n/g' "$doc" >"$dir/in.ps"
+      if ! cmp -s "$doc" "$dir/in.ps"; then
+        if ! draw "$dir/in.ps" "$dir/twin" || grep -q 'Error' "$dir/twin.log" ||
+           [ ! -e "$dir/twin-0001.png" ]; then
+          echo "$name crlf twin-fails"
+          continue
+        fi
+        local same=1 t
+        for t in "$dir"/twin-*.png; do
+          cmp -s "$t" "$dir/orig-${t##*/twin-}" || same=0
+        done
+        [ "$(ls "$dir" | grep -c '^twin-.*\.png$')" = "$(ls "$dir" | grep -c '^orig-.*\.png$')" ] || same=0
+        [ $same = 1 ] || ref=twin
+      fi
     fi
     rm -f "$dir/in.out"
     local status=0
@@ -66,13 +83,13 @@ measure() {
     else
       result=identical
       local pages_in pages_out p
-      pages_in=$(ls "$dir" | grep -c '^orig-.*\.png$' || true)
+      pages_in=$(ls "$dir" | grep -c "^$ref-.*\\.png\$" || true)
       pages_out=$(ls "$dir" | grep -c '^conv-.*\.png$' || true)
       if [ "$pages_in" != "$pages_out" ]; then
         result=different
       else
-        for p in "$dir"/orig-*.png; do
-          cmp -s "$p" "$dir/conv-${p##*/orig-}" || { result=different; break; }
+        for p in "$dir"/$ref-*.png; do
+          cmp -s "$p" "$dir/conv-${p##*/$ref-}" || { result=different; break; }
         done
       fi
     fi
@@ -100,7 +117,7 @@ awk '
     count[p, $2, r]++; sum[$2, r]++; order[p] = 1
     if ($4 == "bad-records") { count[p, $2, "bad"]++; sum[$2, "bad"]++ } }
   function cell(p, v,   s, k, n) {
-    s = ""; n = split("identical different refused gs-error error original-fails", k, " ")
+    s = ""; n = split("identical different refused gs-error error original-fails twin-fails", k, " ")
     for (i = 1; i <= n; i++) if (count[p, v, k[i]] > 0) s = s (s == "" ? "" : ", ") count[p, v, k[i]] " " k[i]
     if (count[p, v, "bad"] > 0) s = s "; " count[p, v, "bad"] " with bad records"
     return s }

@@ -40,7 +40,7 @@ if [ $install = 1 ]; then
   for pair in groff:groff-base enscript:enscript a2ps:a2ps gnuplot:gnuplot-nox \
               dot:graphviz convert:imagemagick pnmtops:netpbm pdftops:poppler-utils \
               gs:ghostscript rsvg-convert:librsvg2-bin paps:paps graph:plotutils \
-              fig2dev:fig2dev psnup:psutils gzip:gzip; do
+              fig2dev:fig2dev psnup:psutils gzip:gzip lilypond:lilypond epstool:epstool; do
     # Debian's own, in /usr/bin: a program of the same name elsewhere on
     # PATH (a stand-in convert) is not the producer.
     [ -x "/usr/bin/${pair%%:*}" ] || [ -x "/bin/${pair%%:*}" ] || need+=("${pair#*:}")
@@ -170,6 +170,18 @@ if has_module matplotlib; then
   produce matplotlib.eps "$py" mpl_figure.py {}
 else
   missing matplotlib.ps python3-matplotlib; missing matplotlib.eps python3-matplotlib
+fi
+
+# LilyPond: a score whose fonts are embedded as binary CFF data
+# ("/C059-Roman 70299 StartData" and the font's bytes).
+produce lilypond-score.ps lilypond -dno-point-and-click --ps -o lilypond-score tune.ly
+
+# epstool: a DOS EPS file, fig2dev's EPS with a TIFF preview added (the
+# preview drawn by Ghostscript).
+if [ -s "$out/fig2dev-eps.eps" ]; then
+  cp "$out/fig2dev-eps.eps" drawing.eps
+  produce epstool-tiff-preview.eps epstool --add-tiff-preview --device tiffg3 --dpi 36 \
+    drawing.eps {}
 fi
 
 # From PDF and through Ghostscript's own PostScript writers.
