@@ -2,8 +2,9 @@
 # Times ruvek against `fold -s -w 79` and a `dd bs=64k` copy on a generated
 # PostScript print job of about 100 MB, with CR LF line ends and again with
 # LF ones, read from the file and through a pipe (`cat corpus | ruvek - -`);
-# times a directory run over 64 files against the same files converted by
-# `find | xargs -P"$(nproc)"`; times `--encode ascii85` against the `dd`
+# times a directory run over 64 files, with one job and with --jobs
+# "$(nproc)", against the same files converted by `find | xargs
+# -P"$(nproc)"`; times `--encode ascii85` against the `dd`
 # copy and `--encode flate` against `gzip -6 -c` on the same corpus, side by
 # side in each round; and reports ruvek's peak resident memory for a 1 MB
 # and a 1 GB input, converted and encoded. Not part of the tests.
@@ -166,11 +167,14 @@ done
 sync
 tree_status=0
 (cd tree && "$ruvek" list.dat > /dev/null) || tree_status=$?
+(cd tree && "$ruvek" --jobs "$(nproc)" list.dat > /dev/null) || tree_status=$?
 (cd tree && find . -name '*.ps' -print0 | xargs -0 -P"$(nproc)" -n1 "$ruvek" > /dev/null) || tree_status=$?
 hyperfine --style none --warmup 1 --runs 10 --export-csv times_tree.csv \
   -n dir_run "cd tree && '$ruvek' list.dat > /dev/null" \
+  -n dir_jobs "cd tree && '$ruvek' --jobs $(nproc) list.dat > /dev/null" \
   -n xargs "cd tree && find . -name '*.ps' -print0 | xargs -0 -P$(nproc) -n1 '$ruvek' > /dev/null" >/dev/null 2>&1
 t_dir=$(awk -F, '$1 == "dir_run" { print $4 }' times_tree.csv)
+t_jobs=$(awk -F, '$1 == "dir_jobs" { print $4 }' times_tree.csv)
 t_xargs=$(awk -F, '$1 == "xargs" { print $4 }' times_tree.csv)
 
 peak_kib() {
@@ -194,7 +198,7 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     -v rl="$t_ruvek_lf" -v fl="$t_fold_lf" -v dl="$t_dd_lf" -v rfl="$r_fold_lf" -v rdl="$r_dd_lf" \
     -v sl="$size_lf" -v st="$crlf_status" -v stl="$lf_status" -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
     -v p="$t_pipe" -v pl="$t_pipe_lf" -v rfp="$r_fold_pipe" -v rdp="$r_dd_pipe" -v rfpl="$r_fold_pipe_lf" -v rdpl="$r_dd_pipe_lf" -v stp="$pipe_status" \
-    -v td="$t_dir" -v tx="$t_xargs" -v stt="$tree_status" \
+    -v td="$t_dir" -v tj="$t_jobs" -v tx="$t_xargs" -v stt="$tree_status" \
     -v ta="$t_ascii85" -v ted="$t_enc_dd" -v tf="$t_flate" -v tg="$t_gzip" -v ra="$r_ascii85" -v rfz="$r_flate" \
     -v zf="$size_flate" -v zg="$size_gzip" -v ste="$enc_status" -v erounds="$enc_rounds" \
     -v mas="$rss_a85_small" -v mal="$rss_a85_large" -v mfs="$rss_flate_small" -v mfl="$rss_flate_large" \
@@ -216,7 +220,13 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     verdict = "MISSED"
   }
   printf "64 files of 1.5 MB: directory run %.3f s, find | xargs -P%d %.3f s (%.1f times as fast)\n", td, cores, tx, td / tx
-  if (stt != 0) printf "a tree run ended with status %d: its times do not count\n", stt
+  printf "64 files of 1.5 MB: directory run --jobs %d %.3f s, find | xargs -P%d %.3f s\n", cores, tj, cores, tx
+  printf "jobs/xargs = %.2f (target at most 1.2)\n", tj / tx
+  if (tj / tx > 1.2) verdict = "MISSED"
+  if (stt != 0) {
+    printf "a tree run ended with status %d: its times do not count\n", stt
+    verdict = "MISSED"
+  }
   if (st != 0 || stl != 0) {
     printf "ruvek ended with status %d on the CR LF corpus, %d on the LF one: its times do not count\n", st, stl
     verdict = "MISSED"

@@ -9,7 +9,6 @@
 // Input: the first byte is the fill size (0: the run's loop with its fills
 // of 54000 characters), the second the window (0: the default 80, else 2 to
 // 256 as 1 to 255 give), the rest is the text to convert.
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,8 @@
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
+#include "run/conversion_setup.h"
+#include "run/conversion_stop.h"
 #include "run/convert_file.h"
 #include "support/file_rec.h"
 #include "support/reference_conversion.h"
@@ -27,57 +28,42 @@
 
 const char fuzz_target_name[] = "record processing";
 
-// The break error ends the process through exit(1). This target is linked
-// with --wrap=exit: while a conversion runs, that exit comes back here by a
-// long jump instead. The frames it leaves hold nothing to destroy.
-namespace {
-std::jmp_buf exit_point;
-volatile bool converting = false;
-volatile int exit_status = -1;
-}  // namespace
-
-extern "C" [[noreturn]] void __real_exit(int status);
-extern "C" [[noreturn]] void __wrap_exit(int status) {
-  if (converting) {
-    converting = false;
-    exit_status = status;
-    std::longjmp(exit_point, 1);
-  }
-  __real_exit(status);
-}
-
 namespace {
 
-// State the long jump must find intact lives in static storage.
-std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
-std::vector<unsigned char> file_cls(file_buff_size + 1), line_cls(line_buff_high + 1);
 conversion c;
 file_rec input, output;
 
 // The run's loop over fills of maximum characters, checking the line
-// buffer's bound at every step and that every record takes input.
-void convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
+// buffer's bound at every step and that every record takes input. Returns
+// whether it converted to the end (else it met the break error, which the
+// run's stop_conversion ends).
+bool convert_in_fills(std::uint32_t maximum, std::size_t input_size) {
   fill_file_buff(input.stream, ftype_binary, maximum, c.file, c.end_of_text,
                  c.comment_count, c.fill);
   c.counts.char_count += c.comment_count;
   for (;;) {
     if (c.line.length < c.line.window) {
       refill_line_buff(input.stream, ftype_binary, c.file, maximum,
-                       c.line.window - c.line.length, c.line, 1, c.end_of_text,
+                       c.line.window - c.line.length, c.line, nullptr, c.end_of_text,
                        c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }
     require(c.line.length <= 2 * c.line.window, "line buffer past two windows");
     require(c.file.cursor <= c.file.length && c.file.length <= maximum,
             "file cursor or fill outside the file buffer");
-    emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream, &c.fill});
+    if (!emit_record(c.line, output, c.counts, c.end_of_text,
+                     lookahead{&c.file, input.stream, &c.fill}, c.error)) {
+      require(c.error.kind == conversion_break, "a failed write on memory");
+      stop_conversion(c.error, input, output);
+      return false;
+    }
     require(static_cast<std::size_t>(c.counts.out_lines) <= input_size + 1,
             "more records than input characters: the loop does not end");
     if (c.end_of_text && fill_input_ended(input.stream, c.fill)) break;
   }
   std::fclose(input.stream);
   std::fclose(output.stream);
+  return true;
 }
 
 // Records of at most window - 1 characters, each ended by CR LF and holding
@@ -122,7 +108,7 @@ void show_difference(const std::string& got, const std::string& want) {
 // maximum characters.
 struct run_outcome {
   std::string out, shown;
-  bool exited = false;
+  bool broken = false;  // ended by the break error
   run_counters counts;
 };
 
@@ -138,28 +124,20 @@ run_outcome convert_text(const std::string& text, std::uint32_t maximum,
   output = file_rec{open_memstream(&out_data, &out_size), "in.out"};
   require(input.stream && output.stream && console, "no stream");
   c = conversion{};
-  c.file.data = file_data.data();
-  c.line.text = line_data.data();
-  c.file.cls = file_cls.data();
-  c.line.cls = line_cls.data();
-  c.line.window = c.fast.text.window = window;
+  run_options options;
+  options.record_length = static_cast<int>(window) - 1;
+  require(set_up_conversion(c, options) == setup_done, "no memory for the buffers");
   start_file(c);
 
-  exit_status = -1;
   run_outcome r;
-  if (setjmp(exit_point) == 0) {
-    converting = true;
-    if (maximum == 0) {
-      first_fill(c, input);
-      require(convert_file(c, input, output) == 1, "a read error on memory");
-    } else {
-      convert_in_fills(maximum, text.size());
+  if (maximum == 0) {
+    first_fill(c, input);
+    if (!convert_file(c, input, output)) {
+      require(c.error.kind == conversion_break, "a read error or a failed write on memory");
+      r.broken = true;
     }
-    converting = false;
   } else {
-    r.exited = true;
-    require(exit_status == 1, "break error with a status other than 1");
-    std::fclose(input.stream);  // the break error leaves the input open
+    r.broken = !convert_in_fills(maximum, text.size());
   }
   set_console_out(nullptr);
   std::fclose(console);
@@ -179,23 +157,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t window = data[1] == 0 ? default_window : std::size_t{data[1]} + 1;
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
   const run_outcome got = convert_text(text, maximum, window);
-  check_records(got.out, got.exited, window);
-  if (!got.exited)
+  check_records(got.out, got.broken, window);
+  if (!got.broken)
     require(got.counts.char_count == static_cast<std::int64_t>(text.size()),
             "char_count is not the input's size");
   if (maximum != 0) {
     const run_outcome whole = convert_text(text, 0, window);
-    require(whole.exited == got.exited && whole.out == got.out,
+    require(whole.broken == got.broken && whole.out == got.out,
             "fills of another size convert differently");
   }
   if (!old_rules_hold(text, window)) return 0;
 
   const reference_result want = reference_conversion(text, window);
-  require(got.exited == want.broken, got.exited ? "broke text the rules can cut"
+  require(got.broken == want.broken, got.broken ? "broke text the rules can cut"
                                                 : "cut text the rules cannot");
   if (got.out != want.output) show_difference(got.out, want.output);
   require(got.out == want.output, "output differs from the reference reading");
-  if (got.exited) {
+  if (got.broken) {
     const std::string tail =
         "\a\n\nError!\nUnable to break input line number " +
         std::to_string(want.break_line + 1) +  // counted from 1

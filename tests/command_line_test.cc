@@ -289,9 +289,9 @@ TEST(CommandLine, DirectoryRunExtensions) {
     EXPECT_EQ(read_file(r.output), "") << what;
     // The list goes on after the first entry's line.
     ASSERT_NE(run.directory.stream, run.input.stream);
-    std::string name, base;
-    EXPECT_EQ(read_dir_entry(run.directory, ".z", name, base), 1);
-    EXPECT_EQ(name, "flow.z") << what;
+    list_entry next;
+    EXPECT_EQ(read_list_entry(run.names.list, ".z", next), 1);
+    EXPECT_EQ(next.name, "flow.z") << what;
     close_run(run);
     std::remove(r.output.c_str());
   }

@@ -88,6 +88,13 @@ command_result run_shell_in(const temp_dir& dir, const std::string& shell,
                      60, "", stdout_path);
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size())
+    ++n;
+  return n;
+}
+
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -778,6 +785,125 @@ TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
                 got.console.substr(got.console.size() - s.closing().size() - line.size()) ==
                     s.closing() + line)
         << r.what;
+  }
+}
+
+TEST(ConversionRun, AListThatCanBeReadOnlyOnceRunsAsTheSameListInAFile) {
+  // The list is read once, whole, before its first pair: a FIFO, a pipe
+  // through a link to /dev/stdin and a file give the same run, checks and
+  // all. The second list's first pair would write over b.ps through the
+  // link a.out, which the list names as an input.
+  const std::string lists[] = {
+      "DIRECTORY\na\nb\n",
+      "DIRECTORY\r\nb\r\nc\r\n",
+      "directory\r\n\r\n",
+  };
+  for (const std::string& list : lists) {
+    temp_dir file_dir;
+    auto fill = [&](const temp_dir& d) {
+      write_file(d / "a.ps", "%!PS\r\n72 720 moveto (a) show\r\n");
+      write_file(d / "b.ps", "/b 1 def 1 2 add pop\r\n");
+      write_file(d / "c.ps", "c\r\n");
+      symlink("b.ps", (d / "a.out").c_str());
+      write_file(d / "l.dat", list);
+    };
+    fill(file_dir);
+    const command_result from_file = run_shell_in(file_dir, "\"$R\" l.dat", file_dir / "out");
+    for (const char* shell :
+         {"rm l.dat && mkfifo l.dat && { cat list.txt > l.dat & } && \"$R\" l.dat",
+          "rm l.dat && ln -s /dev/stdin l.dat && cat list.txt | \"$R\" l.dat"}) {
+      temp_dir dir;
+      fill(dir);
+      write_file(dir / "list.txt", list);
+      const command_result got = run_shell_in(dir, shell, dir / "out");
+      EXPECT_EQ(got.status, from_file.status) << shell << list;
+      EXPECT_EQ(read_file(dir / "out"), read_file(file_dir / "out")) << shell << list;
+      for (const char* name : {"a.ps", "b.ps", "c.ps", "b.out", "c.out"})
+        EXPECT_EQ(read_file(dir / name), read_file(file_dir / name)) << shell << name;
+    }
+  }
+  // What the runs over files give: the refusal keeps b.ps.
+  temp_dir dir;
+  write_file(dir / "a.ps", "a\r\n");
+  write_file(dir / "b.ps", "/b 1 def 1 2 add pop\r\n");
+  symlink("b.ps", (dir / "a.out").c_str());
+  write_file(dir / "l.dat", "DIRECTORY\na\nb\n");
+  const run_result r = run_ruvek(dir.path, {"l.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, screen{}.title() + same_name);
+  EXPECT_EQ(read_file(dir / "b.ps"), "/b 1 def 1 2 add pop\r\n");
+}
+
+TEST(ConversionRun, AListLongerThanSixtyFourMebibytesIsRefused) {
+  for (const bool over : {false, true}) {
+    temp_dir dir;
+    // A sparse list: its head line, then NUL bytes, which name nothing, up
+    // to 64 MiB after the word and its CR, or one byte more.
+    const std::string head = "DIRECTORY\r\na\r\n";
+    write_file(dir / "list.dat", head);
+    write_file(dir / "a.ps", "a\r\n");
+    ASSERT_EQ(truncate((dir / "list.dat").c_str(),
+                       static_cast<off_t>((std::size_t{64} << 20) + 10 + over)),
+              0);
+    const run_result r = run_ruvek(dir.path, {"list.dat"});
+    if (over) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.console,
+                screen{}.title() + "\a\nDirectory file list.dat is longer than 64 MiB!\n\n");
+      EXPECT_FALSE(exists(dir / "a.out"));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.console;
+      EXPECT_EQ(read_file(dir / "a.out"), "a\r\n\r\n");
+    }
+  }
+}
+
+TEST(ConversionRun, ListedNamesInAnyLetterCase) {
+  // A listed name is lower-cased; when no file has that name, the name as
+  // written is taken, then the one file of any letter case. The output's
+  // base is the input's as found.
+  struct row {
+    const char* label;
+    std::string list;
+    std::vector<std::string> files;
+    int status;
+    std::vector<std::pair<std::string, std::string>> pairs;  // converted
+    std::string tail;  // how the console ends
+  };
+  const std::string end = screen{}.closing() + done;
+  const row rows[] = {
+      {"lower-cased first", "DIRECTORY\r\nChart\r\nFLOW\r\n",
+       {"chart.ps", "Chart.ps", "flow.ps"}, 0,
+       {{"chart.ps", "chart.out"}, {"flow.ps", "flow.out"}}, end},
+      {"as written", "DIRECTORY\r\nChart\r\nFLOW.Eps\r\n", {"Chart.ps", "FLOW.Eps"}, 0,
+       {{"Chart.ps", "Chart.out"}, {"FLOW.Eps", "FLOW.out"}}, end},
+      {"any case", "DIRECTORY\r\nCHART\r\nflow\r\n", {"chArt.PS", "Flow.ps"}, 0,
+       {{"chArt.PS", "chArt.out"}, {"Flow.ps", "Flow.out"}}, end},
+      {"several", "DIRECTORY\r\na\r\nDup\r\n", {"a.ps", "DUP.ps", "dUP.ps"}, 1,
+       {{"a.ps", "a.out"}}, unable("dup.ps", no_such) + done},
+      {"listed twice", "DIRECTORY\r\nChart\r\nCHART.ps\r\nz\r\n", {"Chart.ps", "z.ps"}, 1,
+       {{"Chart.ps", "Chart.out"}}, "\a\nChart.ps is listed twice\n\n" + done},
+      {"twice, the first pair", "DIRECTORY\r\nx\r\nx\r\n", {"x.ps"}, 1,
+       {{"x.ps", "x.out"}}, "\a\nx.ps is listed twice\n\n" + done},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "list.dat", r.list);
+    for (const std::string& f : r.files) write_file(dir / f, "text of " + f + "\r\n");
+    const run_result got = run_ruvek(dir.path, {"list.dat"});
+    EXPECT_EQ(got.status, r.status) << r.label;
+    std::string boxes;
+    for (const auto& [in, out] : r.pairs) {
+      EXPECT_EQ(read_file(dir / out), "text of " + in + "\r\n\r\n") << r.label << " " << out;
+      boxes += screen{}.file_box(in, out);
+    }
+    EXPECT_EQ(count_of(got.console, "Input file:"), r.pairs.size()) << r.label;
+    for (const auto& [in, out] : r.pairs)
+      EXPECT_NE(got.console.find(screen{}.file_box(in, out)), std::string::npos) << r.label;
+    EXPECT_TRUE(got.console.size() >= r.tail.size() &&
+                got.console.substr(got.console.size() - r.tail.size()) == r.tail)
+        << r.label << "\n" << got.console;
+    EXPECT_FALSE(exists(dir / "z.out")) << r.label;
   }
 }
 

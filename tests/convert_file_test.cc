@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/conversion_setup.h"
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
 
@@ -21,11 +22,10 @@ struct converted {
 };
 
 converted convert(const std::string& input, std::size_t window = default_window) {
-  std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
   conversion c;
-  c.file.data = file_data.data();
-  c.line.text = line_data.data();
-  c.line.window = c.fast.text.window = window;
+  run_options options;
+  options.record_length = static_cast<int>(window) - 1;
+  EXPECT_EQ(set_up_conversion(c, options), setup_done);
   const std::string in_path = temp_path("in"), out_path = temp_path("out");
   write_file(in_path, input);
   file_rec in{std::fopen(in_path.c_str(), "rb"), in_path};
@@ -235,10 +235,8 @@ TEST(ConvertFile, AReadErrorIsReportedAndEndsTheFile) {
   for (std::size_t good : {std::size_t{10}, std::size_t{60000}}) {
     failing_source src{lines_text(good)};
     cookie_io_functions_t io{failing_read, nullptr, nullptr, nullptr};
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
     conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
+    ASSERT_EQ(set_up_conversion(c, run_options{}), setup_done);
     const std::string out_path = temp_path("out");
     file_rec in{fopencookie(&src, "r", io), "bad.ps"};
     file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};

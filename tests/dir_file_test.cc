@@ -35,19 +35,6 @@ std::string rest_of(std::FILE* f) {
   return rest;
 }
 
-std::vector<std::pair<std::string, std::string>> read_all(
-    const std::string& bytes, const std::string& ext) {
-  file_rec directory{stream_of(bytes), "list"};
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::string name, base;
-  while (read_dir_entry(directory, ext, name, base))
-    entries.push_back({name, base});
-  // Once at the end, the list stays there.
-  EXPECT_EQ(read_dir_entry(directory, ext, name, base), 0);
-  std::fclose(directory.stream);
-  return entries;
-}
-
 }  // namespace
 
 TEST(DirFile, RecognisesDirectoryFiles) {
@@ -114,44 +101,6 @@ TEST(DirFile, ShortInputsAreReportedEmpty) {
     EXPECT_EQ(input.stream, nullptr);  // closed
     EXPECT_EQ(directory.stream, nullptr);
   }
-}
-
-TEST(DirFile, ReadsEntriesLineByLine) {
-  struct row {
-    std::string bytes;
-    pair_list entries;  // name, base
-  };
-  const row rows[] = {
-      {"", {}},
-      {"  \r\n\r\n\t", {}},
-      {"alpha\r\nBeta\r\n", {{"alpha.ps", "alpha"}, {"beta.ps", "beta"}}},
-      {"gamma.eps\r\nDELTA.Eps and more\r\n",
-       {{"gamma.eps", "gamma"}, {"delta.eps", "delta"}}},
-      {"my-file\r\n  x$y_1.Z.q\r\n", {{"my.ps", "my"}, {"x$y_1.z.q", "x$y_1"}}},
-      {"CHART    PS      1234   3-04-91  10:22a\r\n", {{"chart.ps", "chart"}}},
-      {".            <DIR>      3-04-91\r\n..           <DIR>\r\n",
-       {{".", ""}, {"..", ""}}},
-      // Volume lines and count lines, in this letter case only.
-      {" Volume in drive C is DISK1\r\nalpha\r\n"
-       "        2 File(s)   1234567 bytes free\r\n    1234 File(s)\r\n",
-       {{"alpha.ps", "alpha"}}},
-      {"volume\r\n3 file(s)\r\n Directory of  C:\\\r\n",
-       {{"volume.ps", "volume"}, {"3.ps", "3"}, {"directory.ps", "directory"}}},
-      // Lines ending in LF alone, and words that end at the line end.
-      {"alpha\nBeta\ngamma x\ndelta",
-       {{"alpha.ps", "alpha"}, {"beta.ps", "beta"}, {"gamma.ps", "gamma"},
-        {"delta.ps", "delta"}}},
-      {"Volume\nalpha\n  2 File(s)\nbeta\n 2 File(s)\r\ngamma\r\n",
-       {{"alpha.ps", "alpha"}, {"beta.ps", "beta"}, {"gamma.ps", "gamma"}}},
-      // Names that begin with a digit, alone on their lines or not.
-      {"2001\r\nalpha\r\n2002  \r\nbeta\n2003\ngamma\n2004\t\ndelta\n2005",
-       {{"2001.ps", "2001"}, {"alpha.ps", "alpha"}, {"2002.ps", "2002"},
-        {"beta.ps", "beta"}, {"2003.ps", "2003"}, {"gamma.ps", "gamma"},
-        {"2004.ps", "2004"}, {"delta.ps", "delta"}, {"2005.ps", "2005"}}},
-      {"2001     PS      99   3-04-91\r\nalpha\r\n2002 x\n4 File(s)",
-       {{"2001.ps", "2001"}, {"alpha.ps", "alpha"}, {"2002.ps", "2002"}}},
-  };
-  for (const row& r : rows) EXPECT_EQ(read_all(r.bytes, ".PS"), r.entries) << r.bytes;
 }
 
 // Whole directory runs: the command line, then each later pair as the
@@ -242,7 +191,7 @@ TEST(DirFile, ListRuns) {
         console_capture capture;
         int list_done = -1;
         const int more = next_dir_entry(
-            run.directory, run.input, run.output, ftype_binary,
+            run.directory, run.names.list, run.input, run.output, ftype_binary,
             run.names.default_in_ext, run.names.in_base, run.names.out_ext,
             run.names.listed, list_done);
         console += capture.text();

@@ -1,12 +1,9 @@
-// The fast path against the plain one: the same inputs through both, in
-// child processes, must give the same output bytes, console text, counts
-// and ending, including the fatal errors that end the process.
+// The fast path against the plain one: the same inputs through both must
+// give the same output bytes, console text, counts and ending, including
+// the errors that end the run.
 #include "records/fast_conversion.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "records/fast_layout.h"
+#include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "support/console_capture.h"
 
@@ -39,7 +36,7 @@ struct source {
 };
 
 struct outcome {
-  int status = -1;  // 0 done, 1 a fatal error, 3 a read error, 4 empty
+  int status = -1;  // 0 done, 1 the run ends (break error, failed write), 3 a read error, 4 empty
   std::string console;
   std::vector<std::string> outputs;
   std::string counts;  // per file: taken by the first fill, then the counters
@@ -67,13 +64,8 @@ ssize_t cookie_read(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// The sources of the open streams: a child that ends at a fatal error (the
-// break error's exit) leaves its input open, and the leak checker does not
-// see the source through the stream.
-std::set<std::unique_ptr<cookie_source>> open_sources;
-
 int cookie_close(void* cookie) {
-  std::erase_if(open_sources, [&](const auto& p) { return p.get() == cookie; });
+  delete static_cast<cookie_source*>(cookie);
   return 0;
 }
 
@@ -83,77 +75,68 @@ std::FILE* open_source(const source& s, const std::string& path) {
     return std::fopen(path.c_str(), "rb");
   }
   cookie_io_functions_t io{cookie_read, nullptr, nullptr, cookie_close};
-  cookie_source* c = open_sources.insert(std::make_unique<cookie_source>(cookie_source{s, 0}))
-                         .first->get();
-  return fopencookie(c, "r", io);
+  return fopencookie(new cookie_source{s, 0}, "r", io);
 }
 
 // Converts the files one after the other in one conversion state, as a run
 // does: the first file's first fill is made on its own, a later file's by
-// its first top-up. In a child process, so that fatal errors can be seen.
-outcome convert_in_child(const std::vector<source>& files, bool plain,
-                         bool first_fill_apart = true, bool wide = true,
-                         int keep_comments = 0, std::size_t window = default_window) {
+// its first top-up. An error that ends the run ends the files.
+outcome convert_files(const std::vector<source>& files, bool plain,
+                      bool first_fill_apart = true, bool wide = true,
+                      int keep_comments = 0, std::size_t window = default_window) {
   const std::string console_path = temp_path("diff_console");
-  const std::string counts_path = temp_path("diff_counts");
   std::vector<std::string> out_paths, in_paths;
   for (std::size_t i = 0; i < files.size(); ++i) {
     out_paths.push_back(temp_path("diff_out"));
     in_paths.push_back(temp_path("diff_in"));
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::FILE* console = std::fopen(console_path.c_str(), "wb");
-    std::FILE* counts = std::fopen(counts_path.c_str(), "wb");
-    set_console_out(console);
-    fast_allow_wide_vectors(wide);
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
-    conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
-    c.fill.scan.keep_comments = keep_comments;
-    c.line.window = c.fast.text.window = window;
-    int status = 0;
-    for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
-      source from = files[i];
-      const std::size_t ahead = plain ? 0 : std::min(from.ahead, from.bytes.size());
-      if (ahead > 0) {
-        from.bytes.erase(0, ahead);
-        if (from.fail_at != std::string::npos) from.fail_at -= std::min(from.fail_at, ahead);
-      }
-      file_rec in{open_source(from, in_paths[i]), "in.ps"};
-      file_rec out{std::fopen(out_paths[i].c_str(), "wb"), "out.out"};
-      c.counts = run_counters{};
-      start_file(c);
-      c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
-      if (i == 0 && first_fill_apart) {
-        std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill_fast(c, in);
-        std::fprintf(counts, "taken %llu ", static_cast<unsigned long long>(taken));
-        if (taken == 0 && !std::ferror(in.stream)) {
-          status = 4;
-          break;
-        }
-      }
-      int done = plain ? convert_file_plain(c, in, out) : convert_file_fast(c, in, out);
-      std::fprintf(counts, "file %zu: %lld %lld %lld\n", i,
-                   static_cast<long long>(c.counts.in_lines),
-                   static_cast<long long>(c.counts.out_lines),
-                   static_cast<long long>(c.counts.char_count));
-      std::fflush(counts);
-      if (!done) status = 3;
-    }
-    std::fclose(counts);
-    std::fclose(console);
-    _exit(status);
-  }
   outcome r;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  std::FILE* console = std::fopen(console_path.c_str(), "wb");
+  set_console_out(console);
+  fast_allow_wide_vectors(wide);
+  conversion c;
+  run_options options;
+  options.keep_comments = keep_comments;
+  options.record_length = static_cast<int>(window) - 1;
+  EXPECT_EQ(set_up_conversion(c, options), setup_done);
+  int status = 0;
+  for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
+    source from = files[i];
+    const std::size_t ahead = plain ? 0 : std::min(from.ahead, from.bytes.size());
+    if (ahead > 0) {
+      from.bytes.erase(0, ahead);
+      if (from.fail_at != std::string::npos) from.fail_at -= std::min(from.fail_at, ahead);
+    }
+    file_rec in{open_source(from, in_paths[i]), "in.ps"};
+    file_rec out{std::fopen(out_paths[i].c_str(), "wb"), "out.out"};
+    c.counts = run_counters{};
+    start_file(c);
+    c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
+    bool empty = false;
+    if (i == 0 && first_fill_apart) {
+      std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill_fast(c, in);
+      r.counts += "taken " + std::to_string(taken) + " ";
+      empty = taken == 0 && !std::ferror(in.stream);
+    }
+    if (empty) {
+      status = 4;
+    } else if (!(plain ? convert_file_plain(c, in, out) : convert_file_fast(c, in, out))) {
+      // The counts of a file that ends the run are not shown.
+      status = c.error.kind != conversion_ok ? 1 : 3;
+    }
+    if (status == 0 || status == 3)
+      r.counts += "file " + std::to_string(i) + ": " + std::to_string(c.counts.in_lines) +
+                  " " + std::to_string(c.counts.out_lines) + " " +
+                  std::to_string(c.counts.char_count) + "\n";
+    if (in.stream) std::fclose(in.stream);
+    if (out.stream) std::fclose(out.stream);
+  }
+  r.status = status;
+  fast_allow_wide_vectors(1);
+  set_console_out(nullptr);
+  std::fclose(console);
   r.console = read_file(console_path);
-  r.counts = read_file(counts_path);
   std::remove(console_path.c_str());
-  std::remove(counts_path.c_str());
   for (std::size_t i = 0; i < files.size(); ++i) {
     r.outputs.push_back(read_file(out_paths[i]));
     std::remove(out_paths[i].c_str());
@@ -176,7 +159,7 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true, int keep_comments = 0,
                 std::size_t window = default_window) {
   outcome plain =
-      convert_in_child(files, true, first_fill_apart, true, keep_comments, window);
+      convert_files(files, true, first_fill_apart, true, keep_comments, window);
   bool agreed = true;
   outcome last_fast;
   // The fill's narrow vectors, and its wide ones where this processor has
@@ -185,7 +168,7 @@ bool both_agree(const std::vector<source>& files, const std::string& name,
     if (wide && !fast_allow_wide_vectors(1)) break;
     const std::string what = name + (wide ? " (wide vectors)" : "");
     outcome fast =
-        convert_in_child(files, false, first_fill_apart, wide, keep_comments, window);
+        convert_files(files, false, first_fill_apart, wide, keep_comments, window);
     EXPECT_EQ(plain.status, fast.status) << what;
     EXPECT_EQ(plain.counts, fast.counts) << what;
     EXPECT_TRUE(plain.console == fast.console)
@@ -390,7 +373,7 @@ TEST(FastConversion, AgreesOnRandomPostScript) {
                              (keep_comments ? ", comments kept" : "") + ", window " +
                              std::to_string(window);
     if (!agree(input, name, keep_comments, window)) break;
-    completed += convert_in_child({source{input}}, true, true, true, keep_comments,
+    completed += convert_files({source{input}}, true, true, true, keep_comments,
                                   window).status == 0;
   }
   EXPECT_GT(completed, n / 2);
@@ -659,52 +642,40 @@ ssize_t sink_write(void* cookie, const char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// What the failing output took, saved however the child ends.
-std::string* sink_taken = nullptr;
-std::string sink_path;
-
-void save_sink() { write_file(sink_path, *sink_taken); }
-
 // Runs one path with an output that fails after room bytes; hands back the
 // console, the bytes the output took (as its only output) and the status.
 outcome convert_to_failing_output(const std::string& input, std::size_t room,
                                   bool plain) {
   const std::string console_path = temp_path("fail_console");
   const std::string in_path = temp_path("fail_in");
-  sink_path = temp_path("fail_taken");
   write_file(in_path, input);
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::FILE* console = std::fopen(console_path.c_str(), "wb");
-    set_console_out(console);
-    std::vector<char> file_data(file_buff_size + 1), line_data(line_buff_high + 1);
-    conversion c;
-    c.file.data = file_data.data();
-    c.line.text = line_data.data();
-    sink_taken = new std::string;
-    std::atexit(save_sink);
-    failing_sink sink{sink_taken, room};
-    cookie_io_functions_t io{nullptr, sink_write, nullptr, nullptr};
-    file_rec in{std::fopen(in_path.c_str(), "rb"), "in.ps"};
-    file_rec out{fopencookie(&sink, "w", io), "full.out"};
-    start_file(c);
-    if (plain) {
-      first_fill_plain(c, in);
-      convert_file_plain(c, in, out);
-    } else {
-      first_fill_fast(c, in);
-      convert_file_fast(c, in, out);
-    }
-    std::exit(0);
+  std::FILE* console = std::fopen(console_path.c_str(), "wb");
+  set_console_out(console);
+  conversion c;
+  EXPECT_EQ(set_up_conversion(c, run_options{}), setup_done);
+  std::string taken;
+  failing_sink sink{&taken, room};
+  cookie_io_functions_t io{nullptr, sink_write, nullptr, nullptr};
+  file_rec in{std::fopen(in_path.c_str(), "rb"), "in.ps"};
+  file_rec out{fopencookie(&sink, "w", io), "full.out"};
+  start_file(c);
+  int done = 0;
+  if (plain) {
+    first_fill_plain(c, in);
+    done = convert_file_plain(c, in, out);
+  } else {
+    first_fill_fast(c, in);
+    done = convert_file_fast(c, in, out);
   }
   outcome r;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  r.status = done ? 0 : c.error.kind != conversion_ok ? 1 : 3;
+  if (in.stream) std::fclose(in.stream);
+  if (out.stream) std::fclose(out.stream);
+  set_console_out(nullptr);
+  std::fclose(console);
   r.console = read_file(console_path);
-  r.outputs.push_back(read_file(sink_path));
+  r.outputs.push_back(taken);
   std::remove(console_path.c_str());
-  std::remove(sink_path.c_str());
   std::remove(in_path.c_str());
   return r;
 }
@@ -717,7 +688,7 @@ TEST(FastConversion, AFailedWriteEndsBothPathsAlike) {
   std::mt19937 rng(17);
   const std::string input = words(rng, 300000);
   const std::string report = "\a\nError writing to full.out!  Disk full?\n";
-  const outcome whole = convert_in_child({source{input}}, true);
+  const outcome whole = convert_files({source{input}}, true);
   for (std::size_t room : {0u, 1000u, 100000u, 290000u}) {
     for (bool plain : {true, false}) {
       outcome r = convert_to_failing_output(input, room, plain);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,41 +61,36 @@ class FaultInjection : public ::testing::Test {
 };
 
 TEST_F(FaultInjection, AReadErrorOfADirectoryListEndsTheRunWithStatusOne) {
-  // A list of several blocks, so that the error comes before, among and
-  // after its entries: while its inputs are noted, at its first entry, in
-  // the middle and at its very end.
+  // A list of several blocks (its lines padded with blanks, which the
+  // entries pass over), so that the error comes at its start, among its
+  // entries and at the read that meets its end. The list is read whole
+  // before its first pair: wherever the error comes, nothing is converted.
   temp_dir dir;
   const int entries = 1500;
   std::string list = "DIRECTORY\r\n";
   for (int i = 0; i < entries; ++i) {
-    list += entry(i) + "\r\n";
+    list += entry(i) + std::string(100, ' ') + "\r\n";
     write_file(dir / (entry(i) + ".ps"), "entry " + std::to_string(i) + "\r\n");
   }
   write_file(dir / "list.dat", list);
   const std::string message = "\a\nError reading from list.dat!\n";
-  int stopped_among_entries = 0;
-  for (const std::string when : {"1+", "2", "3+", "5+", "6", "7+", "8", "9+"}) {
-    for (int i = 0; i < entries; ++i) std::remove((dir / (entry(i) + ".out")).c_str());
+  // The run makes eight reads of this list, the last two meeting its end.
+  for (const std::string when : {"1", "1+", "2", "3+", "4", "5", "6", "7", "8"}) {
     const ended e = run_with_fault(dir.path, {"list.dat"}, "read", "EIO", when,
                                    dir / "list.dat");
     EXPECT_EQ(e.status, 1) << when;
     EXPECT_TRUE(contains(e.console, message)) << when;
     EXPECT_FALSE(contains(e.console, "is empty")) << when;
-    // The files converted are the first of the list, each whole.
-    int converted = 0;
-    while (converted < entries &&
-           read_file(dir / (entry(converted) + ".out")) ==
-               "entry " + std::to_string(converted) + "\r\n\r\n")
-      ++converted;
-    for (int i = converted; i < entries; ++i)
-      EXPECT_EQ(read_file(dir / (entry(i) + ".out")), "") << when << " " << i;
-    if (converted > 0) {
-      // A run that converted files ends as after a file that cannot be opened.
-      EXPECT_TRUE(contains(e.console, message + "\a\n\nDone\n")) << when;
-      stopped_among_entries += converted < entries;
-    }
+    EXPECT_FALSE(contains(e.console, "Done")) << when;
+    EXPECT_FALSE(contains(e.console, "Input file:")) << when;
+    for (int i = 0; i < entries; ++i)
+      EXPECT_FALSE(std::filesystem::exists(dir / (entry(i) + ".out"))) << when << " " << i;
   }
-  EXPECT_GT(stopped_among_entries, 0);
+  // Without a fault every entry is converted.
+  const ended e = run_with_fault(dir.path, {"list.dat"}, "read", "EIO", "9", dir / "list.dat");
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(read_file(dir / (entry(entries - 1) + ".out")),
+            "entry " + std::to_string(entries - 1) + "\r\n\r\n");
 }
 
 TEST_F(FaultInjection, AReadErrorOfAnInputIsReportedAndItsOutputNotWritten) {
@@ -148,6 +144,35 @@ TEST_F(FaultInjection, AFailedWriteOrRenameNamesItsCause) {
     EXPECT_EQ(read_file(dir / "in.out"), "earlier output\r\n") << name;
     EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << name;
   }
+}
+
+TEST_F(FaultInjection, AFailedRenameInARunOfSeveralJobsIsTheSameAsInOne) {
+  // With jobs, the run renames every file its jobs hand over, in list
+  // order: the second rename failing ends the run as it ends one at a time.
+  std::string outcomes[2];
+  int statuses[2] = {-1, -1};
+  for (int many = 0; many < 2; ++many) {
+    temp_dir dir;
+    std::string list = "DIRECTORY\r\n";
+    for (int i = 0; i < 6; ++i) {
+      list += entry(i) + "\r\n";
+      write_file(dir / (entry(i) + ".ps"), std::to_string(i) + " 1 add pop\r\n");
+    }
+    write_file(dir / "list.dat", list);
+    std::vector<std::string> args{"list.dat"};
+    if (many) args.insert(args.begin(), "-j4");
+    const ended e = run_with_fault(dir.path, args, "rename", "EIO", "2", "");
+    statuses[many] = e.status;
+    outcomes[many] = e.console;
+    for (int i = 0; i < 6; ++i)
+      outcomes[many] += "|" + read_file(dir / (entry(i) + ".out"));
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << many;
+  }
+  EXPECT_EQ(statuses[0], 1);
+  EXPECT_TRUE(contains(outcomes[0], "\a\nError writing to e0001.out!  Input/output error\n"))
+      << outcomes[0];
+  EXPECT_EQ(statuses[1], statuses[0]);
+  EXPECT_EQ(outcomes[1], outcomes[0]);
 }
 
 TEST_F(FaultInjection, AFailedRenameOfTheHelpFileNamesItsCause) {

@@ -215,62 +215,64 @@ struct top_up_fixture {
   std::string text() const { return std::string(line.text, line.length); }
 };
 
-const std::string later_notice =
-    "\r % % % % % Reading input file % % % % %" + std::string(20, ' ') + "\r";
-const std::string later_wipe = "\r" + std::string(59, ' ') + "\r";
+// A notice that marks each fill of a top-up with [ before it and ] after.
+std::string shown;
+void show_mark() { shown += '['; }
+void clear_mark() { shown += ']'; }
+const reading_notice marks{show_mark, clear_mark};
 
 }  // namespace
 
 TEST(RefillLineBuff, CopiesFromTheCursorAndFillsWhenDry) {
-  console_capture console;
+  shown.clear();
   top_up_fixture f;
   std::FILE* in = stream_of("12345%x\r\n6789");
   // The first top-up finds the file buffer empty and fills it.
-  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 4, f.line, 1,
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 4, f.line, &marks,
                    f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "1234");
   EXPECT_EQ(f.comments, 2);
   EXPECT_EQ(f.buff.cursor, 4u);
-  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  EXPECT_EQ(shown, "[]");
   // The next one is a plain copy: no fill, no notice, no comments.
-  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 3, f.line, 1,
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 3, f.line, &marks,
                    f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "12345\r\n");
   EXPECT_EQ(f.comments, 0);
-  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  EXPECT_EQ(shown, "[]");
   // Used up at the end of the input: the end flag, the line stays short.
-  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 0,
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, nullptr,
                    f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "12345\r\n6789");
   EXPECT_EQ(f.end_flag, 1);
-  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, &marks,
                    f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.end_flag, 1);
   EXPECT_EQ(f.text(), "12345\r\n6789");
-  EXPECT_EQ(console.text(), later_notice + later_wipe);  // no notice at the end
+  EXPECT_EQ(shown, "[]");  // no notice at the end
   std::fclose(in);
 }
 
 TEST(RefillLineBuff, FillsAgainWhenAFillIsNearlyAllComment) {
   // One fill of 100 characters holds only a line end after a long comment;
   // the top-up goes on filling instead of leaving a short line mid-token.
-  console_capture console;
+  shown.clear();
   top_up_fixture f;
   std::string input = "%" + std::string(120, 'c') + "\nabcdefgh" + std::string(200, 'x');
   std::FILE* in = stream_of(input);
-  refill_line_buff(in, ftype_binary, f.buff, 100, 6, f.line, 1, f.end_flag,
+  refill_line_buff(in, ftype_binary, f.buff, 100, 6, f.line, &marks, f.end_flag,
                    f.comments, f.st);
   EXPECT_EQ(f.text(), "\nabcde");
   EXPECT_EQ(f.comments, 121);
   EXPECT_EQ(f.end_flag, 0);
-  EXPECT_EQ(console.text(), later_notice + later_wipe + later_notice + later_wipe);
+  EXPECT_EQ(shown, "[][]");
   std::fclose(in);
 }
 
 TEST(RefillLineBuffPlain, TopsUpWithoutStripping) {
   top_up_fixture f;
   std::FILE* in = stream_of("a%b");
-  refill_line_buff_plain(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 0,
+  refill_line_buff_plain(in, ftype_binary, f.buff, file_buff_size, 80, f.line, nullptr,
                          f.end_flag);
   EXPECT_EQ(f.text(), "a%b");
   EXPECT_EQ(f.end_flag, 1);
@@ -278,19 +280,19 @@ TEST(RefillLineBuffPlain, TopsUpWithoutStripping) {
 }
 
 TEST(RefillLineBuff, AnInputOfExactlyOneFillMeetsItsEndInALaterFill) {
-  console_capture console;
+  shown.clear();
   top_up_fixture f;
   std::FILE* in = stream_of(std::string(54000, 'x'));
   fill_file_buff(in, ftype_binary, file_buff_size, f.buff, f.end_flag, f.comments,
                  f.st);
   ASSERT_EQ(f.end_flag, 0);
   f.buff.cursor = 53990;
-  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, 1,
+  refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 80, f.line, &marks,
                    f.end_flag, f.comments, f.st);
   // The last ten characters, then a fill that stores nothing and meets the end.
   EXPECT_EQ(f.text(), std::string(10, 'x'));
   EXPECT_EQ(f.end_flag, 1);
   EXPECT_EQ(f.buff.length, 0u);
-  EXPECT_EQ(console.text(), later_notice + later_wipe);
+  EXPECT_EQ(shown, "[]");
   std::fclose(in);
 }

@@ -484,6 +484,37 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
   }
 }
 
+TEST(HostileInput, ListEntriesNeverNameAPathOutsideTheFolder) {
+  // A first character that is not a name character is not part of the
+  // name: "/ruvekrt/whatever" reads ruvekrt.ps here, never /ruvekrt.ps.
+  temp_dir dir;
+  fs::create_directories(dir / "work");
+  write_file(dir / "work/list.dat",
+             "DIRECTORY\r\n/ruvekrt/whatever\r\n/etc/x\r\n~/home\r\n-\r\n"
+             "../up\r\nz\r\n");
+  write_file(dir / "work/ruvekrt.ps", "first file\r\n");
+  write_file(dir / "work/etc.ps", "second file\r\n");
+  write_file(dir / "work/home.ps", "third file\r\n");
+  write_file(dir / "work/z.ps", "zulu file\r\n");
+  write_file(dir / "up.ps", "outside\r\n");
+  const run_result r = run_ruvek(dir / "work", {"list.dat"});
+  // ".." is a folder: the run stops there.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.console, unable("..", "Is a directory") + done)) << r.console;
+  EXPECT_EQ(read_file(dir / "work/ruvekrt.out"), "first file\r\n\r\n");
+  EXPECT_EQ(read_file(dir / "work/etc.out"), "second file\r\n\r\n");
+  // "~/home" and "-" have no name characters after their first.
+  EXPECT_FALSE(exists(dir / "work/home.out"));
+  EXPECT_NE(r.console.find("Input file:  ruvekrt.ps "), std::string::npos);
+  EXPECT_FALSE(exists(dir / "up.out"));
+  EXPECT_FALSE(exists(dir / "work/z.out"));
+  EXPECT_FALSE(exists("/ruvekrt.out"));
+  EXPECT_FALSE(exists("/etc.out"));
+  int outside = 0;
+  for (const auto& e : fs::directory_iterator(dir.path)) outside += e.path().extension() == ".out";
+  EXPECT_EQ(outside, 0);
+}
+
 TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
   // A name that would set the terminal's title, clear it and reset it, and
   // a line that would ring and reset it; the line has no place where a cut

@@ -601,13 +601,14 @@ TEST(OutputFile, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
 
 TEST(OutputFile, APairWhoseOutputTheRunWroteIsRefused) {
   temp_dir dir;
-  // Names are lower-cased: both entries name the pair a.ps, a.out.
+  // Names are lower-cased: both entries name the pair a.ps, a.out; the
+  // second is refused as a name listed twice.
   write_file(dir / "list.dat", "DIRECTORY\r\na\r\nA\r\nz\r\n");
   write_file(dir / "a.ps", "alpha file\r\n");
   write_file(dir / "z.ps", "zulu file\r\n");
   const run_result r = run_ruvek(dir.path, {"list.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contains(r.console, "\a\nCannot allow infile = outfile\n\n\a\n\nDone\n"))
+  EXPECT_TRUE(contains(r.console, "\a\na.ps is listed twice\n\n\a\n\nDone\n"))
       << r.console;
   EXPECT_EQ(read_file(dir / "a.out"), converted("alpha file\r\n"));
   EXPECT_FALSE(fs::exists(dir / "z.out"));

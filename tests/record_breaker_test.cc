@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "platform/console_out.h"
-#include "platform/console_charset.h"
 #include "records/ps_scanner.h"
 #include "support/console_capture.h"
 
@@ -50,7 +49,10 @@ struct breaker {
     if (output.stream) std::fclose(output.stream);
     std::remove(out_path.c_str());
   }
-  void emit() { emit_record(line, output, counts, end_of_text, {&file, in, &fill}); }
+  conversion_error error;
+
+  // The record breaker's result: 1, or 0 with error set.
+  int emit() { return emit_record(line, output, counts, end_of_text, {&file, in, &fill}, error); }
   std::string written() {
     std::fflush(output.stream);
     return read_file(out_path);
@@ -243,7 +245,7 @@ TEST(EmitRecord, CutsWhereALineEndChangesNothing) {
   }
 }
 
-TEST(EmitRecordDeathTest, AHexRunLooksOnIntoTheFileBufferAndTheInput) {
+TEST(EmitRecord, AHexRunLooksOnIntoTheFileBufferAndTheInput) {
   // A blank and 79 hex digits in the line buffer: the run's 80th digit and
   // the white space after it may be stored or still in the input.
   const std::string front = " " + run_of('a', 79);
@@ -258,17 +260,12 @@ TEST(EmitRecordDeathTest, AHexRunLooksOnIntoTheFileBufferAndTheInput) {
   };
   for (const row& r : rows) {
     breaker b(front, r.file_rest, r.stream_rest);
+    EXPECT_EQ(b.emit(), r.cut ? 1 : 0) << r.file_rest << r.stream_rest;
     if (!r.cut) {
-      EXPECT_EXIT(
-          {
-            set_console_out(std::fopen("/dev/null", "wb"));
-            b.emit();
-          },
-          testing::ExitedWithCode(1), "")
-          << r.file_rest << r.stream_rest;
+      EXPECT_EQ(b.error.kind, conversion_break) << r.file_rest << r.stream_rest;
+      EXPECT_EQ(b.written(), "") << r.file_rest << r.stream_rest;
       continue;
     }
-    b.emit();
     EXPECT_EQ(b.written(), front.substr(0, 79) + "\r\n") << r.file_rest << r.stream_rest;
     EXPECT_EQ(b.rest(), "a") << r.file_rest << r.stream_rest;
   }
@@ -285,18 +282,7 @@ TEST(EmitRecord, AHexRunCutGoesOnIntoTheNextRecord) {
   EXPECT_EQ(b.written(), run_of('c', 79) + "\r\n" + run_of('c', 79) + "\r\n");
 }
 
-namespace {
-
-std::string break_message(std::int64_t line, const std::string& piece) {
-  return "\a\n\nError!\nUnable to break input line number " +
-         std::to_string(line) +
-         " into pieces less than 80 bytes!\nOffending piece of text is\n" +
-         piece + "\nCheck last line of output file for context.";
-}
-
-}  // namespace
-
-TEST(EmitRecordDeathTest, TextThatCannotBeBrokenEndsTheRun) {
+TEST(EmitRecord, TextThatCannotBeBrokenComesBackAsTheBreakError) {
   struct row {
     const char* name;
     std::string text;
@@ -312,49 +298,29 @@ TEST(EmitRecordDeathTest, TextThatCannotBeBrokenEndsTheRun) {
        " " + run_of('f', 79), 0},
   };
   for (const row& r : rows) {
-    const std::string console_path = temp_path("console");
     breaker b(r.text, "\r\n");
     b.counts.in_lines = r.lines_before;
     std::fputs("done\r\n", b.output.stream);
-    EXPECT_EXIT(
-        {
-          set_console_out(std::fopen(console_path.c_str(), "wb"));
-          b.emit();
-        },
-        testing::ExitedWithCode(1), "")
-        << r.name;
-    // The line being cut is named, counted from 1.
-    EXPECT_EQ(read_file(console_path), break_message(r.lines_before + 1, r.text))
-        << r.name;
-    EXPECT_EQ(read_file(b.out_path), "done\r\n" + r.text + "\n") << r.name;
-    std::remove(console_path.c_str());
+    console_capture console;
+    EXPECT_EQ(b.emit(), 0) << r.name;
+    EXPECT_EQ(b.error.kind, conversion_break) << r.name;
+    EXPECT_EQ(std::string(b.error.text, b.error.window), r.text) << r.name;
+    EXPECT_EQ(b.error.in_lines, r.lines_before) << r.name;
+    // Nothing is shown or written: that is the run's (run/conversion_stop).
+    EXPECT_EQ(console.text(), "") << r.name;
+    EXPECT_EQ(b.written(), "done\r\n") << r.name;
   }
 }
 
-TEST(EmitRecordDeathTest, AFailedWriteEndsTheRunWithDiskFull) {
-  for (bool utf8 : {false, true}) {
-    const std::string console_path = temp_path("console");
-    breaker b("abc");
-    std::fclose(b.output.stream);
-    b.output.stream = std::fopen("/dev/full", "wb");
-    std::setvbuf(b.output.stream, nullptr, _IONBF, 0);
-    b.output.name = "full.out";
-    EXPECT_EXIT(
-        {
-          set_console_utf8(utf8);
-          set_console_out(std::fopen(console_path.c_str(), "wb"));
-          b.emit();
-        },
-        testing::ExitedWithCode(1), "");
-    const std::string closing =
-        utf8 ? "\n\u255A" + [] {
-          std::string s;
-          for (int i = 0; i < 59; ++i) s += "\u2550";
-          return s;
-        }() + "\u255D\n"
-             : "\n\xC8" + run_of('\xCD', 59) + "\xBC\n";
-    EXPECT_EQ(read_file(console_path),
-              closing + "\a\nError writing to full.out!  Disk full?\n");
-    std::remove(console_path.c_str());
-  }
+TEST(EmitRecord, AFailedWriteComesBackWithItsErrno) {
+  breaker b("abc");
+  std::fclose(b.output.stream);
+  b.output.stream = std::fopen("/dev/full", "wb");
+  std::setvbuf(b.output.stream, nullptr, _IONBF, 0);
+  console_capture console;
+  EXPECT_EQ(b.emit(), 0);
+  EXPECT_EQ(b.error.kind, conversion_write);
+  EXPECT_EQ(b.error.write_errno, ENOSPC);
+  EXPECT_EQ(b.counts.out_lines, 0);
+  EXPECT_EQ(console.text(), "");
 }

@@ -30,11 +30,11 @@ taken take(std::vector<std::string> words) {
 
 TEST(RunOptions, OptionWords) {
   for (const char* word : {"--keep-comments", "--", "--x", "-h", "--help", "-k",
-                           "-q", "-w", "-w60", "-w0x"})
+                           "-q", "-w", "-w60", "-w0x", "-j", "-j4", "--each"})
     EXPECT_TRUE(is_option_word(word)) << word;
   for (const char* word : {"-", "-keep-comments", "-o", "?", "./--odd", "x--",
                            "-hh", "", "-kq", "-qk", "-wide", "-w-1", "-K", "-Q",
-                           "-W60", "-j"})
+                           "-W60", "-jobs", "-J4", "-j-1"})
     EXPECT_FALSE(is_option_word(word)) << word;
 }
 
@@ -129,6 +129,38 @@ TEST(RunOptions, EncodeTakesAFormAndDecodeNothing) {
     EXPECT_EQ(t.used, r.used) << r.words[0];
     EXPECT_EQ(t.options.encode, r.encode) << r.words[0];
     EXPECT_EQ(t.options.decode, r.decode) << r.words[0];
+    EXPECT_EQ(t.refused, r.refused) << r.words[0];
+  }
+}
+
+TEST(RunOptions, EachAndJobs) {
+  struct row {
+    std::vector<std::string> words;
+    int result, used, each, jobs;
+    std::string refused;
+  };
+  const std::string bad = "Jobs must be a number from 1 to 1024: ";
+  const row rows[] = {
+      {{"--each", "x"}, option_taken, 1, 1, 1, ""},
+      {{"--jobs", "4", "x"}, option_taken, 2, 0, 4, ""},
+      {{"--jobs=16"}, option_taken, 1, 0, 16, ""},
+      {{"-j", "1"}, option_taken, 2, 0, 1, ""},
+      {{"-j1024"}, option_taken, 1, 0, 1024, ""},
+      {{"-j", "08"}, option_taken, 2, 0, 8, ""},
+      {{"--jobs", "0"}, option_refused, 2, 0, 1, bad + "--jobs 0"},
+      {{"-j1025"}, option_refused, 1, 0, 1, bad + "-j1025"},
+      {{"-j", "x"}, option_refused, 2, 0, 1, bad + "-j x"},
+      {{"-j"}, option_refused, 1, 0, 1, bad + "-j"},
+      {{"--jobs="}, option_refused, 1, 0, 1, bad + "--jobs="},
+      {{"-j-2"}, option_refused, 1, 0, 1, bad + "-j-2"},
+      {{"--jobsx"}, option_refused, 1, 0, 1, "Unknown option --jobsx"},
+  };
+  for (const row& r : rows) {
+    taken t = take(r.words);
+    EXPECT_EQ(t.result, r.result) << r.words[0];
+    EXPECT_EQ(t.used, r.used) << r.words[0];
+    EXPECT_EQ(t.options.each, r.each) << r.words[0];
+    EXPECT_EQ(t.options.jobs, r.jobs) << r.words[0];
     EXPECT_EQ(t.refused, r.refused) << r.words[0];
   }
 }

@@ -73,12 +73,21 @@ command_line read_command_line(int argc, char** argv) {
   const std::vector<std::string>& n = line.names;
   line.records_to_stdout =
       (n.size() == 1 && n[0] == pipe_name) || (n.size() >= 2 && n[1] == pipe_name);
+  if (line.options.each) {
+    // Each name is a file converted alone, into a file of its own.
+    line.records_to_stdout = 0;
+    for (const std::string& name : n)
+      if (name == pipe_name && line.asked != asked_error) {
+        line.asked = asked_error;
+        line.refused = "--each takes files by name, not -";
+      }
+  }
   if (line.asked == asked_error) return line;
   if (!options_fit(line)) return line;
   // A directory file takes three names, any other run two; a pipe is never
   // a directory file.
   const std::size_t most = !n.empty() && n[0] == pipe_name ? 2 : 3;
-  if (n.size() > most) {
+  if (n.size() > most && !line.options.each) {
     line.asked = asked_error;
     line.refused = too_many_names(n[most]);
     return line;
@@ -134,7 +143,10 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
   // A DOS EPS file is its PostScript section from here on, also to the
   // telling of a directory file.
   if (!read_input_start(input)) return 0;
-  if (!detect_dir_file(input, directory, dir_mode, names.input_ahead)) return 0;
+  // Under --each every name is a plain input, even a directory file.
+  if (!detect_dir_file(input, directory, dir_mode, names.input_ahead,
+                       !line.options.each))
+    return 0;
 
   if (dir_mode && from_stdin) {
     report_problem(pipe_name, no_line,
@@ -148,7 +160,8 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     directory_extensions(argc, argv.data(), names);
     // The first pair's output is checked against its input and the
     // directory file there.
-    if (!first_dir_entry(directory, input, output, ftype, names.default_in_ext,
+    if (!first_dir_entry(directory, names.list, input, output, ftype,
+                         names.default_in_ext,
                          names.out_ext, names.in_base, names.listed))
       return 0;
     return open_output(output, ftype);

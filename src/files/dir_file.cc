@@ -3,15 +3,12 @@
 #include <sys/stat.h>
 
 #include "files/input_start.h"
-#include "files/listed_inputs.h"
+#include "files/listed_name.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/same_file.h"
-#include "platform/console_out.h"
-#include "support/bell_message.h"
 #include "support/case_text.h"
 #include "support/run_report.h"
-#include "support/skip_line.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -19,18 +16,6 @@ namespace {
 int is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 int is_line_end(int c) { return c == '\r' || c == '\n'; }
 int is_digit(int c) { return c >= '0' && c <= '9'; }
-int is_name_char(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) ||
-         c == '.' || c == '_' || c == '$';
-}
-
-// Reads past white space; the first other character, or EOF.
-int skip_white(std::FILE* in) {
-  int c;
-  do c = std::getc(in);
-  while (c != EOF && is_white(c));
-  return c;
-}
 
 // One character of the look at a file's start, kept in looked.
 int look(std::FILE* in, std::string& looked) {
@@ -68,7 +53,7 @@ int report_empty(file_rec& input, file_rec& directory) {
   else
     report_message(input.name, "is empty",
                    "\nInput file " + visible_text(input.name) +
-                       " is empty!\n\n");
+                   " is empty!\n\n");
   if (directory.stream == input.stream) directory.stream = nullptr;
   close_rec(input);
   return 0;
@@ -102,20 +87,55 @@ int is_count_word(const std::string& word) {
 
 // An output may be written neither over its own input or the directory
 // file nor over any other file the list names as an input.
+// A pair whose input an earlier pair had is refused so, as a name listed
+// twice.
 int pair_allowed(const std::string& out_name, const file_rec& input,
-                 const file_rec& directory, const listed_inputs& listed) {
+                 const file_rec& directory, listed_inputs& listed) {
   if (!output_allowed(out_name, input, &directory)) return 0;
-  if (!is_listed_input(out_name, listed) && !is_written_output(out_name, listed))
-    return 1;
-  report_problem(out_name, no_line, "cannot allow infile = outfile",
-                 "\nCannot allow infile = outfile\n\n");
+  const int twice = note_pair_input(input, listed);
+  const int written = is_written_output(out_name, listed);
+  if (!written && !is_listed_input(out_name, listed)) return 1;
+  if (written && twice)
+    report_problem(input.name, no_line, "is listed twice",
+                   "\n" + visible_text(input.name) + " is listed twice\n\n");
+  else
+    report_problem(out_name, no_line, "cannot allow infile = outfile",
+                   "\nCannot allow infile = outfile\n\n");
   return 0;
+}
+
+// The rest of the directory stream: 1, or 0 after a read error, -1 when
+// it is longer than max_list_size.
+int read_whole_list(std::FILE* in, std::string& text) {
+  text.clear();
+  char block[65536];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+    if (text.size() + n > max_list_size) return -1;
+    text.append(block, n);
+  }
+  return std::ferror(in) ? 0 : 1;
+}
+
+// Every file the list names as an input, as its pair would open it (the
+// first with run_in_ext after its base, the others as written); names that
+// no file has are passed over.
+void note_listed_inputs(dir_list list, const std::string& run_in_ext,
+                        listed_inputs& listed) {
+  folder_names folder;
+  list_entry e;
+  for (int first = 1; read_list_entry(list, run_in_ext, e); first = 0) {
+    const std::string name =
+        first ? listed_file_name(e.base + run_in_ext,
+                                 listed_base(e.written) + run_in_ext, &folder)
+              : listed_file_name(e.name, e.written, &folder);
+    note_listed_input(name, listed);
+  }
 }
 
 }  // namespace
 
 int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
-                    std::string& ahead) {
+                    std::string& ahead, int lists) {
   std::FILE* in = input.stream;
   std::string looked;
   ahead.clear();
@@ -128,90 +148,35 @@ int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
       word += static_cast<char>(c);
     }
     upcase_text(word);
-    if (word == "DIRECTORY") {
+    if (word == "DIRECTORY" && lists) {
       dir_mode = 1;
       directory = input;
       if (!look_past_line(in, looked)) return report_empty(input, directory);
       return 1;
     }
-    if (word != "VOLUME IN" && !is_count_word(word)) break;
+    if (word == "DIRECTORY" || (word != "VOLUME IN" && !is_count_word(word)))
+      break;
     if (!look_past_line(in, looked)) return report_empty(input, directory);
   }
   dir_mode = 0;
   return give_back(input, looked, ahead);
 }
 
-int read_dir_entry(file_rec& directory, const std::string& ext,
-                   std::string& name, std::string& base) {
-  std::FILE* in = directory.stream;
-  if (!in) return 0;
-  for (;;) {
-    // After a read error nothing more of the list is trusted.
-    if (std::feof(in) || std::ferror(in)) return 0;
-    int c = skip_white(in);
-    if (c == EOF) return 0;
-    name.assign(1, static_cast<char>(c));
-    while ((c = std::getc(in)) != EOF && is_name_char(c))
-      name += static_cast<char>(c);
-    // A word that ends at a line end has ended its line: the skip below
-    // must not pass over the next one (lists with LF line ends).
-    int line_open = c != EOF && !is_line_end(c);
-    if (name == "Volume") {
-      if (line_open && !skip_rest_of_line(in)) return 0;
-      continue;
-    }
-    if (is_digit(name[0]) && line_open) {
-      // A count line reads "<count> File(s) ..."; a digit name with nothing
-      // after it on its line is an entry.
-      do c = std::getc(in);
-      while (c != EOF && c != '\n' && is_white(c));
-      std::string second;
-      while (c != EOF && !is_white(c)) {
-        second += static_cast<char>(c);
-        c = std::getc(in);
-      }
-      line_open = c != EOF && !is_line_end(c);
-      if (second == "File(s)") {
-        if (line_open && !skip_rest_of_line(in)) return 0;
-        continue;
-      }
-    }
-    if (line_open) skip_rest_of_line(in);
-    if (std::ferror(in)) return 0;
-    const std::size_t dot = name.find('.');
-    base = name.substr(0, dot);
-    if (dot == std::string::npos) name += ext;
-    downcase_text(name);
-    downcase_text(base);
-    return 1;
-  }
-}
-
-int note_listed_inputs(file_rec& directory, const std::string& run_in_ext,
-                       listed_inputs& listed) {
-  std::FILE* in = directory.stream;
-  const long start = in ? std::ftell(in) : -1;
-  if (start < 0) return 1;
-  std::string name, base;
-  for (int first = 1; read_dir_entry(directory, run_in_ext, name, base);
-       first = 0) {
-    if (first) name = base + run_in_ext;
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0) listed.files.insert({st.st_dev, st.st_ino});
-  }
-  if (std::ferror(in)) return 0;
-  std::clearerr(in);
-  return std::fseek(in, start, SEEK_SET) == 0;
-}
-
-int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
-                    int ftype, const std::string& run_in_ext,
+int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
+                    file_rec& output, int ftype, const std::string& run_in_ext,
                     const std::string& out_ext, std::string& in_base,
                     listed_inputs& listed) {
-  const int noted = note_listed_inputs(directory, run_in_ext, listed);
-  if (!noted || !read_dir_entry(directory, run_in_ext, input.name, in_base)) {
-    if (!noted || std::ferror(directory.stream))
+  const int read = read_whole_list(directory.stream, list.text);
+  list.at = 0;
+  if (read == 1) note_listed_inputs(list, run_in_ext, listed);
+  list_entry e;
+  if (read != 1 || !read_list_entry(list, run_in_ext, e)) {
+    if (read == 0)
       report_read_error(directory.name);
+    else if (read < 0)
+      report_message(directory.name, "is longer than 64 MiB",
+                     "\nDirectory file " + visible_text(directory.name) +
+                     " is longer than 64 MiB!\n\n");
     else
       report_message(directory.name, "names no input file",
                      "\nDirectory file " + visible_text(directory.name) +
@@ -221,7 +186,9 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
     close_rec(directory);
     return 0;
   }
-  input.name = in_base + run_in_ext;
+  input.name = listed_file_name(e.base + run_in_ext,
+                                listed_base(e.written) + run_in_ext);
+  in_base = listed_base(input.name);
   output.name = in_base + out_ext;
   if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   if (!pair_allowed(output.name, input, directory, listed)) {
@@ -232,19 +199,19 @@ int first_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
   return 1;
 }
 
-int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
-                   int ftype, const std::string& default_in_ext,
-                   std::string& in_base, const std::string& out_ext,
-                   const listed_inputs& listed, int& list_done) {
+int next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
+                  file_rec& output, int ftype, const std::string& default_in_ext,
+                  std::string& in_base, const std::string& out_ext,
+                  listed_inputs& listed, int& list_done) {
   list_done = 0;
-  if (!read_dir_entry(directory, default_in_ext, input.name, in_base)) {
-    if (directory.stream && std::ferror(directory.stream))
-      report_read_error(directory.name);
-    else
-      list_done = 1;
+  list_entry e;
+  if (!read_list_entry(list, default_in_ext, e)) {
+    list_done = 1;
     close_rec(directory);
     return 0;
   }
+  input.name = listed_file_name(e.name, e.written);
+  in_base = listed_base(input.name);
   if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   output.name = in_base + out_ext;
   if (!pair_allowed(output.name, input, directory, listed)) {
@@ -252,5 +219,14 @@ int next_dir_entry(file_rec& directory, file_rec& input, file_rec& output,
     close_rec(directory);
     return 0;
   }
-  return open_output(output, ftype);
+  return 1;
+}
+
+int next_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
+                   file_rec& output, int ftype, const std::string& default_in_ext,
+                   std::string& in_base, const std::string& out_ext,
+                   listed_inputs& listed, int& list_done) {
+  return next_dir_pair(directory, list, input, output, ftype, default_in_ext,
+                       in_base, out_ext, listed, list_done) &&
+         open_output(output, ftype);
 }

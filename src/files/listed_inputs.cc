@@ -2,19 +2,41 @@
 
 #include <sys/stat.h>
 
-int is_listed_input(const std::string& out_name, const listed_inputs& listed) {
+namespace {
+
+int identity_of(const std::string& name, std::pair<dev_t, ino_t>& id) {
   struct stat st;
-  return stat(out_name.c_str(), &st) == 0 &&
-         listed.files.count({st.st_dev, st.st_ino}) != 0;
+  if (stat(name.c_str(), &st) != 0) return 0;
+  id = {st.st_dev, st.st_ino};
+  return 1;
+}
+
+}  // namespace
+
+void note_listed_input(const std::string& name, listed_inputs& listed) {
+  std::pair<dev_t, ino_t> id;
+  if (identity_of(name, id)) listed.files.insert(id);
+}
+
+int is_listed_input(const std::string& out_name, const listed_inputs& listed) {
+  std::pair<dev_t, ino_t> id;
+  return identity_of(out_name, id) && listed.files.count(id) != 0;
 }
 
 void note_written_output(const std::string& out_name, listed_inputs& listed) {
-  struct stat st;
-  if (stat(out_name.c_str(), &st) == 0) listed.written.insert({st.st_dev, st.st_ino});
+  std::pair<dev_t, ino_t> id;
+  if (identity_of(out_name, id)) listed.written.insert(id);
 }
 
 int is_written_output(const std::string& out_name, const listed_inputs& listed) {
+  std::pair<dev_t, ino_t> id;
+  return identity_of(out_name, id) && listed.written.count(id) != 0;
+}
+
+int note_pair_input(const file_rec& input, listed_inputs& listed) {
   struct stat st;
-  return stat(out_name.c_str(), &st) == 0 &&
-         listed.written.count({st.st_dev, st.st_ino}) != 0;
+  const int known = input.stream ? fstat(fileno(input.stream), &st) == 0
+                                 : stat(input.name.c_str(), &st) == 0;
+  if (!known) return 0;
+  return !listed.paired.insert({st.st_dev, st.st_ino}).second;
 }

@@ -22,15 +22,30 @@ std::string pending_target;
 char pending_path[8192];
 volatile std::sig_atomic_t pending = 0;
 bool cleanup_installed = false;
+int (*commit_gate)(const char*, const char*) = nullptr;
+
+// New files that other processes wrote and handed over, until they are put
+// in place or removed; read by the signal handler, so a slot's name is
+// whole before the slot is marked used.
+constexpr int max_adopted = 2048;
+char* adopted_path[max_adopted];
+volatile std::sig_atomic_t adopted_used[max_adopted];
+
+void remove_adopted_files() {
+  for (int i = 0; i < max_adopted; ++i)
+    if (adopted_used[i]) unlink(adopted_path[i]);
+}
 
 void remove_pending() {
   if (pending) unlink(pending_path);
   pending = 0;
+  remove_adopted_files();
 }
 
 void on_deadly_signal(int sig) {
   const int saved = errno;
   if (pending) unlink(pending_path);
+  remove_adopted_files();
   errno = saved;
   // The handler was reset on entry: the signal now ends the process.
   std::raise(sig);
@@ -167,7 +182,18 @@ int commit_output(file_rec& output) {
   const int closed = std::fclose(stream) == 0;
   if (stream != pending_stream || !pending) return closed;
   pending_stream = nullptr;
-  if (!closed || rename(pending_path, pending_target.c_str()) != 0) {
+  // A process told not to put its output in place (commit_gate) removes
+  // it; one that hands it over leaves it to the process that took it.
+  const int answer =
+      closed && commit_gate ? commit_gate(pending_path, pending_target.c_str())
+                            : commit_here;
+  if (answer == commit_handed_over) {
+    pending = 0;
+    return 1;
+  }
+  const int allowed = answer != commit_refused;
+  if (!allowed) errno = ECANCELED;
+  if (!closed || !allowed || rename(pending_path, pending_target.c_str()) != 0) {
     // The caller reports the close's or the rename's errno, not the unlink's.
     const int error = errno;
     remove_pending();
@@ -186,4 +212,46 @@ void discard_output(file_rec& output) {
   if (stream != pending_stream) return;
   pending_stream = nullptr;
   remove_pending();
+}
+
+void set_commit_gate(int (*gate)(const char* new_path, const char* target)) {
+  commit_gate = gate;
+}
+
+int adopt_new_file(const std::string& path) {
+  install_cleanup();
+  for (int i = 0; i < max_adopted; ++i) {
+    if (adopted_used[i]) continue;
+    char* copy = static_cast<char*>(std::malloc(path.size() + 1));
+    if (!copy) break;
+    std::memcpy(copy, path.c_str(), path.size() + 1);
+    std::free(adopted_path[i]);
+    adopted_path[i] = copy;
+    adopted_used[i] = 1;
+    return i;
+  }
+  unlink(path.c_str());
+  return -1;
+}
+
+int put_adopted_in_place(int slot, const std::string& target) {
+  if (slot < 0 || slot >= max_adopted || !adopted_used[slot]) return 0;
+  if (rename(adopted_path[slot], target.c_str()) == 0) {
+    adopted_used[slot] = 0;
+    return 1;
+  }
+  const int error = errno;
+  remove_adopted(slot);
+  errno = error;
+  return 0;
+}
+
+void remove_adopted(int slot) {
+  if (slot < 0 || slot >= max_adopted || !adopted_used[slot]) return;
+  unlink(adopted_path[slot]);
+  adopted_used[slot] = 0;
+}
+
+void forget_adopted_files() {
+  for (int i = 0; i < max_adopted; ++i) adopted_used[i] = 0;
 }

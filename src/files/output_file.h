@@ -4,6 +4,8 @@
 // that an earlier output stays as it was.
 #pragma once
 
+#include <string>
+
 #include "support/file_rec.h"
 
 // Opens output.name for writing (ftype 0 text, 1 binary), as
@@ -30,3 +32,29 @@ int commit_output(file_rec& output);
 // Closes the output, if open, and removes its new file; the file under the
 // output's name stays as it was.
 void discard_output(file_rec& output);
+
+// What a commit gate answers (set_commit_gate).
+enum : int { commit_refused = 0, commit_here = 1, commit_handed_over = 2 };
+
+// In a process whose output another process puts in place (one file of a
+// run that converts several at once): gate is asked, with the new file's
+// name and its target, before the new file is renamed over its target.
+// commit_refused removes the new file (commit_output then returns 0);
+// commit_handed_over leaves it to the other process, which has adopted it
+// (commit_output then returns 1).
+void set_commit_gate(int (*gate)(const char* new_path, const char* target));
+
+// A new file that another process wrote and handed over: removed on a
+// deadly signal or at the exit unless put in place before. Returns its
+// slot, or -1 when no slot is left (the file is then removed).
+int adopt_new_file(const std::string& path);
+
+// Renames the adopted file over target: 1; 0 (errno set) with it removed.
+int put_adopted_in_place(int slot, const std::string& target);
+
+// Removes the adopted file.
+void remove_adopted(int slot);
+
+// In a new process (fork): the files adopted are its parent's, which this
+// process must neither remove nor rename.
+void forget_adopted_files();

@@ -18,6 +18,20 @@ int record_length_of(const char* text, int& length) {
   return 1;
 }
 
+// A decimal number from 1 to max_jobs, digits only.
+int jobs_of(const char* text, int& jobs) {
+  if (!*text) return 0;
+  int n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    n = n * 10 + (*p - '0');
+    if (n > max_jobs) return 0;
+  }
+  if (n < 1) return 0;
+  jobs = n;
+  return 1;
+}
+
 // The form an --encode word names, else encode_none.
 int encoding_named(const char* word) {
   if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
@@ -36,12 +50,18 @@ int is_width_word(const char* word) {
          (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
 }
 
+// "-j" alone or with its digits ("-j4"), as "-w".
+int is_jobs_word(const char* word) {
+  return std::strncmp(word, "-j", 2) == 0 &&
+         (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
+}
+
 }  // namespace
 
 int is_option_word(const char* word) {
   return std::strncmp(word, "--", 2) == 0 || std::strcmp(word, "-h") == 0 ||
          std::strcmp(word, "-k") == 0 || std::strcmp(word, "-q") == 0 ||
-         is_width_word(word);
+         is_width_word(word) || is_jobs_word(word);
 }
 
 int take_option(int argc, char** argv, int& at, run_options& options,
@@ -74,6 +94,28 @@ int take_option(int argc, char** argv, int& at, run_options& options,
     if (value && record_length_of(value, options.record_length))
       return option_taken;
     refused = "Record width must be a number from 2 to 255: " + given;
+    return option_refused;
+  }
+  if (std::strcmp(word, "--each") == 0) {
+    options.each = 1;
+    return option_taken;
+  }
+  const int long_jobs =
+      std::strcmp(word, "--jobs") == 0 || std::strncmp(word, "--jobs=", 7) == 0;
+  if (long_jobs || std::strncmp(word, "-j", 2) == 0) {
+    // --jobs N, --jobs=N, -j N, -jN
+    std::string given = word;
+    const char* value = nullptr;
+    if (long_jobs && word[6] == '=')
+      value = word + 7;
+    else if (!long_jobs && word[2])
+      value = word + 2;
+    else if (at < argc) {
+      value = argv[at++];
+      given += std::string(" ") + value;
+    }
+    if (value && jobs_of(value, options.jobs)) return option_taken;
+    refused = "Jobs must be a number from 1 to 1024: " + given;
     return option_refused;
   }
   if (std::strcmp(word, "--decode") == 0) {

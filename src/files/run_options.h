@@ -7,6 +7,7 @@
 inline constexpr int default_record_length = 79;
 inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
+inline constexpr int max_jobs = 1024;
 
 // The forms of --encode: the whole file carried as ASCII85 data, Flate-
 // compressed first or not (encode/ makes them).
@@ -20,6 +21,8 @@ struct run_options {
   int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
   int record_length = default_record_length;  // --width N, -w N, -wN
   int quiet = 0;  // --quiet, -q: no display, each problem one plain line
+  int each = 0;  // --each: every name a file of its own, converted alone
+  int jobs = 1;  // --jobs N, -j N, -jN: files converted at once
   int encode = encode_none;  // --encode ascii85 or --encode flate
   int decode = 0;  // --decode: IN OUT gives back the bytes an encoding carries
 };
@@ -28,8 +31,9 @@ struct run_options {
 enum : int { option_taken, option_help, option_version, option_refused };
 
 // 1 when word is an option word: it begins with "--", is one of "-h",
-// "-k", "-q" and "-w", or is "-w" followed by a digit ("-w60"). "-" alone
-// and every other word are names; "--" itself ends the options.
+// "-k", "-q", "-w" and "-j", or is "-w" or "-j" followed by a digit
+// ("-w60", "-j4"). "-" alone and every other word are names; "--" itself
+// ends the options.
 int is_option_word(const char* word);
 
 // Reads the option at argv[at] (and the value after it, when it takes one

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 // Every byte value is data, NUL included, so both buffers know their ends
 // by length rather than by a terminating NUL.
@@ -16,6 +18,15 @@ inline constexpr std::size_t max_window = 256;  // records of 255
 // line_buff is [0, line_buff_high]: a window, what a cut pushes back in front
 // of the rest, and the rest (260 was room enough for the window of 80).
 inline constexpr long line_buff_high = 3 * max_window + 20;
+
+// Every buffer of a conversion comes from malloc, which says when there is
+// none (operator new would call the run's new handler, whose message is not
+// the buffer's), and goes back to free through a heap_buffer.
+struct heap_free {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using heap_buffer = std::unique_ptr<T, heap_free>;
 
 // The text of the last fill, and the file cursor: the first character not
 // yet moved into the line buffer.

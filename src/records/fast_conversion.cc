@@ -34,12 +34,10 @@ int fast_allow_wide_vectors(int allow) {
   return fast_fill_allow_wide(allow) && records;
 }
 
-void fast_storage_free::operator()(char* p) const { std::free(p); }
-
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
-  // From malloc, which says when there is no room, so that the plain path
-  // can take over (operator new would call the run's new handler).
+  // From malloc (a heap_buffer), which says when there is no room, so that
+  // the plain path can take over.
   f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, fast_layout::total_size);
@@ -61,6 +59,8 @@ void fast_start_file(fast_conversion& f) {
   f.text.out_used = 0;
   f.text.front_line_start = 1;
   f.text.added_until = 0;
+  f.text.write_failed = false;
+  f.text.write_errno = 0;
 }
 
 std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
@@ -68,8 +68,8 @@ std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
   return fill_after_rest(f, in, end_flag, comment_count, s);
 }
 
-void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
-                 std::int64_t& comment_count, ps_scan& s) {
+void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice,
+                 int& end_flag, std::int64_t& comment_count, ps_scan& s) {
   comment_count = 0;
   while (waiting_length(f.text, f.in, f.text.start) < f.text.window) {
     // The file buffer is used up.
@@ -77,21 +77,21 @@ void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
       end_flag = 1;
       return;
     }
-    if (notice) show_reading_notice();
+    if (notice) notice->show();
     std::int64_t dropped = 0;
     std::uint64_t taken = fill_after_rest(f, in, end_flag, dropped, s);
-    if (notice) clear_reading_notice();
+    if (notice) notice->clear();
     comment_count += dropped;
     if (end_flag || taken == 0) return;
   }
 }
 
-void fast_emit_records(fast_conversion& f, file_rec& output,
-                       run_counters& counts, int& end_of_text,
-                       ps_scan& s) {
-  emit_fast_records(f.text, f.in, s, output, counts, end_of_text);
+int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
+                      int& end_of_text, ps_scan& s, conversion_error& error) {
+  return emit_fast_records(f.text, f.in, s, output, counts, end_of_text, error);
 }
 
-void fast_write_output(fast_conversion& f, file_rec& output) {
-  write_fast_records(f.text, output);
+int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error) {
+  if (write_fast_records(f.text, output)) return 1;
+  return write_failure(error, f.text.write_errno);
 }

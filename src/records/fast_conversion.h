@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "records/buffers.h"
 #include "records/fast_fill.h"
 #include "records/fast_records.h"
+#include "records/file_buffer.h"
 #include "support/file_rec.h"
 
 // It keeps the fills, counts and records of fill_file_buff, refill_line_buff
@@ -23,11 +23,8 @@
 // added CR, so that a line that needs no cut is written as the text holds
 // it.
 // The buffers' layout is in fast_layout.h.
-struct fast_storage_free {
-  void operator()(char* p) const;
-};
 struct fast_conversion {
-  std::unique_ptr<char, fast_storage_free> storage;
+  heap_buffer<char> storage;
   fast_input in;
   fast_text text;  // gone (its writer's thread ended) before the storage
 };
@@ -48,17 +45,18 @@ void fast_start_file(fast_conversion& f);
 std::uint64_t fast_first_fill(fast_conversion& f, std::FILE* in, int& end_flag,
                               std::int64_t& comment_count, ps_scan& s);
 
-// As refill_line_buff before a record: fills (with the reading notices when
-// notice is nonzero) while the text waiting is shorter than a record and the
+// As refill_line_buff before a record: fills (with the notice around each,
+// when there is one) while the text waiting is shorter than a record and the
 // input goes on.
-void fast_top_up(fast_conversion& f, std::FILE* in, int notice, int& end_flag,
-                 std::int64_t& comment_count, ps_scan& s);
+void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice,
+                 int& end_flag, std::int64_t& comment_count, ps_scan& s);
 
 // Writes records as emit_record would, at least one: see emit_fast_records.
-void fast_emit_records(fast_conversion& f, file_rec& output,
-                       run_counters& counts, int& end_of_text,
-                       ps_scan& s);
+// Returns 1; 0 when the text cannot be broken or the output cannot be
+// written, error then telling which.
+int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
+                      int& end_of_text, ps_scan& s, conversion_error& error);
 
 // Hands the records written so far to the output stream and waits until
-// all is written; a failed write goes to write_failed.
-void fast_write_output(fast_conversion& f, file_rec& output);
+// all is written. Returns 1; 0 when a write failed, error then telling so.
+int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error);

@@ -7,21 +7,21 @@
 
 #include "records/byte_vectors.h"
 #include "records/fast_layout.h"
-#include "records/record_breaker.h"
 #include "records/record_cut.h"
 
 namespace {
 
 using fast_layout::out_size;
 
-// Hands the current buffer to the writer; a failed write of an earlier one
-// is reported here, once the writer has let go of the stream.
+// Hands the current buffer to the writer. A failed write of an earlier one
+// is noted here, once the writer has let go of the stream; after it nothing
+// more is handed over.
 void write_out(fast_text& f, file_rec& output) {
-  if (f.out_used > 0 &&
+  if (f.out_used > 0 && !f.write_failed &&
       !writer_hand_over(f.writer, output.stream, f.out_used, output.write_back)) {
-    const int error = f.writer.error;
+    f.write_errno = f.writer.error;
+    f.write_failed = true;
     writer_drain(f.writer);
-    write_failed(output, error);
   }
   f.out_used = 0;
 }
@@ -75,10 +75,11 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
 // plain_window: the 80 characters from a hold no CR, LF or tab and none
 // that a cut added, so they are the record as they stand. Returns where the
 // next record begins.
+// A break error or a failed write sets error (or f.write_failed).
 std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
                               file_rec& output, std::size_t a, run_counters& n,
                               int& end_of_text, bool& looked_into_input,
-                              bool plain_window) {
+                              bool plain_window, conversion_error& error) {
   char* const t = f.text;
   unsigned char* const cl = f.cls;
   const std::size_t end = f.end;  // the text as the record begins
@@ -109,9 +110,10 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
     after.context = &in;
     cut = choose_cut(r, f.front_line_start, after);
     if (cut.kind == cut_none) {
+      // The records before it are written first.
       f.start = a;
-      write_fast_records(f, output);
-      break_error(r.ch, r.window, n.in_lines, output);
+      if (write_fast_records(f, output)) break_found(error, r.ch, r.window, n.in_lines);
+      return a;
     }
     keep = cut.keep;
     for (std::size_t i = keep; i < r.len; ++i)
@@ -189,7 +191,7 @@ RUVEK_VECTOR_INLINE int count_bits(std::uint64_t x) {
 template <class V>
 RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
                                  file_rec& output, run_counters& counts,
-                                 int& end_of_text) {
+                                 int& end_of_text, conversion_error& error) {
   const char* const t = f.text;
   const unsigned char* const cl = f.cls;
   std::size_t a = f.start;
@@ -283,7 +285,8 @@ RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
       const bool plain_window =
           x >= limit && limit - a == f.window && a >= f.added_until;
       a = emit_other_record(f, in, s, output, a, n, end_of_text,
-                            looked_into_input, plain_window);
+                            looked_into_input, plain_window, error);
+      if (error.kind != conversion_ok || f.write_failed) break;
 #if RUVEK_CR_BITS
       // What it pushed back lies in front of where it left off.
       scan = a;
@@ -304,7 +307,7 @@ RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
 }
 
 using emit_routine = void (*)(fast_text&, fast_input&, ps_scan&, file_rec&,
-                              run_counters&, int&);
+                              run_counters&, int&, conversion_error&);
 
 #if RUVEK_CR_BITS
 using narrow_vector = bytes16;
@@ -313,8 +316,8 @@ using narrow_vector = char;  // no vectors: the masks are not used
 #endif
 
 void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
-             run_counters& counts, int& end_of_text) {
-  emit_with<narrow_vector>(f, in, s, output, counts, end_of_text);
+             run_counters& counts, int& end_of_text, conversion_error& error) {
+  emit_with<narrow_vector>(f, in, s, output, counts, end_of_text, error);
 }
 
 #if RUVEK_CR_BITS && defined(__x86_64__)
@@ -323,8 +326,9 @@ void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
 __attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in,
                                                     ps_scan& s, file_rec& output,
                                                     run_counters& counts,
-                                                    int& end_of_text) {
-  emit_with<bytes32>(f, in, s, output, counts, end_of_text);
+                                                    int& end_of_text,
+                                                    conversion_error& error) {
+  emit_with<bytes32>(f, in, s, output, counts, end_of_text, error);
 }
 #endif
 
@@ -346,14 +350,20 @@ int fast_records_allow_wide(int allow) {
   return emit_routine_now != emit_16;
 }
 
-void emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
-                       file_rec& output, run_counters& counts,
-                       int& end_of_text) {
-  emit_routine_now(f, in, s, output, counts, end_of_text);
+int emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
+                      file_rec& output, run_counters& counts, int& end_of_text,
+                      conversion_error& error) {
+  emit_routine_now(f, in, s, output, counts, end_of_text, error);
+  if (f.write_failed) return write_failure(error, f.write_errno);
+  return error.kind == conversion_ok;
 }
 
-void write_fast_records(fast_text& f, file_rec& output) {
+int write_fast_records(fast_text& f, file_rec& output) {
   put_records(f, output, f.start);
   write_out(f, output);
-  if (!writer_drain(f.writer)) write_failed(output, f.writer.error);
+  if (!f.write_failed && !writer_drain(f.writer)) {
+    f.write_errno = f.writer.error;
+    f.write_failed = true;
+  }
+  return !f.write_failed;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "records/buffers.h"
+#include "records/conversion_error.h"
 #include "records/fast_fill.h"
 #include "records/output_writer.h"
 #include "records/ps_scanner.h"
@@ -26,6 +27,9 @@ struct fast_text {
   // (the t of a tab's \t, a comment's continuation), which count as none.
   std::size_t added_until = 0;
   std::size_t window = default_window;  // as line_buff's
+  // A write has failed (its errno in write_errno): nothing more is written.
+  bool write_failed = false;
+  int write_errno = 0;
 };
 
 // How many characters the line buffer would hold from a on: the text less
@@ -45,16 +49,16 @@ inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
 // record that ends the text, after a look into the input for an LF, when
 // out_lines reaches a multiple of 50, or before a record that needs a fill.
 // The look into the input goes through the scanner s, as a fill would.
-// Does not return when the text cannot be broken or the output cannot be
-// written.
-void emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
-                       file_rec& output, run_counters& counts,
-                       int& end_of_text);
+// Returns 1; 0 when the text cannot be broken (the records before it all
+// written) or the output cannot be written, error then telling which.
+int emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
+                      file_rec& output, run_counters& counts, int& end_of_text,
+                      conversion_error& error);
 
 // Whether the records may be sought with the widest vectors the processor
 // has; returns whether they now are.
 int fast_records_allow_wide(int allow);
 
 // Hands the records taken so far to the output stream and waits until all
-// is written; a failed write goes to write_failed.
-void write_fast_records(fast_text& t, file_rec& output);
+// is written. Returns 1; 0 when a write failed (now or before: t.write_errno).
+int write_fast_records(fast_text& t, file_rec& output);

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "platform/console_out.h"
-#include "support/bell_message.h"
 #include "support/run_report.h"
 #include "support/file_rec.h"
 
@@ -50,7 +48,7 @@ int scan_next(std::FILE* in, fill_state& st, int& c) {
 // whether the input is used up.
 template <class Fill, class Ended>
 void top_up(file_buff& buff, std::size_t need, line_buff& line,
-            int notice, int& end_flag, Fill fill, Ended ended) {
+            const reading_notice* notice, int& end_flag, Fill fill, Ended ended) {
   auto take = [&](std::size_t wanted) {
     std::string_view rest(buff.data + buff.cursor, buff.length - buff.cursor);
     std::size_t got = ::copy_n(rest, wanted, line.text + line.length);
@@ -75,9 +73,9 @@ void top_up(file_buff& buff, std::size_t need, line_buff& line,
       end_flag = 1;
       return;
     }
-    if (notice) show_reading_notice();
+    if (notice) notice->show();
     std::uint64_t taken = fill();
-    if (notice) clear_reading_notice();
+    if (notice) notice->clear();
     got += take(need - got);
     // One fill is not always enough: a fill that is nearly all comment
     // stores less than the top-up needs, and stopping short would end a
@@ -195,8 +193,8 @@ std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
 
 void refill_line_buff(std::FILE* in, int ftype, file_buff& buff,
                       std::uint32_t maximum, std::size_t need, line_buff& line,
-                      int notice, int& end_flag, std::int64_t& comment_count,
-                      fill_state& st) {
+                      const reading_notice* notice, int& end_flag,
+                      std::int64_t& comment_count, fill_state& st) {
   comment_count = 0;
   top_up(
       buff, need, line, notice, end_flag,
@@ -212,7 +210,8 @@ void refill_line_buff(std::FILE* in, int ftype, file_buff& buff,
 
 void refill_line_buff_plain(std::FILE* in, int ftype, file_buff& buff,
                             std::uint32_t maximum, std::size_t need,
-                            line_buff& line, int notice, int& end_flag) {
+                            line_buff& line, const reading_notice* notice,
+                            int& end_flag) {
   top_up(
       buff, need, line, notice, end_flag,
       [&] { return fill_file_buff_plain(in, ftype, maximum, buff, end_flag); },
@@ -224,14 +223,4 @@ std::size_t copy_n(std::string_view source, std::size_t n, char* destination) {
   std::memcpy(destination, source.data(), count);
   destination[count] = '\0';
   return count;
-}
-
-void show_reading_notice() {
-  std::fputs("\r % % % % % Reading input file % % % % %"
-             "                    \r", console_out());
-}
-
-void clear_reading_notice() {
-  std::fputs("\r                                                           \r",
-             console_out());
 }

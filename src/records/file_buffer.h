@@ -54,24 +54,28 @@ std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
                                    std::uint32_t maximum, file_buff& buff,
                                    int& end_flag);
 
-// The notice on the console while a top-up reads the input, and the blanks
-// that take it away again.
-void show_reading_notice();
-void clear_reading_notice();
+// What a top-up shows while a fill reads the input (the run's notice on the
+// console): show() before each fill it makes, clear() after it. The record
+// processing prints nothing itself; a null notice shows nothing.
+struct reading_notice {
+  void (*show)() = nullptr;
+  void (*clear)() = nullptr;
+};
 
 // Tops the line buffer up by need characters from the file cursor, refilling
-// the file buffer from the input when it runs dry (with the reading notices
-// on the console when notice is nonzero). comment_count receives the
-// characters dropped by the fills made, 0 when none was made.
+// the file buffer from the input when it runs dry (with the notice around
+// each fill). comment_count receives the characters dropped by the fills
+// made, 0 when none was made.
 void refill_line_buff(std::FILE* in, int ftype, file_buff& buff,
                       std::uint32_t maximum, std::size_t need, line_buff& line,
-                      int notice, int& end_flag, std::int64_t& comment_count,
-                      fill_state& st);
+                      const reading_notice* notice, int& end_flag,
+                      std::int64_t& comment_count, fill_state& st);
 
 // The same top-up over the plain fill.
 void refill_line_buff_plain(std::FILE* in, int ftype, file_buff& buff,
                             std::uint32_t maximum, std::size_t need,
-                            line_buff& line, int notice, int& end_flag);
+                            line_buff& line, const reading_notice* notice,
+                            int& end_flag);
 
 // Copies at most n characters of source to destination and writes a NUL
 // after them (destination needs n + 1 bytes). Returns the count copied.

@@ -1,18 +1,10 @@
 #include "records/record_breaker.h"
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdlib>
 #include <cstring>
 
-#include "files/output_file.h"
-#include "platform/box_text.h"
-#include "platform/console_out.h"
 #include "records/ps_scanner.h"
 #include "records/record_cut.h"
-#include "support/failure_reason.h"
-#include "support/run_report.h"
-#include "support/visible_text.h"
 
 namespace {
 
@@ -42,36 +34,8 @@ std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes
 
 }  // namespace
 
-void break_error(const char* record, std::size_t window, std::int64_t in_lines,
-                 file_rec& output) {
-  // The line is the one being cut: in_lines lines have ended before it.
-  const std::int64_t line = in_lines + 1;
-  if (!report_plain(report_file(), line,
-                    "cannot be cut into records of at most " +
-                        std::to_string(window - 1) + " characters")) {
-    // The whole message in one write to the console, the offending text in
-    // its visible form; gone before the exit, which does not unwind.
-    char head[160];
-    std::snprintf(head, sizeof head,
-                  "\a\n\nError!\nUnable to break input line number %" PRId64
-                  " into pieces less than %i bytes!\nOffending piece of text "
-                  "is\n",
-                  line, static_cast<int>(window));
-    const std::string message =
-        head + visible_text(std::string_view(record, window)) +
-        "\nCheck last line of output file for context.";
-    std::fwrite(message.data(), 1, message.size(), console_out());
-  }
-  // The offending text ends the output, with a bare LF, for context.
-  std::fwrite(record, 1, window, output.stream);
-  std::fputc('\n', output.stream);
-  // That output stands, as far as it goes.
-  commit_output(output);
-  std::exit(1);
-}
-
-void emit_record(line_buff& line, file_rec& output, run_counters& counts,
-                 int& end_of_text, lookahead next) {
+int emit_record(line_buff& line, file_rec& output, run_counters& counts,
+                int& end_of_text, lookahead next, conversion_error& error) {
   record_text r;
   r.window = line.window;
   std::size_t pos = 0;  // next character of line to take
@@ -98,7 +62,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
       after.context = &next;
     }
     cut = choose_cut(r, line.front_line_start, after);
-    if (cut.kind == cut_none) break_error(r.ch, r.window, counts.in_lines, output);
+    if (cut.kind == cut_none) return break_found(error, r.ch, r.window, counts.in_lines);
     keep = cut.keep;
     for (std::size_t i = keep; i < r.len; ++i)
       if (!(r.cls[i] & psc_added)) --counts.char_count;
@@ -111,7 +75,7 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   out[out_len++] = '\r';
   out[out_len++] = '\n';
   if (std::fwrite(out, 1, out_len, output.stream) != out_len)
-    write_failed(output, errno);
+    return write_failure(error, errno);
   ++counts.out_lines;
 
   // The pushed-back characters (after the continuation of a comment), then
@@ -132,14 +96,5 @@ void emit_record(line_buff& line, file_rec& output, run_counters& counts,
   line.length = pushed + rest;
   line.text[line.length] = '\0';
   line.front_line_start = line_end || cut.hex_run;
-}
-
-void write_failed(const file_rec& output, int error) {
-  const char* reason = write_failure_reason(error);
-  if (!report_plain(output.name, no_line, std::string("error writing: ") + reason)) {
-    std::FILE* console = console_out();
-    std::fputs(closing_line().c_str(), console);
-    std::fputs(("\a" + write_failure_message(output.name, reason)).c_str(), console);
-  }
-  std::exit(1);
+  return 1;
 }

@@ -2,9 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "files/command_line.h"
 #include "files/dir_file.h"
@@ -18,14 +16,16 @@
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
+#include "run/conversion_setup.h"
 #include "run/convert_file.h"
-#include "run/decode_run.h"
+#include "run/dir_jobs.h"
 #include "run/display.h"
+#include "run/decode_run.h"
+#include "run/each_run.h"
 #include "run/encode_run.h"
 #include "run/memory_shortage.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
-#include "support/offset_vector.h"
 #include "support/run_report.h"
 #include "support/visible_text.h"
 
@@ -121,7 +121,10 @@ int conversion_run(int argc, char** argv) {
   names.default_in_ext = ".ps";
   names.default_out_ext = ".out";
   const run_options& options = asked.options;
-  const int opened = open_run_files(asked, ftype_binary, names, input, output,
+  // Under --each the files are opened one name at a time (each_run).
+  const int opened =
+      options.each ? run_files_open
+                   : open_run_files(asked, ftype_binary, names, input, output,
                                     directory, dir_mode);
   if (opened == run_files_too_many) {
     const std::string refused = too_many_names(asked.names[2]);
@@ -129,56 +132,37 @@ int conversion_run(int argc, char** argv) {
     return 2;
   }
   if (opened != run_files_open) return 1;
-  if (options.encode)
+  // Under --each every file is encoded by its own job (each_run).
+  if (options.encode && !options.each)
     return encode_run(options, input, output, directory, dir_mode, names);
 
-  offset_vector<char> line = char_vector(0, line_buff_high);
-  if (!line) {
+  conversion c;
+  const int set_up = set_up_conversion(c, options);
+  if (set_up == setup_no_line_buffer) {
     report_problem("", no_line, "not enough memory for the line buffer",
                    "\nNot enough memory for line buffer!\n");
     return stop_run(input, output, directory, dir_mode);
   }
-  // From malloc, which says when there is none (operator new would call the
-  // new handler, whose message is not this one).
-  char* file_data = static_cast<char*>(std::malloc(file_buff_size + 1));
-  // The classes of the characters in both buffers.
-  unsigned char* classes = static_cast<unsigned char*>(
-      std::malloc(file_buff_size + 1 + line_buff_high + 1));
-  if (!file_data || !classes) {
-    std::free(file_data);
-    std::free(classes);
-    free_char_vector(line, 0);
+  if (set_up == setup_no_file_buffer) {
     report_problem("", no_line, "not enough memory for the file buffer",
                    "\nNot enough memory for file buffer!\n");
     return stop_run(input, output, directory, dir_mode);
   }
 
-  conversion c;
-  c.file.data = file_data;
-  c.line.text = line.data();
-  c.fill.scan.keep_comments = options.keep_comments;
-  // A record holds record_length characters; its cut is sought in one more.
-  c.line.window = c.fast.text.window =
-      static_cast<std::size_t>(options.record_length) + 1;
-  c.file.cls = classes;
-  c.line.cls = classes + file_buff_size + 1;
-  auto release = [&] {
-    std::free(file_data);
-    std::free(classes);
-    free_char_vector(line, 0);
-  };
+  if (options.each || (dir_mode && options.jobs > 1))
+    return options.each
+               ? each_run(c, asked)
+               : dir_jobs_run(c, names, input, output, directory, options.jobs);
 
   set_report_file(input.name);
   file_box(input.name, output.name, c.counts);
   widen_pipes(input, output);
   start_file(c);
   if (!give_back_ahead(c, input, names.input_ahead)) {
-    release();
     report_read_error(input.name);
     return stop_run(input, output, directory, dir_mode);
   }
   if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
-    release();
     report_problem(input.name, no_line, "is empty",
                    "\nfill_file_buff:  input file " +
                        visible_text(input.name) + " is empty!\n");
@@ -190,12 +174,11 @@ int conversion_run(int argc, char** argv) {
   for (;;) {
     if (!convert_file(c, input, output)) {
       if (dir_mode) close_stream(directory);
-      release();
       return 1;
     }
     if (!dir_mode) break;
     note_written_output(output.name, names.listed);
-    if (!next_dir_entry(directory, input, output, ftype_binary,
+    if (!next_dir_entry(directory, names.list, input, output, ftype_binary,
                         names.default_in_ext, names.in_base, names.out_ext,
                         names.listed, list_done))
       break;
@@ -208,6 +191,5 @@ int conversion_run(int argc, char** argv) {
 
   if (dir_mode || c.counts.char_count > 100000)
     bell_message(1, console_out(), "\n\nDone\n");
-  release();
   return list_done ? 0 : 1;
 }

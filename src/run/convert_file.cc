@@ -10,6 +10,7 @@
 #include "platform/console_out.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
+#include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
@@ -59,14 +60,21 @@ void report_data(const conversion& c, const file_rec& input) {
 
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
   // The output is buffered: a full disk may only show now.
-  if (std::fflush(output.stream) != 0) write_failed(output, errno);
+  if (std::fflush(output.stream) != 0) {
+    write_failure(c.error, errno);
+    return stop_conversion(c.error, input, output);
+  }
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
   report_data(c, input);
   report_input_start(input, !c.fill.scan.keep_comments);
   std::fclose(input.stream);
   input.stream = nullptr;
-  if (!commit_output(output)) write_failed(output, errno);
+  if (!commit_output(output)) {
+    // After the closing line, the failure's report has one of its own.
+    write_failure(c.error, errno);
+    return stop_conversion(c.error, input, output);
+  }
   return 1;
 }
 
@@ -79,14 +87,9 @@ void start_file(conversion& c) {
   c.line.length = 0;
   c.line.text[0] = '\0';
   c.line.front_line_start = 1;
-  if (!c.file.cls || !c.line.cls) {
-    c.own_classes.reset(new unsigned char[file_buff_size + 1 + line_buff_high + 1]);
-    c.file.cls = c.own_classes.get();
-    c.line.cls = c.own_classes.get() + file_buff_size + 1;
-  }
   start_fill_state(c.fill);
   c.end_of_text = 0;
-  c.use_fast = fast_prepare(c.fast);
+  c.error = conversion_error{};
   if (c.use_fast) fast_start_file(c.fast);
 }
 
@@ -127,15 +130,17 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
     if (c.line.length < c.line.window) {
       refill_line_buff(input.stream, ftype_binary, c.file, file_buff_size,
-                       c.line.window - c.line.length, c.line, 1, c.end_of_text,
+                       c.line.window - c.line.length, c.line,
+                       &console_reading_notice, c.end_of_text,
                        c.comment_count, c.fill);
       c.counts.char_count += c.comment_count;
     }
     // A read error ends the input as its end does but never sets the
     // end-of-file indicator, so the loop would not end on its own.
     if (std::ferror(input.stream)) return read_failed(input, output);
-    emit_record(c.line, output, c.counts, c.end_of_text,
-                lookahead{&c.file, input.stream, &c.fill});
+    if (!emit_record(c.line, output, c.counts, c.end_of_text,
+                     lookahead{&c.file, input.stream, &c.fill}, c.error))
+      return stop_conversion(c.error, input, output);
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (c.end_of_text && fill_input_ended(input.stream, c.fill)) break;
   }
@@ -154,14 +159,16 @@ int convert_file_fast(conversion& c, file_rec& input, file_rec& output) {
   fast_conversion& f = c.fast;
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
-    fast_top_up(f, input.stream, 1, c.end_of_text, c.comment_count, c.fill.scan);
+    fast_top_up(f, input.stream, &console_reading_notice, c.end_of_text,
+                c.comment_count, c.fill.scan);
     c.counts.char_count += c.comment_count;
     if (f.in.failed) break;
-    fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan);
+    if (!fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan, c.error))
+      return stop_conversion(c.error, input, output);
     if (f.in.failed) break;
     if (c.end_of_text && input_used_up(f.in)) break;
   }
-  fast_write_output(f, output);
+  if (!fast_write_output(f, output, c.error)) return stop_conversion(c.error, input, output);
   if (f.in.failed) return read_failed(input, output);
   return finish_file(c, input, output);
 }

@@ -3,24 +3,29 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "records/buffers.h"
+#include "records/conversion_error.h"
 #include "records/fast_conversion.h"
 #include "records/file_buffer.h"
 #include "support/file_rec.h"
 
-// The working state of a run's conversions; the buffers are the run's (the
-// class buffers too, unless start_file finds them missing and takes its own).
+// The working state of a run's conversions, set up by set_up_conversion
+// (run/conversion_setup.h), which takes every buffer it uses.
 struct conversion {
   file_buff file;
   line_buff line;
   run_counters counts;
   fill_state fill;  // the scanner, of whichever path runs
-  std::unique_ptr<unsigned char[]> own_classes;
+  // The buffers behind file and line: their text, and both class buffers.
+  heap_buffer<char> file_data, line_data;
+  heap_buffer<unsigned char> classes;
   std::int64_t comment_count = 0;
   int end_of_text = 0;
+  // What stopped the last conversion early, when convert_file returned 0 for
+  // anything but a read error.
+  conversion_error error;
   // The fast path's own buffers; without them the plain path is taken.
   fast_conversion fast;
   int use_fast = 0;
@@ -46,8 +51,9 @@ std::uint64_t first_fill(conversion& c, file_rec& input);
 // the input holds that records cannot carry, if anything) and closes the
 // input, then the output, which is then put in place (commit_output).
 // Returns 1 then, or 0 after a read error of the input, which it reports
-// (both files closed, the output's new file removed). A failed write of the
-// output does not return.
+// (both files closed, the output's new file removed), and 0 after text that
+// cannot be cut or a failed write of the output, set in c.error and ended
+// by stop_conversion (run/conversion_stop.h).
 int convert_file(conversion& c, file_rec& input, file_rec& output);
 
 // The same two steps over the plain fill, top-up and record breaker, one

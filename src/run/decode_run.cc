@@ -12,7 +12,7 @@
 #include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
-#include "records/record_breaker.h"
+#include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"

@@ -21,6 +21,16 @@ char* put_count(char* at, std::int64_t n, int width) {
   return end;
 }
 
+void show_reading_notice() {
+  std::fputs("\r % % % % % Reading input file % % % % %"
+             "                    \r", console_out());
+}
+
+void clear_reading_notice() {
+  std::fputs("\r                                                           \r",
+             console_out());
+}
+
 char* put_text(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
@@ -89,3 +99,5 @@ void progress_line(const run_counters& counts, bool trailing_cr) {
   if (trailing_cr) *at++ = '\r';
   std::fwrite(row, 1, static_cast<std::size_t>(at - row), console_out());
 }
+
+const reading_notice console_reading_notice{show_reading_notice, clear_reading_notice};

@@ -14,7 +14,7 @@
 #include "platform/console_out.h"
 #include "platform/write_back.h"
 #include "records/output_writer.h"
-#include "records/record_breaker.h"
+#include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/run_report.h"
 #include "support/visible_text.h"

@@ -22,6 +22,7 @@ struct encode_input {
 // the end the input is closed and the output put in place (commit_output).
 // Returns 1; 0 after a failure it reported (a read error, an empty input
 // when empty_refused, no memory), the input closed and the output's new
-// file removed. A failed write does not return (write_failed).
+// file removed. A failed write does not return (write_failed,
+// run/conversion_stop.h).
 int encode_file(const run_options& options, encode_input in, file_rec& output,
                 run_counters& counts, bool empty_refused);

@@ -28,7 +28,7 @@ int encode_run(const run_options& options, file_rec& input, file_rec& output,
     first = false;
     if (!dir_mode) break;
     note_written_output(output.name, names.listed);
-    if (!next_dir_entry(directory, input, output, ftype_binary,
+    if (!next_dir_entry(directory, names.list, input, output, ftype_binary,
                         names.default_in_ext, names.in_base, names.out_ext,
                         names.listed, list_done))
       break;

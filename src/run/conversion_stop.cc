@@ -1,0 +1,71 @@
+#include "run/conversion_stop.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "files/output_file.h"
+#include "platform/box_text.h"
+#include "platform/console_out.h"
+#include "support/failure_reason.h"
+#include "support/run_report.h"
+#include "support/visible_text.h"
+
+namespace {
+
+void report_break_error(const conversion_error& error) {
+  // The line is the one being cut: in_lines lines have ended before it.
+  const std::int64_t line = error.in_lines + 1;
+  if (report_plain(report_file(), line,
+                   "cannot be cut into records of at most " +
+                       std::to_string(error.window - 1) + " characters"))
+    return;
+  // The whole message in one write to the console, the offending text in
+  // its visible form.
+  char head[160];
+  std::snprintf(head, sizeof head,
+                "\a\n\nError!\nUnable to break input line number %" PRId64
+                " into pieces less than %i bytes!\nOffending piece of text "
+                "is\n",
+                line, static_cast<int>(error.window));
+  const std::string message =
+      head + visible_text(std::string_view(error.text, error.window)) +
+      "\nCheck last line of output file for context.";
+  std::fwrite(message.data(), 1, message.size(), console_out());
+}
+
+}  // namespace
+
+void report_write_failure(const file_rec& output, int error) {
+  const char* reason = write_failure_reason(error);
+  if (report_plain(output.name, no_line, std::string("error writing: ") + reason))
+    return;
+  std::FILE* console = console_out();
+  std::fputs(closing_line().c_str(), console);
+  std::fputs(("\a" + write_failure_message(output.name, reason)).c_str(), console);
+}
+
+int stop_conversion(const conversion_error& error, file_rec& input, file_rec& output) {
+  if (error.kind == conversion_break) {
+    report_break_error(error);
+    // The offending text ends the output, with a bare LF, for context; that
+    // output stands, as far as it goes.
+    if (output.stream) {
+      std::fwrite(error.text, 1, error.window, output.stream);
+      std::fputc('\n', output.stream);
+    }
+    commit_output(output);
+  } else {
+    report_write_failure(output, error.write_errno);
+    discard_output(output);
+  }
+  if (input.stream) std::fclose(input.stream);
+  input.stream = nullptr;
+  return 0;
+}
+
+void write_failed(const file_rec& output, int error) {
+  report_write_failure(output, error);
+  std::exit(1);
+}

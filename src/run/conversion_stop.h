@@ -1,0 +1,28 @@
+// The run's end of a conversion that the record processing stopped: the
+// report, in the texts the run has always shown, and what becomes of the
+// output.
+#pragma once
+
+#include "records/conversion_error.h"
+#include "support/file_rec.h"
+
+// Reports error and ends the file. Text that cannot be cut: the message
+// "Unable to break input line number ..." with the offending text in its
+// visible form (a quiet run's line names the input being converted,
+// report_file), then that text and a bare LF end the output, which is put
+// in place (commit_output) as far as it goes. A failed write: the closing
+// line and the message, and the output's new file is removed, so that an
+// earlier output stays. Closes the input (and the output). Returns 0: the
+// file's conversion failed and the run ends with status 1.
+int stop_conversion(const conversion_error& error, file_rec& input, file_rec& output);
+
+// The failed write's report alone: the closing line and the message with
+// the cause of error (an errno: support/failure_reason.h), or the quiet
+// run's line.
+void report_write_failure(const file_rec& output, int error);
+
+// For the run's code that has no way back to the run's end (the encoding
+// and the decoding): reports the failed write as report_write_failure does
+// and ends the process with status 1; the exit removes the output's new
+// file (files/output_file.h).
+[[noreturn]] void write_failed(const file_rec& output, int error);

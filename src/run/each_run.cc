@@ -1,0 +1,150 @@
+#include "run/each_run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "files/file_names.h"
+#include "files/listed_inputs.h"
+#include "files/output_file.h"
+#include "files/output_names.h"
+#include "platform/console_out.h"
+#include "run/convert_pair.h"
+#include "run/encode_run.h"
+#include "run/file_jobs.h"
+#include "support/bell_message.h"
+#include "support/run_report.h"
+#include "support/visible_text.h"
+
+namespace {
+
+struct each_names {
+  std::string word, input, output;
+};
+
+// The names a run over word alone would take.
+each_names names_of(const std::string& word) {
+  run_names n;
+  n.default_in_ext = ".ps";
+  n.default_out_ext = ".out";
+  split_name(word, n.in_base, n.in_ext);
+  if (n.in_ext.empty()) n.in_ext = n.default_in_ext;
+  std::string program = "ruvek", name = word;
+  char* argv[] = {program.data(), name.data(), nullptr};
+  single_output_name(2, argv, n);
+  return {word, n.in_base + n.in_ext, n.out_base + n.out_ext};
+}
+
+// The job of one name: its files opened as a run over the name opens them
+// (a directory file taken for plain PostScript), then converted.
+int each_job(conversion& c, const command_line& asked, const std::string& word) {
+  command_line alone = asked;
+  alone.names = {word};
+  run_names names;
+  names.default_in_ext = ".ps";
+  names.default_out_ext = ".out";
+  file_rec input, output, directory;
+  int dir_mode = 0;
+  if (!open_run_files(alone, ftype_binary, names, input, output, directory, dir_mode))
+    return 1;
+  if (writes_in_place(output) && !file_job_may_write()) {
+    std::fclose(input.stream);
+    discard_output(output);
+    return 1;
+  }
+  if (asked.options.encode)
+    return encode_run(asked.options, input, output, directory, dir_mode, names);
+  return convert_pair(c, input, output, names.input_ahead, 1) ? 0 : 1;
+}
+
+// Refuses an output that another name's file is, or that an earlier file
+// has been converted into (a name given twice says so).
+int allowed_among_others(const each_names& n, listed_inputs& listed) {
+  const file_rec input{nullptr, n.input};
+  const int twice = note_pair_input(input, listed);
+  const int written = is_written_output(n.output, listed);
+  if (!written && !is_listed_input(n.output, listed)) return 1;
+  if (written && twice)
+    report_problem(n.input, no_line, "is named twice",
+                   "\n" + visible_text(n.input) + " is named twice\n\n");
+  else
+    report_problem(n.output, no_line, "cannot allow infile = outfile",
+                   "\nCannot allow infile = outfile\n\n");
+  return 0;
+}
+
+int meets_running(const each_names& n, const std::deque<file_job>& running) {
+  for (const std::string& name : {n.word, n.input, n.output}) {
+    const file_key key = key_of(name);
+    for (const file_job& job : running)
+      if (job.pid >= 0 && keys_meet(key, job.out_key)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int each_run(conversion& c, const command_line& asked) {
+  const std::size_t most = static_cast<std::size_t>(asked.options.jobs);
+  listed_inputs listed;
+  std::vector<each_names> all;
+  for (const std::string& word : asked.names) {
+    all.push_back(names_of(word));
+    note_listed_input(all.back().input, listed);
+    note_listed_input(word, listed);
+  }
+  std::deque<file_job> running;
+  int failed = 0, signal = 0;
+  auto end_oldest = [&] {
+    serve_file_jobs(running, !signal);
+    file_job job = std::move(running.front());
+    running.pop_front();
+    int died = 0;
+    int status = end_file_job(job, !signal, died);
+    if (!put_job_output(job, !signal && !died, !signal && status == 0) && status == 0)
+      status = 1;
+    if (status == 0) note_written_output(job.out_name, listed);
+    failed |= status != 0;
+    if (died && !signal) {
+      signal = died;
+      for (file_job& later : running) refuse_file_job(later);
+    }
+  };
+  for (const each_names& n : all) {
+    if (signal) break;
+    while (running.size() >= most) end_oldest();
+    if (meets_running(n, running))
+      while (!running.empty()) end_oldest();
+    file_job job;
+    job.out_name = n.output;
+    job.out_key = key_of(n.output);
+    if (!with_console_kept([&] { return allowed_among_others(n, listed); },
+                           job.planned)) {
+      running.push_back(std::move(job));  // shown in its turn
+      continue;
+    }
+    const std::string word = n.word;
+    if (!start_file_job(job, [&c, &asked, word] { return each_job(c, asked, word); },
+                        most > 1)) {
+      // No process to be had: the file is reported as failed, in its turn.
+      with_console_kept(
+          [&] {
+            report_problem(n.input, no_line, "no process to convert it in",
+                           "\nNo process to convert " + visible_text(n.input) + " in!\n");
+            return 0;
+          },
+          job.planned);
+      job.pid = -1;
+    }
+    running.push_back(std::move(job));
+  }
+  while (!running.empty()) end_oldest();
+  if (signal) {
+    std::fflush(console_out());
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  bell_message(1, console_out(), "\n\nDone\n");
+  return failed;
+}

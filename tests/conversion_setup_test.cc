@@ -1,0 +1,76 @@
+#include "run/conversion_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/console_capture.h"
+
+namespace {
+
+// The output of input through the conversion c, as a run converts a file.
+std::string converted(conversion& c, const std::string& input) {
+  const std::string out_path = temp_path("setup_out");
+  file_rec in{stream_of(input), "in.ps"};
+  file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
+  console_capture console;
+  c.counts = run_counters{};
+  start_file(c);
+  first_fill(c, in);
+  EXPECT_EQ(convert_file(c, in, out), 1);
+  const std::string written = read_file(out_path);
+  std::remove(out_path.c_str());
+  return written;
+}
+
+// The longest record of an output.
+std::size_t longest(const std::string& out) {
+  std::size_t most = 0;
+  for (std::size_t at = 0, cr; (cr = out.find("\r\n", at)) != std::string::npos; at = cr + 2)
+    most = std::max(most, cr - at);
+  return most;
+}
+
+}  // namespace
+
+TEST(ConversionSetup, TakesEveryBufferAndTheOptions) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string input = "%!PS\n% a note\n" + words + "\n";
+  struct row {
+    int keep_comments, record_length;
+  };
+  for (const row r : {row{0, 79}, row{1, 79}, row{0, 20}, row{1, 255}}) {
+    conversion c;
+    run_options options;
+    options.keep_comments = r.keep_comments;
+    options.record_length = r.record_length;
+    ASSERT_EQ(set_up_conversion(c, options), setup_done);
+    EXPECT_TRUE(c.file.data && c.line.text && c.file.cls && c.line.cls);
+    EXPECT_TRUE(c.use_fast);
+    const std::string out = converted(c, input);
+    EXPECT_EQ(out.find("% a note") != std::string::npos, r.keep_comments == 1)
+        << r.keep_comments << " " << r.record_length;
+    EXPECT_LE(longest(out), static_cast<std::size_t>(r.record_length));
+    EXPECT_GT(longest(out), static_cast<std::size_t>(r.record_length) - 10);
+  }
+}
+
+TEST(ConversionSetup, ASecondSetUpKeepsTheBuffersAndTakesNewOptions) {
+  conversion c;
+  run_options options;
+  ASSERT_EQ(set_up_conversion(c, options), setup_done);
+  const char* file = c.file.data;
+  const char* line = c.line.text;
+  const char* fast = c.fast.storage.get();
+  options.record_length = 30;
+  options.keep_comments = 1;
+  ASSERT_EQ(set_up_conversion(c, options), setup_done);
+  EXPECT_EQ(c.file.data, file);
+  EXPECT_EQ(c.line.text, line);
+  EXPECT_EQ(c.fast.storage.get(), fast);
+  EXPECT_EQ(c.line.window, 31u);
+  EXPECT_EQ(c.fast.text.window, 31u);
+  EXPECT_EQ(c.fill.scan.keep_comments, 1);
+}
