@@ -22,7 +22,6 @@ constexpr int output_not_opened = 2;  // the run ends there after "Done"
 constexpr int told_not_to = 3;
 
 struct dir_run {
-  conversion& c;
   run_names& names;
   std::deque<file_job> running;  // in list order
   int ended = 0;   // a pair ended the run: nothing after it shows
@@ -91,7 +90,7 @@ int meets_running(dir_run& r) {
 
 int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
                  file_rec& output, file_rec& directory, int jobs) {
-  dir_run r{c, names, {}, 0, 0, 0};
+  dir_run r{names, {}, 0, 0, 0};
   // The first pair's output is opened again by its job.
   discard_output(output);
   int first = 1, list_done = 0, planning_over = 0;

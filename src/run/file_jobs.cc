@@ -15,8 +15,7 @@
 
 #include "files/output_file.h"
 #include "platform/console_out.h"
-#include "platform/box_text.h"
-#include "support/failure_reason.h"
+#include "run/conversion_stop.h"
 #include "support/run_report.h"
 
 namespace {
@@ -261,12 +260,10 @@ int put_job_output(file_job& job, bool keep, bool report) {
   if (put_adopted_in_place(slot, job.adopted_target)) return 1;
   if (report) {
     // As the job would have reported its own failed rename.
-    const char* reason = write_failure_reason(errno);
-    if (!report_plain(job.out_name, no_line, std::string("error writing: ") + reason)) {
-      std::fputs(closing_line().c_str(), console_out());
-      std::fputs(("\a" + write_failure_message(job.out_name, reason)).c_str(),
-                 console_out());
-    }
+    const int error = errno;
+    file_rec output;
+    output.name = job.out_name;
+    report_write_failure(output, error);
     std::fflush(shown_on());
   }
   return 0;
