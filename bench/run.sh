@@ -10,6 +10,12 @@
 # and a 1 GB input, converted and encoded. Not part of the tests.
 #
 #   bench/run.sh            (RUVEK_BENCH_DIR=dir to keep the files elsewhere)
+#   RUVEK_BENCH_BASELINE=9475fef bench/run.sh
+#
+# With RUVEK_BENCH_BASELINE (a commit, built from `git archive` in
+# build-bench-base/, or a ruvek binary) the baseline runs in the same rounds,
+# right after ruvek on each corpus, and its times, ratios and peak memory are
+# reported beside ruvek's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -43,9 +49,27 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
   exit 1
 fi
 ruvek="$build/ruvek"
+base=""
+if [ -n "${RUVEK_BENCH_BASELINE:-}" ]; then
+  if [ -f "$RUVEK_BENCH_BASELINE" ] && [ -x "$RUVEK_BENCH_BASELINE" ]; then
+    base=$(cd "$(dirname "$RUVEK_BENCH_BASELINE")" && pwd)/$(basename "$RUVEK_BENCH_BASELINE")
+  else
+    echo "== Building the baseline $RUVEK_BENCH_BASELINE (Release)"
+    base_build="$root/build-bench-base"
+    rm -rf "$base_build/src"
+    mkdir -p "$base_build/src"
+    git -C "$root" archive "$RUVEK_BENCH_BASELINE" | tar -x -C "$base_build/src"
+    if ! { cmake -S "$base_build/src" -B "$base_build/build" -DCMAKE_BUILD_TYPE=Release -DRUVEK_TESTS=OFF &&
+           cmake --build "$base_build/build" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target ruvek; } >"$base_build/build.log" 2>&1; then
+      cat "$base_build/build.log"
+      exit 1
+    fi
+    base="$base_build/build/ruvek"
+  fi
+fi
 # The timings count only if the optimised fast path still gives exactly
 # what the plain algorithm gives.
-"$build/ruvek_tests" --gtest_filter='FastConversion.*' --gtest_brief=1 >/dev/null
+"$build/ruvek_tests" --gtest_filter='*FastConversion.*' --gtest_brief=1 >/dev/null
 
 g++ -O2 -std=c++20 -o "$build/make_corpus" "$root/bench/make_corpus.cc"
 cd "$work"
@@ -64,6 +88,16 @@ crlf_status=0
 pipe_status=0
 cat corpus.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
 cat corpus_lf.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
+# The baseline's commands, each right after ruvek's own.
+if [ -n "$base" ]; then
+  base_status=0
+  "$base" corpus.ps > /dev/null || base_status=$?
+  "$base" corpus_lf.ps > /dev/null || base_status=$?
+  # The same records, or the comparison means nothing.
+  "$ruvek" corpus.ps > /dev/null && cp corpus.out new.out
+  "$base" corpus.ps > /dev/null && cmp -s corpus.out new.out || base_status=9
+  rm -f new.out
+fi
 
 # Many short rounds, each timing the commands one after the other,
 # so that a change in the machine's load falls on all of them alike; each
@@ -74,15 +108,22 @@ cat corpus_lf.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
 # and a run that follows another command would wait behind that.
 rounds=11
 for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
+  base_args=()
+  [ -n "$base" ] && base_args=(-n base "'$base' corpus.ps > /dev/null")
+  base_lf_args=()
+  [ -n "$base" ] && base_lf_args=(-n base_lf "'$base' corpus_lf.ps > /dev/null")
+  base_pipe_args=()
+  [ -n "$base" ] && base_pipe_args=(-n base_pipe "cat corpus.ps | '$base' - - > pipe.out 2>/dev/null"
+                                    -n base_pipe_lf "cat corpus_lf.ps | '$base' - - > pipe.out 2>/dev/null")
   hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_$round.csv" \
-    -n ruvek "'$ruvek' corpus.ps > /dev/null" \
+    -n ruvek "'$ruvek' corpus.ps > /dev/null" "${base_args[@]}" \
     -n fold "fold -s -w 79 corpus.ps > fold.out" \
     -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" \
-    -n ruvek_lf "'$ruvek' corpus_lf.ps > /dev/null" \
+    -n ruvek_lf "'$ruvek' corpus_lf.ps > /dev/null" "${base_lf_args[@]}" \
     -n fold_lf "fold -s -w 79 corpus_lf.ps > fold.out" \
     -n dd_lf "dd if=corpus_lf.ps of=dd.out bs=64k 2>/dev/null" \
     -n pipe "cat corpus.ps | '$ruvek' - - > pipe.out 2>/dev/null" \
-    -n pipe_lf "cat corpus_lf.ps | '$ruvek' - - > pipe.out 2>/dev/null" >/dev/null 2>&1
+    -n pipe_lf "cat corpus_lf.ps | '$ruvek' - - > pipe.out 2>/dev/null" "${base_pipe_args[@]}" >/dev/null 2>&1
 done
 # The median over the rounds of a column of the round files.
 round_median() {
@@ -176,20 +217,28 @@ hyperfine --style none --warmup 1 --runs 10 --export-csv times_tree.csv \
 t_dir=$(awk -F, '$1 == "dir_run" { print $4 }' times_tree.csv)
 t_jobs=$(awk -F, '$1 == "dir_jobs" { print $4 }' times_tree.csv)
 t_xargs=$(awk -F, '$1 == "xargs" { print $4 }' times_tree.csv)
+if [ -n "$base" ]; then
+  # The two directory runs alternate too.
+  hyperfine --style none --warmup 1 --runs 10 --export-csv times_tree_base.csv \
+    -n dir_run "cd tree && '$ruvek' list.dat > /dev/null" \
+    -n base_dir_run "cd tree && '$base' list.dat > /dev/null" >/dev/null 2>&1
+fi
 
 peak_kib() {
-  /usr/bin/time -v "$ruvek" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+  /usr/bin/time -v "${2:-$ruvek}" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 peak_encode_kib() {
   /usr/bin/time -v "$ruvek" --encode "$1" "$2" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 "$build/make_corpus" 1000000 mem_small.ps
 rss_small=$(peak_kib mem_small.ps)
+[ -n "$base" ] && base_rss_small=$(peak_kib mem_small.ps "$base")
 rss_a85_small=$(peak_encode_kib ascii85 mem_small.ps)
 rss_flate_small=$(peak_encode_kib flate mem_small.ps)
 rm -f mem_small.ps mem_small.out
 "$build/make_corpus" 1000000000 mem_large.ps
 rss_large=$(peak_kib mem_large.ps)
+[ -n "$base" ] && base_rss_large=$(peak_kib mem_large.ps "$base")
 rss_a85_large=$(peak_encode_kib ascii85 mem_large.ps)
 rss_flate_large=$(peak_encode_kib flate mem_large.ps)
 rm -f mem_large.ps mem_large.out
@@ -251,3 +300,31 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     verdict = "MISSED"
   printf "targets: %s\n", verdict
 }'
+
+if [ -n "$base" ]; then
+  echo
+  echo "== Against the baseline ($RUVEK_BENCH_BASELINE), in the same rounds"
+  echo "ruvek/base by round, CR LF: $(by_round ruvek base)"
+  echo "ruvek/base by round, LF:    $(by_round ruvek_lf base_lf)"
+  echo "pipe/base by round, CR LF:  $(by_round pipe base_pipe)"
+  echo "pipe/base by round, LF:     $(by_round pipe_lf base_pipe_lf)"
+  t_dir_new=$(awk -F, '$1 == "dir_run" { print $4 }' times_tree_base.csv)
+  t_dir_base=$(awk -F, '$1 == "base_dir_run" { print $4 }' times_tree_base.csv)
+  awk -v rb="$(ratio_median ruvek base)" -v rbl="$(ratio_median ruvek_lf base_lf)" \
+      -v pb="$(ratio_median pipe base_pipe)" -v pbl="$(ratio_median pipe_lf base_pipe_lf)" \
+      -v bf="$(ratio_median base fold)" -v bfl="$(ratio_median base_lf fold_lf)" \
+      -v rf="$r_fold" -v rfl="$r_fold_lf" -v rfp="$r_fold_pipe" -v rfpl="$r_fold_pipe_lf" \
+      -v bfp="$(ratio_median base_pipe fold)" -v bfpl="$(ratio_median base_pipe_lf fold_lf)" \
+      -v td="$t_dir_new" -v tb="$t_dir_base" -v st="$base_status" \
+      -v ms="$rss_small" -v ml="$rss_large" -v bs="$base_rss_small" -v bl="$base_rss_large" 'BEGIN {
+    verdict = "met"
+    printf "ruvek/base = %.3f CR LF, %.3f LF; pipe/base = %.3f CR LF, %.3f LF (medians of the rounds)\n", rb, rbl, pb, pbl
+    printf "x/fold, ruvek against base: %.3f / %.3f CR LF, %.3f / %.3f LF, pipe %.3f / %.3f CR LF, %.3f / %.3f LF\n", rf, bf, rfl, bfl, rfp, bfp, rfpl, bfpl
+    printf "directory run: %.3f s, base %.3f s (%.3f)\n", td, tb, td / tb
+    printf "peak RSS: %d / %d KiB for 1 MB, %d / %d KiB for 1 GB (ruvek / base)\n", ms, bs, ml, bl
+    if (st != 0) { printf "the baseline failed or wrote other records (%d): no comparison\n", st; verdict = "MISSED" }
+    if (rb > 1.10 || rbl > 1.10 || pb > 1.10 || pbl > 1.10 || td / tb > 1.10) verdict = "MISSED"
+    if (ms - bs > 256 || ml - bl > 256) verdict = "MISSED"
+    printf "within 10%% of the baseline, memory flat: %s\n", verdict
+  }'
+fi

@@ -9,14 +9,17 @@
 // Input: the first byte is the fill size (0: the run's loop with its fills
 // of 54000 characters), the second the window (0: the default 80, else 2 to
 // 256 as 1 to 255 give), the rest is the text to convert.
+// The fast path runs in the form the input's length picks (fast_form.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <iterator>
 
 #include "fuzz_check.h"
 #include "platform/console_out.h"
+#include "records/fast_form.h"
 #include "records/file_buffer.h"
 #include "records/record_breaker.h"
 #include "run/conversion_setup.h"
@@ -156,6 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t maximum = data[0];
   const std::size_t window = data[1] == 0 ? default_window : std::size_t{data[1]} + 1;
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  // Each form of the fast path in turn, by the input's length (a form the
+  // processor lacks gives the fastest it runs).
+  set_fast_form(every_fast_form[size % std::size(every_fast_form)]);
   const run_outcome got = convert_text(text, maximum, window);
   check_records(got.out, got.broken, window);
   if (!got.broken)

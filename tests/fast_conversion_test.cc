@@ -1,6 +1,7 @@
 // The fast path against the plain one: the same inputs through both must
 // give the same output bytes, console text, counts and ending, including
-// the errors that end the run.
+// the errors that end the run. Every case runs once for each form of the
+// fast path the processor runs.
 #include "records/fast_conversion.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,14 @@
 
 #include "platform/box_text.h"
 #include "platform/console_out.h"
+#include "records/fast_form.h"
 #include "records/fast_layout.h"
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "support/console_capture.h"
+
+// The form's name in the test's messages.
+inline void PrintTo(fast_form f, std::ostream* os) { *os << fast_form_name(f); }
 
 namespace {
 
@@ -82,8 +87,8 @@ std::FILE* open_source(const source& s, const std::string& path) {
 // does: the first file's first fill is made on its own, a later file's by
 // its first top-up. An error that ends the run ends the files.
 outcome convert_files(const std::vector<source>& files, bool plain,
-                      bool first_fill_apart = true, bool wide = true,
-                      int keep_comments = 0, std::size_t window = default_window) {
+                      bool first_fill_apart = true, int keep_comments = 0,
+                      std::size_t window = default_window) {
   const std::string console_path = temp_path("diff_console");
   std::vector<std::string> out_paths, in_paths;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -93,7 +98,6 @@ outcome convert_files(const std::vector<source>& files, bool plain,
   outcome r;
   std::FILE* console = std::fopen(console_path.c_str(), "wb");
   set_console_out(console);
-  fast_allow_wide_vectors(wide);
   conversion c;
   run_options options;
   options.keep_comments = keep_comments;
@@ -114,13 +118,13 @@ outcome convert_files(const std::vector<source>& files, bool plain,
     c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
     bool empty = false;
     if (i == 0 && first_fill_apart) {
-      std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill_fast(c, in);
+      std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill(c, in);
       r.counts += "taken " + std::to_string(taken) + " ";
       empty = taken == 0 && !std::ferror(in.stream);
     }
     if (empty) {
       status = 4;
-    } else if (!(plain ? convert_file_plain(c, in, out) : convert_file_fast(c, in, out))) {
+    } else if (!(plain ? convert_file_plain(c, in, out) : convert_file(c, in, out))) {
       // The counts of a file that ends the run are not shown.
       status = c.error.kind != conversion_ok ? 1 : 3;
     }
@@ -132,7 +136,6 @@ outcome convert_files(const std::vector<source>& files, bool plain,
     if (out.stream) std::fclose(out.stream);
   }
   r.status = status;
-  fast_allow_wide_vectors(1);
   set_console_out(nullptr);
   std::fclose(console);
   r.console = read_file(console_path);
@@ -158,36 +161,26 @@ std::string first_difference(const std::string& a, const std::string& b) {
 bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true, int keep_comments = 0,
                 std::size_t window = default_window) {
-  outcome plain =
-      convert_files(files, true, first_fill_apart, true, keep_comments, window);
-  bool agreed = true;
-  outcome last_fast;
-  // The fill's narrow vectors, and its wide ones where this processor has
-  // them.
-  for (bool wide : {false, true}) {
-    if (wide && !fast_allow_wide_vectors(1)) break;
-    const std::string what = name + (wide ? " (wide vectors)" : "");
-    outcome fast =
-        convert_files(files, false, first_fill_apart, wide, keep_comments, window);
-    EXPECT_EQ(plain.status, fast.status) << what;
-    EXPECT_EQ(plain.counts, fast.counts) << what;
-    EXPECT_TRUE(plain.console == fast.console)
-        << what << ": console differs " << first_difference(plain.console, fast.console);
-    for (std::size_t i = 0; i < files.size(); ++i)
-      EXPECT_TRUE(plain.outputs[i] == fast.outputs[i])
-          << what << ": output " << i << " differs "
-          << first_difference(plain.outputs[i], fast.outputs[i]);
-    agreed = agreed && plain.status == fast.status && plain.counts == fast.counts &&
-             plain.console == fast.console && plain.outputs == fast.outputs;
-    last_fast = fast;
-  }
+  outcome plain = convert_files(files, true, first_fill_apart, keep_comments, window);
+  const std::string what = name + " (" + fast_form_name(fast_form_now()) + ")";
+  outcome fast = convert_files(files, false, first_fill_apart, keep_comments, window);
+  EXPECT_EQ(plain.status, fast.status) << what;
+  EXPECT_EQ(plain.counts, fast.counts) << what;
+  EXPECT_TRUE(plain.console == fast.console)
+      << what << ": console differs " << first_difference(plain.console, fast.console);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_TRUE(plain.outputs[i] == fast.outputs[i])
+        << what << ": output " << i << " differs "
+        << first_difference(plain.outputs[i], fast.outputs[i]);
+  const bool agreed = plain.status == fast.status && plain.counts == fast.counts &&
+                      plain.console == fast.console && plain.outputs == fast.outputs;
   // RUVEK_DIFF_KEEP=dir keeps the inputs and outputs of a disagreement there.
   if (const char* keep = std::getenv("RUVEK_DIFF_KEEP"); keep && !agreed) {
     const std::string dir = keep;
     for (std::size_t i = 0; i < files.size(); ++i) {
       write_file(dir + "/input" + std::to_string(i), files[i].bytes);
       write_file(dir + "/plain" + std::to_string(i), plain.outputs[i]);
-      write_file(dir + "/fast" + std::to_string(i), last_fast.outputs[i]);
+      write_file(dir + "/fast" + std::to_string(i), fast.outputs[i]);
     }
   }
   return agreed;
@@ -334,9 +327,30 @@ std::size_t iterations(std::size_t ci_default) {
   return v ? std::strtoul(v, nullptr, 10) : ci_default;
 }
 
+// Each case once per form: the fast path in that form against the plain
+// path; a form this processor lacks is skipped.
+class FastConversion : public ::testing::TestWithParam<fast_form> {
+ protected:
+  void SetUp() override {
+    if (!fast_form_supported(GetParam()))
+      GTEST_SKIP() << fast_form_name(GetParam()) << " is not run by this processor";
+    before_ = fast_form_now();
+    set_fast_form(GetParam());
+  }
+  void TearDown() override { set_fast_form(before_); }
+
+ private:
+  fast_form before_ = fast_form::bytes;
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, FastConversion, ::testing::ValuesIn(every_fast_form),
+                         [](const ::testing::TestParamInfo<fast_form>& info) {
+                           return std::string(fast_form_name(info.param));
+                         });
+
 }  // namespace
 
-TEST(FastConversion, AgreesOnRandomInputs) {
+TEST_P(FastConversion, AgreesOnRandomInputs) {
   const char* seed_text = std::getenv("RUVEK_DIFF_SEED");
   const unsigned seed = seed_text ? std::strtoul(seed_text, nullptr, 10) : 20261222;
   std::mt19937 rng(seed);
@@ -354,7 +368,7 @@ TEST(FastConversion, AgreesOnRandomInputs) {
   }
 }
 
-TEST(FastConversion, AgreesOnRandomPostScript) {
+TEST_P(FastConversion, AgreesOnRandomPostScript) {
   // Files made of the pieces the scanner tells apart, with LF or CR LF line
   // ends, comments kept or not: most of them convert to the end.
   const char* seed_text = std::getenv("RUVEK_DIFF_SEED");
@@ -373,13 +387,13 @@ TEST(FastConversion, AgreesOnRandomPostScript) {
                              (keep_comments ? ", comments kept" : "") + ", window " +
                              std::to_string(window);
     if (!agree(input, name, keep_comments, window)) break;
-    completed += convert_files({source{input}}, true, true, true, keep_comments,
+    completed += convert_files({source{input}}, true, true, keep_comments,
                                   window).status == 0;
   }
   EXPECT_GT(completed, n / 2);
 }
 
-TEST(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
+TEST_P(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
   std::mt19937 rng(7);
   for (std::size_t piece : {1u, 7u, 4096u, 65535u}) {
     std::string input = random_input(rng) + words(rng, 130000);
@@ -388,7 +402,7 @@ TEST(FastConversion, AgreesOnStreamsGivingFewBytesAtATime) {
   }
 }
 
-TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
+TEST_P(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
   // A line whose CR lands on each position around the end of the first
   // fill, after lines that put a record start at each place before it; the
   // LF, a %, text or the end of the input follows.
@@ -422,7 +436,7 @@ TEST(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
   }
 }
 
-TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
+TEST_P(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
   // A comment begun in the first fill runs on past its maximum; the CR that
   // ends it, last in the line buffer and last in the fill, lands on each
   // offset near a multiple of the input's block size, where the reader has
@@ -443,7 +457,7 @@ TEST(FastConversion, AgreesWhereAFillEndsInsideTheInputsBuffering) {
   }
 }
 
-TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
+TEST_P(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
   // Lines that end in LF alone, of lengths around a record, so that the
   // last 80 characters before a fill hold a few line ends or many, and one
   // whose LF lands on each position around the end of the first fill.
@@ -470,7 +484,7 @@ TEST(FastConversion, AgreesWhereLfLinesMeetTheEndOfAFill) {
   }
 }
 
-TEST(FastConversion, AgreesWhenItsFirstBytesWereReadAhead) {
+TEST_P(FastConversion, AgreesWhenItsFirstBytesWereReadAhead) {
   // The first bytes of a file already read (from a pipe, to tell what it
   // holds) and given back: the fills, the scanner's looks ahead and the
   // cut's look past the text take them before the stream's.
@@ -504,7 +518,7 @@ TEST(FastConversion, AgreesWhenItsFirstBytesWereReadAhead) {
   }
 }
 
-TEST(FastConversion, AgreesAroundLineBufferEnds) {
+TEST_P(FastConversion, AgreesAroundLineBufferEnds) {
   // CR LF split at every position of a record's 80-character window, and
   // lines of every length near 80, with and without blanks.
   for (std::size_t len = 70; len <= 90; ++len) {
@@ -517,7 +531,7 @@ TEST(FastConversion, AgreesAroundLineBufferEnds) {
   }
 }
 
-TEST(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
+TEST_P(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
   // Many lines of one length, so that their CRs fall at every offset of the
   // blocks the fast path searches them in; then lone CRs among them, and
   // records cut at 80 with lone CRs after the cut.
@@ -538,7 +552,7 @@ TEST(FastConversion, AgreesOnRunsOfLinesOfEachLength) {
   agree(cuts, "lone CRs after cuts");
 }
 
-TEST(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
+TEST_P(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
   // The fill takes 64 bytes at once: each of these, shifted by every
   // offset, lies across the edge of two such windows somewhere, with LF
   // and with CR LF line ends, in records that are cut inside strings and
@@ -552,6 +566,9 @@ TEST(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
       "/Length 5 /ASCII85Decode /Lengthy //imm /a/b/c",
       "(\t tab) \t x % c \t\ny", "x\r% c\ny", "x % c\r\ny", "(a\nb\rc\r\n)",
       "%c\f(after) <41> <~a~> >> q", "(\x80\xff) \xe9 x",
+      // Control-D is text: it goes on with a name, a string or a comment.
+      "/ASCII85Decode\x04\nab~>\n", "<< /Length 2 >> stream\x04 x",
+      "(a\x04b) x\x04y %c\x04d\n",
   };
   for (const char* piece : pieces) {
     for (const std::string eol : {"\n", "\r\n"}) {
@@ -564,7 +581,18 @@ TEST(FastConversion, AgreesWhereTokensMeetTheEdgeOfAWindow) {
   }
 }
 
-TEST(FastConversion, AgreesOnCommentsAcrossFills) {
+TEST_P(FastConversion, AgreesThatControlDGoesOnWithAName) {
+  // /Length followed by Control-D is another name, so the stream after it
+  // is not one read by byte count; each shift puts the name at another
+  // place in a window of its own.
+  for (std::size_t k = 0; k < 64; ++k) {
+    const std::string name = std::string(k, ' ') + "/Length\x04 2" + std::string(64, ' ');
+    if (!agree(name + "<< >> stream\r\n", "Control-D after /Length, shift " + std::to_string(k)))
+      return;
+  }
+}
+
+TEST_P(FastConversion, AgreesOnCommentsAcrossFills) {
   std::mt19937 rng(11);
   for (std::size_t at : {53990u, 53999u, 54000u, 54001u, 107995u}) {
     std::string s = words(rng, at);
@@ -595,7 +623,7 @@ TEST(FastConversion, AgreesOnCommentsAcrossFills) {
   agree("%" + std::string(200000, 'c'), "all comment");
 }
 
-TEST(FastConversion, AgreesOnEveryEndingOfARun) {
+TEST_P(FastConversion, AgreesOnEveryEndingOfARun) {
   // Empty input, text that cannot be broken, and a later file that is
   // empty or ends inside a string literal.
   agree("", "empty");
@@ -608,7 +636,7 @@ TEST(FastConversion, AgreesOnEveryEndingOfARun) {
   both_agree({source{"ab\r\n"}, source{lines}}, "no first fill", false);
 }
 
-TEST(FastConversion, AgreesOnAReadErrorMidFile) {
+TEST_P(FastConversion, AgreesOnAReadErrorMidFile) {
   std::mt19937 rng(13);
   std::string text = words(rng, block + 60000);
   text.replace(54000 - 3, 3, "\r\n\r");  // a CR at the first fill's end
@@ -664,8 +692,8 @@ outcome convert_to_failing_output(const std::string& input, std::size_t room,
     first_fill_plain(c, in);
     done = convert_file_plain(c, in, out);
   } else {
-    first_fill_fast(c, in);
-    done = convert_file_fast(c, in, out);
+    first_fill(c, in);
+    done = convert_file(c, in, out);
   }
   outcome r;
   r.status = done ? 0 : c.error.kind != conversion_ok ? 1 : 3;
@@ -682,7 +710,7 @@ outcome convert_to_failing_output(const std::string& input, std::size_t room,
 
 }  // namespace
 
-TEST(FastConversion, AFailedWriteEndsBothPathsAlike) {
+TEST_P(FastConversion, AFailedWriteEndsBothPathsAlike) {
   // Where the failure shows depends on the buffering, so the console is
   // compared up to the report, which both give last.
   std::mt19937 rng(17);

@@ -210,3 +210,17 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
             "ruvek: x.eps: note: its EPS header was removed; --keep-comments keeps it\n");
   std::free(data);
 }
+
+TEST(InputStart, ASectionCannotBeRewoundAndATryLosesNothing) {
+  // The directory file test rewinds a file it has looked at, and hands what
+  // it read to the reader where the stream cannot be rewound.
+  for (bool pipe_it : {false, true}) {
+    file_rec in{input_of(dos_eps_file(eps), pipe_it), "in.eps"};
+    ASSERT_EQ(read_input_start(in), 1);
+    std::string looked;
+    for (int i = 0; i < 9; ++i) looked += static_cast<char>(std::getc(in.stream));
+    EXPECT_NE(std::fseek(in.stream, 0, SEEK_SET), 0) << pipe_it;
+    EXPECT_EQ(looked + rest_of(in.stream), eps) << pipe_it;
+    std::fclose(in.stream);
+  }
+}

@@ -34,7 +34,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   for (const char* text : {"infile[.ps] [outfile[.out]]", "infile[.ps] [.out]",
                            "dirfile [.out]", "dirfile [.ps .out]", "- [outfile|-]",
                            "OPTIONS", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES", "SEE ALSO",
-                           "DIRECTORY", "Volume in drive C", "LC_ALL", "TERM",
+                           "DIRECTORY", "Volume in drive C", "LC_ALL", "TERM", "RUVEK_FORM",
                            "--keep-comments", "--width N", "--version", "fold(1)",
                            "unix2dos(1)", "gs(1)"})
     EXPECT_NE(out.find(text), std::string::npos) << text;

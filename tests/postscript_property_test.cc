@@ -66,7 +66,7 @@ std::string records_fault(const std::string& out) {
 // With --keep-comments: the output's comments are, in order, the input's
 // comments that begin a line, each whole or continued on the records after
 // it after `%%+` (a DSC comment, `%%` first) or `%`.
-std::string kept_comments_fault(const ps_scan& in, const ps_scan& out) {
+std::string kept_comments_fault(const token_scan& in, const token_scan& out) {
   std::size_t o = 0;
   for (std::size_t k = 0; k < in.comments.size(); ++k) {
     if (!in.comment_begins_line[k]) continue;
@@ -127,7 +127,7 @@ verdict check(const temp_dir& dir, const std::vector<ps_piece>& pieces, bool kee
     v.detail = fault;
     return v;
   }
-  const ps_scan want = scan_postscript(input), got = scan_postscript(v.output);
+  const token_scan want = scan_postscript(input), got = scan_postscript(v.output);
   if (!got.error.empty()) {
     v.kind = "tokens";
     v.detail = "the output does not scan: " + got.error;
@@ -242,7 +242,7 @@ TEST(PostscriptProperty, RecordsKeepTheTokensOfRandomPrograms) {
   for (std::uint64_t i = 0; i < iterations && failures < 3; ++i) {
     std::mt19937_64 rng(seed + i);
     const std::vector<ps_piece> pieces = random_postscript(rng);
-    const ps_scan input_scan = scan_postscript(text_of(pieces));
+    const token_scan input_scan = scan_postscript(text_of(pieces));
     ASSERT_TRUE(input_scan.error.empty()) << "the generator wrote a syntax error ("
                                           << input_scan.error << ") with seed " << seed + i;
     for (bool keep_comments : {false, true}) {

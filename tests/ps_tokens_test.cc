@@ -80,7 +80,7 @@ TEST(PsTokens, ScansEveryKindOfToken) {
 }
 
 TEST(PsTokens, KeepsTheCommentsApart) {
-  const ps_scan s = scan_postscript("%!PS-Adobe-3.0\r\n1 %% x (\n(%no)% )\r%\f%");
+  const token_scan s = scan_postscript("%!PS-Adobe-3.0\r\n1 %% x (\n(%no)% )\r%\f%");
   ASSERT_TRUE(s.error.empty()) << s.error;
   ASSERT_EQ(s.comments.size(), 5u);
   EXPECT_EQ(s.comments[0], "!PS-Adobe-3.0");
@@ -94,7 +94,7 @@ TEST(PsTokens, KeepsTheCommentsApart) {
 }
 
 TEST(PsTokens, NotesTheWhiteSpaceAroundAToken) {
-  const ps_scan s = scan_postscript("a(b) c\n/d");
+  const token_scan s = scan_postscript("a(b) c\n/d");
   ASSERT_EQ(s.tokens.size(), 4u);
   EXPECT_TRUE(s.tokens[0].space_before);  // the start of the input
   EXPECT_FALSE(s.tokens[0].space_after);
@@ -133,7 +133,7 @@ TEST(PsTokens, ComparesTokensAndHexDataRuns) {
       {"{ a } b", "{ a }", false},
   };
   for (const compare_case& c : cases) {
-    const ps_scan want = scan_postscript(c.want), got = scan_postscript(c.got);
+    const token_scan want = scan_postscript(c.want), got = scan_postscript(c.got);
     ASSERT_TRUE(want.error.empty() && got.error.empty()) << c_escaped(c.want);
     std::string why;
     EXPECT_EQ(same_tokens(want.tokens, got.tokens, why), c.same)
@@ -185,7 +185,7 @@ std::vector<std::string> gs_tokens(const temp_dir& dir, const std::vector<std::s
 // A program the comparison can put to Ghostscript: no //name (looked up
 // while scanning), no in-line data (which gs would scan as tokens), no hex
 // data (which the oracle compares with white space ignored).
-bool gs_comparable(const ps_scan& scan) {
+bool gs_comparable(const token_scan& scan) {
   for (const ps_token& t : scan.tokens)
     if (t.kind == ps_kind::immediate_name || t.kind == ps_kind::data ||
         ((t.kind == ps_kind::name || t.kind == ps_kind::number) && t.text.size() >= 80))
@@ -211,7 +211,7 @@ TEST(PsTokens, AgreesWithGhostscriptOnWhatWhiteSpaceChanges) {
     const std::string program = text_of(random_postscript(rng));
     std::string changed = program;
     changed.insert(rng() % (program.size() + 1), white[rng() % 6]);
-    const ps_scan a = scan_postscript(program), b = scan_postscript(changed);
+    const token_scan a = scan_postscript(program), b = scan_postscript(changed);
     if (!a.error.empty() || !b.error.empty() || !gs_comparable(a) || !gs_comparable(b)) continue;
     const std::string n = std::to_string(i);
     write_file(dir / (n + "a.ps"), program);

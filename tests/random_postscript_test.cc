@@ -35,7 +35,7 @@ TEST(RandomPostscript, WritesValidProgramsOfEveryKind) {
     std::mt19937_64 rng(20261222 + i);
     const std::vector<ps_piece> pieces = random_postscript(rng);
     const std::string text = text_of(pieces);
-    const ps_scan scan = scan_postscript(text);
+    const token_scan scan = scan_postscript(text);
     ASSERT_TRUE(scan.error.empty()) << scan.error << " in \"" << c_escaped(text) << "\"";
     ASSERT_TRUE(keeps_the_promise(pieces)) << "\"" << c_escaped(text) << "\"";
     unbreakable += holds_unbreakable(pieces);

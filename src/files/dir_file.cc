@@ -65,10 +65,9 @@ int report_empty(file_rec& input, file_rec& directory) {
 int give_back(file_rec& input, std::string& looked, std::string& ahead) {
   struct stat st;
   const int fd = fileno(input.stream);
-  // No descriptor: the section of a DOS EPS file, which cannot be rewound.
   const int stream_like =
-      fd < 0 || (fstat(fd, &st) == 0 &&
-                 (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)));
+      fd >= 0 && fstat(fd, &st) == 0 &&
+      (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
   if (!stream_like && std::fseek(input.stream, 0, SEEK_SET) == 0) return 1;
   ahead = std::move(looked);
   return 1;

@@ -93,7 +93,8 @@ int take_option(int argc, char** argv, int& at, run_options& options,
     }
     if (value && record_length_of(value, options.record_length))
       return option_taken;
-    refused = "Record width must be a number from 2 to 255: " + given;
+    refused = "Record width must be a number from " + std::to_string(min_record_length) +
+              " to " + std::to_string(max_record_length) + ": " + given;
     return option_refused;
   }
   if (std::strcmp(word, "--each") == 0) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "files/run_options.h"
+
 // Every byte value is data, NUL included, so both buffers know their ends
 // by length rather than by a terminating NUL.
 
@@ -14,7 +16,9 @@ inline constexpr std::uint32_t file_buff_size = 54000;  // characters per fill
 // The window in which a record's cut is sought: one character more than the
 // record may hold (79 unless the run asks for another length).
 inline constexpr std::size_t default_window = 80;
-inline constexpr std::size_t max_window = 256;  // records of 255
+// The window of the widest records (--width max_record_length); the
+// record buffers and the fast path's head room are sized from it.
+inline constexpr std::size_t max_window = std::size_t{max_record_length} + 1;
 // line_buff is [0, line_buff_high]: a window, what a cut pushes back in front
 // of the rest, and the rest (260 was room enough for the window of 80).
 inline constexpr long line_buff_high = 3 * max_window + 20;

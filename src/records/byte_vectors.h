@@ -8,10 +8,17 @@
 #include <cstring>
 
 // Vectors where the compiler offers vector types (GCC and Clang, on every
-// target); none when built with RUVEK_NO_BYTE_VECTORS defined, where every
-// user goes one byte at a time.
-#if defined(__GNUC__) && !defined(RUVEK_NO_BYTE_VECTORS)
+// target). The fast path's vector forms (fast_form.h) are built where
+// SSE2 is the baseline (16 bytes) and on x86-64 (32 bytes with AVX2, for
+// the processors that have it); every user has a form one byte at a time.
+#if defined(__GNUC__)
 #define RUVEK_BYTE_VECTORS 1
+#if defined(__SSE2__)
+#define RUVEK_SSE2_FORM 1
+#endif
+#if defined(__x86_64__)
+#define RUVEK_AVX2_FORM 1
+#endif
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)

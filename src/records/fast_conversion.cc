@@ -1,5 +1,6 @@
 #include "records/fast_conversion.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,9 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
   fast_text& t = f.text;
   f.in.stream = in;
   std::size_t rest = t.end - t.start;
+  // The rest carried in front of the fill is shorter than a record: fewer
+  // than a window of characters, each with at most an added CR before it.
+  assert(rest < 2 * max_window && rest <= head_room);
   std::memmove(t.text + head_room - rest, t.text + t.start, rest);
   std::memmove(t.cls + head_room - rest, t.cls + t.start, rest);
   t.added_until = t.added_until > t.start ? t.added_until - t.start + head_room - rest : 0;
@@ -23,16 +27,12 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
   std::size_t stored = 0;
   std::uint64_t taken = fast_fill(f.in, t.text + head_room, t.cls + head_room,
                                   stored, end_flag, comment_count, s);
+  assert(stored < fast_layout::fill_room);
   t.end = head_room + stored;
   return taken;
 }
 
 }  // namespace
-
-int fast_allow_wide_vectors(int allow) {
-  const int records = fast_records_allow_wide(allow);
-  return fast_fill_allow_wide(allow) && records;
-}
 
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;

@@ -33,11 +33,6 @@ struct fast_conversion {
 // for them, and the plain path must be used.
 int fast_prepare(fast_conversion& f);
 
-// Whether the fill may use the widest vectors the processor has (it may
-// unless told otherwise); returns whether it now does. Both widths give the
-// same results; this lets the narrower one be run where the wider exists.
-int fast_allow_wide_vectors(int allow);
-
 // Readies the state for a new input file.
 void fast_start_file(fast_conversion& f);
 

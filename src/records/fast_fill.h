@@ -1,5 +1,6 @@
 // The fast path's fill: the input read in large blocks, and the scanner's
-// fill done over whole runs of the bytes that leave its state alone.
+// fill done over whole runs of the bytes that leave its state alone, in
+// the form fast_form_now() names.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,3 @@ int fast_next_stored(fast_input& in, ps_scan& s, int& c, std::int64_t& dropped);
 // are. Returns how many there are: n, or fewer at the end of the input.
 std::size_t fast_peek_input(fast_input& in, std::size_t n,
                             const unsigned char** bytes);
-
-// Whether the fill may use the widest vectors the processor has; returns
-// whether it now does.
-int fast_fill_allow_wide(int allow);

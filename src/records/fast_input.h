@@ -2,6 +2,7 @@
 // one-character reader would show, and what the fills stored last.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,4 +43,26 @@ inline char stored_form(unsigned char c, int cls) {
   const bool tab_blank =
       c == '\t' && psc_kind_of(static_cast<std::uint8_t>(cls)) != psc_string;
   return static_cast<char>(tab_blank ? ' ' : c);
+}
+
+// Stores input byte c, which the scanner gave class k, at d (its class at
+// dc) as every fill does: a CR of class k | psc_added before an LF that
+// does not follow a stored CR, a tab as stored_form makes it (a tab kept in
+// a string is noted). Returns the bytes stored, 1 or 2.
+inline std::size_t store_stepped(fast_input& in, char* d, unsigned char* dc,
+                                 int c, int k) {
+  std::size_t n = 0;
+  if (c == '\n' && in.last_stored != '\r') {
+    d[n] = '\r';
+    dc[n++] = static_cast<unsigned char>(k | psc_added);
+    in.stored_added = true;
+  }
+  if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
+    in.stored_tab = true;
+  d[n] = stored_form(static_cast<unsigned char>(c), k);
+  dc[n++] = static_cast<unsigned char>(k);
+  in.last_stored = c;
+  // An added CR is followed by its LF.
+  assert(n == 1 || (d[0] == '\r' && d[1] == '\n'));
+  return n;
 }

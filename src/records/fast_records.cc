@@ -1,11 +1,13 @@
 #include "records/fast_records.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "records/byte_vectors.h"
+#include "records/fast_form.h"
 #include "records/fast_layout.h"
 #include "records/record_cut.h"
 
@@ -62,11 +64,9 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
   char_count += dropped;
   if (k < 0) return false;
   if (c == '\n') return true;
-  if (c == '\t' && psc_kind_of(static_cast<std::uint8_t>(k)) == psc_string)
-    in.stored_tab = true;
-  f.text[f.end] = stored_form(static_cast<unsigned char>(c), k);
-  f.cls[f.end] = static_cast<unsigned char>(k);
-  ++f.end;
+  // The byte after the text goes into the fill's last place (fast_layout.h).
+  assert(f.end < fast_layout::head_room + fast_layout::fill_room);
+  f.end += store_stepped(in, f.text + f.end, f.cls + f.end, c, k);
   return false;
 }
 
@@ -98,6 +98,8 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
     looked_into_input = true;
     return take_lf_after_text(f, in, s, n.char_count);
   });
+  // Within its window, with one more for a string's tab written as \t.
+  assert(r.len <= r.window + 1 && pos <= f.end);
 
   std::size_t keep = r.len;
   cut_choice cut;
@@ -135,6 +137,8 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
       static_cast<unsigned char>((cut.kind == cut_dsc ? psc_dsc : psc_comment) | psc_added);
   const std::size_t prefix_len = std::strlen(prefix);
   const std::size_t pushed = prefix_len + (r.len - keep);
+  // What is pushed back stays in the text, in front of where it left off.
+  assert(pushed <= pos);
   const std::size_t next = pos - pushed;
   std::memcpy(t + next, prefix, prefix_len);
   std::memset(cl + next, prefix_cls, prefix_len);
@@ -147,7 +151,7 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
   return next;
 }
 
-#if RUVEK_CR_BITS
+#if RUVEK_SSE2_FORM
 using namespace byte_vectors;
 // Bit k set when the class s[k] has the flag.
 template <class V>
@@ -182,14 +186,12 @@ RUVEK_VECTOR_INLINE int count_bits(std::uint64_t x) {
   else
     return bits_set(x);
 }
-#define RUVEK_EMIT_INLINE RUVEK_VECTOR_INLINE
-#else
-#define RUVEK_EMIT_INLINE inline
 #endif
 
-// emit_fast_records, with the text's masks made sizeof(V) bytes at a time.
+// emit_fast_records, with the text's masks made sizeof(V) bytes at a time,
+// or one byte at a time for V of one byte.
 template <class V>
-RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
+RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
                                  file_rec& output, run_counters& counts,
                                  int& end_of_text, conversion_error& error) {
   const char* const t = f.text;
@@ -199,23 +201,22 @@ RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
   std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
   bool looked_into_input = false;
   end_of_text = 0;
-#if RUVEK_CR_BITS
+  constexpr bool vectors = sizeof(V) > 1;
   static_assert(fast_layout::cr_scan_width == 64);
   // The CRs and tabs of t[scan, scan + 64), found 64 bytes at a time rather
   // than with a search per line; bytes read past the end are never taken.
-  std::size_t scan = a;
-  const bool tabs = in.stored_tab;
+  [[maybe_unused]] std::size_t scan = a;
+  [[maybe_unused]] const bool tabs = in.stored_tab;
   // The text past the windows: a record's 80 characters, or twice as many
   // bytes where added CRs may stand among them.
-  const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
-  std::uint64_t events = event_bits<V>(t + scan, tabs);
-  const bool wide_window = f.window > fast_layout::cr_scan_width;
-#endif
+  [[maybe_unused]] const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
+  [[maybe_unused]] std::uint64_t events = 0;
+  if constexpr (vectors) events = event_bits<V>(t + scan, tabs);
+  [[maybe_unused]] const bool wide_window = f.window > fast_layout::cr_scan_width;
   for (;;) {
     // The end of the text as this record begins (a look into the input
     // may add a byte to it).
     const std::size_t end = f.end;
-#if RUVEK_CR_BITS
     // Whole windows at once: all the lines that end in one, when each ends
     // in CR LF and is shorter than a record, no tab lies among them, and
     // neither a progress row nor the last 80 characters of the text fall
@@ -224,58 +225,60 @@ RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
     // in [a, scan) before or after.
     // Only the first line of a window may be as long as a record of 79; a
     // window of fewer characters has every line checked on its own below.
-    while (wide_window && a >= f.added_until && end - scan >= 64 + 2 + tail) {
-      const std::size_t from = a > scan ? a - scan : 0;
-      if (from >= 64) break;
-      const std::uint64_t m = events & (~std::uint64_t{0} << from);
-      if (m == 0) {
-        if (scan + 64 - a >= f.window) break;
-      } else {
-        const int k = count_bits<V>(m);
-        const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
-        const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
-        if (k >= before_row || first - a >= f.window ||
-            (m & ~crlf_bits<V>(t + scan, tabs)) != 0)
-          break;
-        const int added = in.stored_added ? count_bits<V>(m & flag_bits<V>(cl + scan, psc_added)) : 0;
-        n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
-        n.in_lines += k;
-        n.out_lines += k;
-        before_row -= k;
-        a = last + 2;
-        f.front_line_start = 1;
+    if constexpr (vectors) {
+      while (wide_window && a >= f.added_until && end - scan >= 64 + 2 + tail) {
+        const std::size_t from = a > scan ? a - scan : 0;
+        if (from >= 64) break;
+        const std::uint64_t m = events & (~std::uint64_t{0} << from);
+        if (m == 0) {
+          if (scan + 64 - a >= f.window) break;
+        } else {
+          const int k = count_bits<V>(m);
+          const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
+          const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
+          if (k >= before_row || first - a >= f.window ||
+              (m & ~crlf_bits<V>(t + scan, tabs)) != 0)
+            break;
+          const int added = in.stored_added ? count_bits<V>(m & flag_bits<V>(cl + scan, psc_added)) : 0;
+          n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
+          n.in_lines += k;
+          n.out_lines += k;
+          before_row -= k;
+          a = last + 2;
+          f.front_line_start = 1;
+        }
+        scan += 64;
+        events = event_bits<V>(t + scan, tabs);
       }
-      scan += 64;
-      events = event_bits<V>(t + scan, tabs);
     }
-#endif
     // Most records are lines of fewer than 80 characters, CR LF included,
     // and are written as the text holds them.
     const std::size_t limit = a + std::min(end - a, f.window);
     std::size_t x = end;
-#if RUVEK_CR_BITS
-    for (;;) {
-      // a lies before scan + 66: the line before ended in this window.
-      std::uint64_t m = a <= scan        ? events
-                        : a - scan < 64 ? events & (~std::uint64_t{0} << (a - scan))
-                                        : 0;
-      if (m) {
-        std::size_t k = scan + static_cast<std::size_t>(std::countr_zero(m));
-        if (k < limit) x = k;
-        break;
+    if constexpr (vectors) {
+      for (;;) {
+        // a lies before scan + 66: the line before ended in this window.
+        std::uint64_t m = a <= scan        ? events
+                          : a - scan < 64 ? events & (~std::uint64_t{0} << (a - scan))
+                                          : 0;
+        if (m) {
+          std::size_t k = scan + static_cast<std::size_t>(std::countr_zero(m));
+          if (k < limit) x = k;
+          break;
+        }
+        if (scan + 64 >= limit) break;
+        scan += 64;
+        events = event_bits<V>(t + scan, tabs);
       }
-      if (scan + 64 >= limit) break;
-      scan += 64;
-      events = event_bits<V>(t + scan, tabs);
-    }
-#else
-    for (std::size_t i = a; i < limit; ++i) {
-      if (t[i] == '\r' || t[i] == '\t') {
-        x = i;
-        break;
+    } else {
+      for (std::size_t i = a; i < limit; ++i) {
+        if (t[i] == '\r' || t[i] == '\t') {
+          x = i;
+          break;
+        }
       }
     }
-#endif
+    assert(a <= end && (x == end || x - a < f.window));
     if (x + 1 < end && t[x] == '\r' && t[x + 1] == '\n' && a >= f.added_until) {
       n.char_count += static_cast<std::int64_t>(x - a) + 2 - ((cl[x] & psc_added) ? 1 : 0);
       ++n.in_lines;
@@ -287,11 +290,11 @@ RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
       a = emit_other_record(f, in, s, output, a, n, end_of_text,
                             looked_into_input, plain_window, error);
       if (error.kind != conversion_ok || f.write_failed) break;
-#if RUVEK_CR_BITS
       // What it pushed back lies in front of where it left off.
-      scan = a;
-      events = event_bits<V>(t + scan, tabs);
-#endif
+      if constexpr (vectors) {
+        scan = a;
+        events = event_bits<V>(t + scan, tabs);
+      }
     }
     ++n.out_lines;
     if (end_of_text || looked_into_input || waiting_length(f, in, a) < f.window) {
@@ -306,23 +309,19 @@ RUVEK_EMIT_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
   counts = n;
 }
 
-using emit_routine = void (*)(fast_text&, fast_input&, ps_scan&, file_rec&,
-                              run_counters&, int&, conversion_error&);
-
-#if RUVEK_CR_BITS
-using narrow_vector = bytes16;
-#else
-using narrow_vector = char;  // no vectors: the masks are not used
-#endif
-
-void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
-             run_counters& counts, int& end_of_text, conversion_error& error) {
-  emit_with<narrow_vector>(f, in, s, output, counts, end_of_text, error);
+void emit_bytes(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
+                run_counters& counts, int& end_of_text, conversion_error& error) {
+  emit_with<char>(f, in, s, output, counts, end_of_text, error);
 }
 
-#if RUVEK_CR_BITS && defined(__x86_64__)
-#define RUVEK_WIDE_EMIT 1
-// Thirty-two bytes at a time with AVX2, chosen when the program runs.
+#if RUVEK_SSE2_FORM
+void emit_16(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,
+             run_counters& counts, int& end_of_text, conversion_error& error) {
+  emit_with<bytes16>(f, in, s, output, counts, end_of_text, error);
+}
+#endif
+
+#if RUVEK_AVX2_FORM
 __attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in,
                                                     ps_scan& s, file_rec& output,
                                                     run_counters& counts,
@@ -332,28 +331,25 @@ __attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in
 }
 #endif
 
-emit_routine pick_emit(int wide) {
-#if RUVEK_WIDE_EMIT
-  if (wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
-    return emit_32;
-#else
-  (void)wide;
-#endif
-  return emit_16;
-}
-emit_routine emit_routine_now = pick_emit(1);
-
 }  // namespace
-
-int fast_records_allow_wide(int allow) {
-  emit_routine_now = pick_emit(allow);
-  return emit_routine_now != emit_16;
-}
 
 int emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
                       file_rec& output, run_counters& counts, int& end_of_text,
                       conversion_error& error) {
-  emit_routine_now(f, in, s, output, counts, end_of_text, error);
+  switch (fast_form_now()) {
+#if RUVEK_AVX2_FORM
+    case fast_form::avx2:
+      emit_32(f, in, s, output, counts, end_of_text, error);
+      break;
+#endif
+#if RUVEK_SSE2_FORM
+    case fast_form::sse2:
+      emit_16(f, in, s, output, counts, end_of_text, error);
+      break;
+#endif
+    default:
+      emit_bytes(f, in, s, output, counts, end_of_text, error);
+  }
   if (f.write_failed) return write_failure(error, f.write_errno);
   return error.kind == conversion_ok;
 }

@@ -2,6 +2,7 @@
 // text and gathered in a large output buffer.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 
 #include "records/buffers.h"
@@ -40,8 +41,11 @@ inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
                                   std::size_t a) {
   std::size_t n = f.end - a;
   if (!in.stored_added || n >= 2 * f.window) return n;
-  for (std::size_t i = a; i < f.end; ++i)
-    n -= (f.cls[i] & psc_added) && f.text[i] == '\r';
+  for (std::size_t i = a; i < f.end; ++i) {
+    const bool added_cr = (f.cls[i] & psc_added) && f.text[i] == '\r';
+    assert(!added_cr || (i + 1 < f.end && f.text[i + 1] == '\n'));
+    n -= added_cr;
+  }
   return n;
 }
 
@@ -54,10 +58,6 @@ inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
 int emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
                       file_rec& output, run_counters& counts, int& end_of_text,
                       conversion_error& error);
-
-// Whether the records may be sought with the widest vectors the processor
-// has; returns whether they now are.
-int fast_records_allow_wide(int allow);
 
 // Hands the records taken so far to the output stream and waits until all
 // is written. Returns 1; 0 when a write failed (now or before: t.write_errno).

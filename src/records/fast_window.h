@@ -8,17 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "records/byte_vectors.h"
 #include "records/fast_input.h"
 #include "records/fast_layout.h"
+#include "records/ps_rules.h"
 #include "records/ps_scanner.h"
+#include "records/rule_vectors.h"
 
 #if RUVEK_BYTE_VECTORS
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace fast_window {
 
 inline constexpr std::size_t width = fast_layout::fill_window_width;
@@ -29,72 +28,57 @@ struct window_taken {
   std::size_t used = 0, stored = 0, dropped = 0;
 };
 
+// The bytes the window keeps a set of its own for.
+inline constexpr std::string_view tracked_bytes = "\\()\n\r%";
+
+// The rarer bytes that matter: every other byte that ends a quiet run in
+// program text, a string or a dropped comment (ps_rules.h): tab, '/', '<',
+// '>', 0x7F, 0x80..0xFF and every byte below 0x20 but CR, LF and Control-D.
+constexpr bool is_odd(unsigned c) {
+  return ((ps_rules[psm_code][c] | ps_rules[psm_string][c] | ps_rules[psm_drop][c]) &
+          psr_stops_run) &&
+         tracked_bytes.find(static_cast<char>(c)) == std::string_view::npos;
+}
+inline constexpr ps_byte_recipe odd_recipe = ps_recipe_of(is_odd);
+static_assert(ps_recipe_agrees(odd_recipe, is_odd));
+// Each tracked byte matters in one of the three modes.
+static_assert([] {
+  for (char c : tracked_bytes) {
+    const unsigned u = static_cast<unsigned char>(c);
+    if (!((ps_rules[psm_code][u] | ps_rules[psm_string][u] | ps_rules[psm_drop][u]) &
+          psr_stops_run))
+      return false;
+  }
+  return true;
+}());
+
 // Bit k of each set stands for byte k of the window.
 struct window_bits {
   std::uint64_t backslash = 0, open = 0, close = 0, lf = 0, cr = 0, percent = 0;
-  // The rarer bytes that matter: tab, '/', '<', '>', 0x7F, 0x80..0xFF and
-  // every byte below 0x20 but CR and LF. Sorted by sort_odd when any is met.
-  std::uint64_t odd = 0;
+  std::uint64_t odd = 0;  // is_odd; sorted by sort_odd when any is met
   std::uint64_t tab = 0, slash = 0, angle = 0;
-  // Bytes 0x00..0x1F but tab, CR and LF, and 0x7F: a binary byte or a form
-  // feed, which the scanner takes one at a time.
+  // The other odd bytes below 0x80: a binary byte or a form feed, which the
+  // scanner takes one at a time.
   std::uint64_t control = 0;
   std::uint64_t high = 0;  // 0x80..0xFF: binary outside strings
 };
 
+// The window's sets, sizeof(V) bytes at a time (32 in code built for AVX2).
 template <class V>
 RUVEK_VECTOR_INLINE void find_bits(const char* w, window_bits& b) {
   using namespace byte_vectors;
   for (std::size_t j = 0; j < width; j += sizeof(V)) {
     const V v = load<V>(w + j);
-    const auto bits = [&](const V& m) RUVEK_VECTOR_LAMBDA { return lane_bits(m) << j; };
-    const V cr = lanes_equal(v, '\r'), lf = lanes_equal(v, '\n');
+    const auto bits = [&](const V& m) RUVEK_VECTOR_LAMBDA { return mask_bits(m) << j; };
     b.backslash |= bits(lanes_equal(v, '\\'));
     b.open |= bits(lanes_equal(v, '('));
     b.close |= bits(lanes_equal(v, ')'));
-    b.lf |= bits(lf);
-    b.cr |= bits(cr);
+    b.lf |= bits(lanes_equal(v, '\n'));
+    b.cr |= bits(lanes_equal(v, '\r'));
     b.percent |= bits(lanes_equal(v, '%'));
-    b.odd |= bits(((V)(v < 0x20) & ~(cr | lf)) | (V)(v >= 0x7F) | lanes_equal(v, '/') |
-                  lanes_equal(V(v | 2), '>'));
+    b.odd |= bits(rule_vectors::lanes_in<V, odd_recipe>(v));
   }
 }
-
-#if defined(__x86_64__)
-// The lanes' bits of m, from bit j on.
-__attribute__((target("avx2"))) inline std::uint64_t lane_bits_at(__m256i m,
-                                                                 std::size_t j) {
-  return byte_vectors::lane_bits_avx2(byte_vectors::bytes32(m)) << j;
-}
-
-// find_bits with AVX2, a call of its own: its callers are not all built
-// for AVX2.
-__attribute__((target("avx2"))) inline void find_bits_avx2(const char* w,
-                                                           window_bits& b) {
-  for (std::size_t j = 0; j < width; j += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j));
-    const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
-    const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
-    b.backslash |= lane_bits_at(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\')), j);
-    b.open |= lane_bits_at(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('(')), j);
-    b.close |= lane_bits_at(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(')')), j);
-    b.lf |= lane_bits_at(lf, j);
-    b.cr |= lane_bits_at(cr, j);
-    b.percent |= lane_bits_at(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('%')), j);
-    // Unsigned: below 0x20 where the minimum with 0x1F is the byte, 0x7F
-    // and above where the maximum with 0x7F is.
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
-    const __m256i top = _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(0x7F)), v);
-    const __m256i slash = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('/'));
-    const __m256i angle = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(2)),
-                                            _mm256_set1_epi8('>'));
-    b.odd |= lane_bits_at(
-        _mm256_or_si256(_mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(cr, lf), low), top),
-                        _mm256_or_si256(slash, angle)),
-        j);
-  }
-}
-#endif
 
 // Sorts the odd bytes into their sets.
 inline void sort_odd(const char* w, window_bits& b) {
@@ -163,20 +147,20 @@ inline std::uint64_t below_bit(std::size_t k) { return ~from_bit(k); }
 // opens a watch that the scanner keeps: up to its line end, or the
 // window's end when the comment runs on.
 inline bool may_begin_data(const char* w, std::size_t p, std::size_t end) {
-  static constexpr char begin_data[] = "%%BeginData";
-  constexpr std::size_t n = sizeof begin_data - 1;
+  constexpr std::size_t n = ps_begin_data.size();
   const std::size_t have = end - p;
   const bool runs_on = end == width;
-  if (have < n) return runs_on && std::memcmp(w + p, begin_data, have) == 0;
-  return std::memcmp(w + p, begin_data, n) == 0;
+  if (have < n) return runs_on && std::memcmp(w + p, ps_begin_data.data(), have) == 0;
+  return std::memcmp(w + p, ps_begin_data.data(), n) == 0;
 }
 
-// The name after the '/' at w[p]: its end (where a blank or a delimiter
-// stands), or width when it runs on past the window.
+// The name after the '/' at w[p]: its end (where white space or a
+// delimiter stands, as the scanner ends it), or width when it runs on past
+// the window.
 inline std::size_t name_end(const char* w, std::size_t p) {
   for (std::size_t i = p + 1; i < width; ++i) {
     const unsigned char c = static_cast<unsigned char>(w[i]);
-    if (c <= ' ' || ps_is_delimiter(c)) return i;
+    if (ps_ends_name(c)) return i;
   }
   return width;
 }
@@ -233,12 +217,7 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
                                          window_state& st, bool keep_comments,
                                          window_taken& t) {
   window_bits b;
-#if defined(__x86_64__)
-  if constexpr (sizeof(V) == 32)
-    find_bits_avx2(w, b);
-  else
-#endif
-    find_bits<V>(w, b);
+  find_bits<V>(w, b);
   if (b.odd) sort_odd(w, b);
   const std::uint64_t line_ends = b.cr | b.lf;
 
@@ -314,8 +293,9 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
     const std::size_t end = name_end(w, at);
     if (end == width || w[at + 1] == '/') return false;
     const std::size_t len = end - at - 1;
-    if (len == 13 && std::memcmp(w + at + 1, "ASCII85Decode", 13) == 0) return false;
-    if (len == 6 && std::memcmp(w + at + 1, "Length", 6) == 0) length_name = true;
+    const std::string_view name(w + at + 1, len);
+    if (name == ps_a85_filter_name) return false;
+    if (name == ps_length_name) length_name = true;
   }
 
   // The lone LFs, which a CR is stored before: an LF whose last stored

@@ -1,28 +1,25 @@
 #include "records/ps_scanner.h"
 
+#include <cassert>
 #include <cstring>
+#include <string_view>
+
+#include "records/ps_rules.h"
+
+// Room enough in ps_scan::name for every name compared.
+static_assert(ps_a85_filter_name.size() <= sizeof ps_scan{}.name);
+static_assert(ps_length_name.size() <= sizeof ps_scan{}.name);
+static_assert(ps_stream_token.size() <= sizeof ps_scan{}.name);
 
 namespace {
 
-bool is_white(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
-         c == '\0';
-}
 
 bool is_octal(unsigned char c) { return c >= '0' && c <= '7'; }
 
 bool is_a85(unsigned char c) { return (c >= '!' && c <= 'u') || c == 'z'; }
 
-// Control-D, the end-of-job mark of PostScript printers, is no data.
 void check_binary(ps_scan& s, unsigned char c) {
-  bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r' &&
-                 c != 0x04;
-  if (s.mode == psm_drop || s.mode == psm_keep) return;
-  if (s.mode == psm_string) {
-    if (control || c == 0x7F) s.found_binary = 1;
-  } else if (control || c >= 0x7F) {
-    s.found_binary = 1;
-  }
+  if (ps_rule(s.mode, c) & psr_binary) s.found_binary = 1;
 }
 
 // An LF ends a line: the next one is judged while ASCII85 data may begin.
@@ -37,17 +34,16 @@ void cr_end(ps_scan& s) {
   if (s.watch_lines > 0 || s.data_run) s.judge = 2;
 }
 
-bool name_is(const ps_scan& s, const char* word) {
-  std::size_t n = std::strlen(word);
-  return s.name_len == n && std::memcmp(s.name, word, n) == 0;
+bool name_is(const ps_scan& s, std::string_view word) {
+  return s.name_len == word.size() && std::memcmp(s.name, word.data(), word.size()) == 0;
 }
 
 void end_name(ps_scan& s) {
   if (s.name_exec) {
-    if (name_is(s, "stream") && s.length_seen) s.found_stream = 1;
-  } else if (name_is(s, "ASCII85Decode")) {
+    if (name_is(s, ps_stream_token) && s.length_seen) s.found_stream = 1;
+  } else if (name_is(s, ps_a85_filter_name)) {
     s.watch_lines = ps_a85_watch_lines;
-  } else if (name_is(s, "Length")) {
+  } else if (name_is(s, ps_length_name)) {
     s.length_seen = 1;
   }
   s.mode = psm_code;
@@ -61,7 +57,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
       return psc_code;
     }
     s.after_dict_end = 0;
-    if (!is_white(c) && !ps_is_delimiter(c)) {
+    if (!ps_ends_name(c)) {
       s.mode = psm_name;
       s.name_exec = 1;
       s.name_len = 0;
@@ -139,13 +135,12 @@ int string_byte(ps_scan& s, unsigned char c) {
 // the DSC comment that stands before data in the file (ImageMagick names the
 // filter in its prolog, far from its data).
 void match_begin_data(ps_scan& s, unsigned char c) {
-  static const char begin_data[] = "%%BeginData";
   if (s.comment_match == 0) return;
-  if (c != static_cast<unsigned char>(begin_data[s.comment_match])) {
+  if (c != static_cast<unsigned char>(ps_begin_data[s.comment_match])) {
     s.comment_match = 0;
     return;
   }
-  if (++s.comment_match == sizeof begin_data - 1) {
+  if (++s.comment_match == ps_begin_data.size()) {
     s.watch_lines = ps_a85_watch_lines;
     s.comment_match = 0;
   }
@@ -171,6 +166,7 @@ void ps_start_file(ps_scan& s) {
 }
 
 int ps_step(ps_scan& s, unsigned char c) {
+  assert(s.mode < ps_mode_count);
   check_binary(s, c);
   bool at_line_start = s.line_start;
   s.line_start = c == '\n';
@@ -200,7 +196,7 @@ int ps_step(ps_scan& s, unsigned char c) {
       case psm_name:
         if (!s.name_exec && s.name_len == 0 && c == '/')
           return psc_code | psc_glued;  // "//"
-        if (is_white(c) || ps_is_delimiter(c)) {
+        if (ps_ends_name(c)) {
           end_name(s);
           continue;
         }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/ps_modes.h"
+
 // The class of a stored byte, kept beside it in the file and line buffers.
 // The record breaker picks its cut from the classes alone.
 enum : std::uint8_t {
@@ -22,17 +24,6 @@ enum : std::uint8_t {
 
 inline int psc_kind_of(std::uint8_t cls) { return cls & psc_kind; }
 
-// The delimiters that end a name (white space aside).
-inline bool ps_is_delimiter(unsigned char c) {
-  switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{':
-    case '}': case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // What ps_step answers for a byte that is dropped (a comment's byte).
 inline constexpr int ps_dropped = -1;
 
@@ -41,19 +32,6 @@ inline constexpr std::size_t ps_line_lookahead = 128;
 
 // The lines after the name ASCII85Decode in which its data may begin.
 inline constexpr int ps_a85_watch_lines = 32;
-
-enum : std::uint8_t {
-  psm_code,      // program text
-  psm_lt,        // code, right after '<': "<<", "<~" or a hex string
-  psm_gt,        // code, right after '>': perhaps ">>"
-  psm_string,    // in a string literal (depth > 0)
-  psm_hex,       // in a hex string
-  psm_a85,       // in a <~ ~> string
-  psm_data,      // in an ASCII85 data line
-  psm_drop,      // in a comment that is dropped
-  psm_keep,      // in a kept comment (class in comment_class)
-  psm_name,      // code, reading a name after '/' or the token after ">>"
-};
 
 // The scanner's state: plain values, kept across the fills of one file and
 // reset (except keep_comments) at the start of each file.
@@ -91,7 +69,8 @@ void ps_start_file(ps_scan& s);
 //
 // The bytes that change the state, by mode; every other byte is stored with
 // the class shown and leaves the state alone (so a vector fill may copy a
-// run of them at once, after checking it for binary bytes, below):
+// run of them at once, after checking it for binary bytes, below). The
+// table ps_rules (ps_rules.h) states these byte sets once for the code:
 //   psm_code:   % ( < > / LF; a byte right after an LF (line_start
 //               set); a CR while watch_lines > 0 or data_run; while
 //               after_dict_end is set, every byte but blank, tab, CR and

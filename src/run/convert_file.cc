@@ -113,11 +113,6 @@ std::uint64_t first_fill_plain(conversion& c, file_rec& input) {
 }
 
 std::uint64_t first_fill(conversion& c, file_rec& input) {
-  if (!fast_path_follows_rules) return first_fill_plain(c, input);
-  return first_fill_fast(c, input);
-}
-
-std::uint64_t first_fill_fast(conversion& c, file_rec& input) {
   if (!c.use_fast) return first_fill_plain(c, input);
   return first_fill_with(c, [&] {
     return fast_first_fill(c.fast, input.stream, c.end_of_text,
@@ -148,11 +143,6 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
 }
 
 int convert_file(conversion& c, file_rec& input, file_rec& output) {
-  if (!fast_path_follows_rules) return convert_file_plain(c, input, output);
-  return convert_file_fast(c, input, output);
-}
-
-int convert_file_fast(conversion& c, file_rec& input, file_rec& output) {
   if (!c.use_fast) return convert_file_plain(c, input, output);
   // The plain loop, a batch of records at a time: a batch ends where the
   // plain loop would show a progress row or make a fill.

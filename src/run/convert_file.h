@@ -43,7 +43,8 @@ void start_file(conversion& c);
 int give_back_ahead(conversion& c, file_rec& input, const std::string& ahead);
 
 // The first fill of a run, with its own reading notice; its comment
-// characters are counted at once. Returns the characters taken.
+// characters are counted at once. Returns the characters taken. Over the
+// fast path when it has its buffers, else over the plain one.
 std::uint64_t first_fill(conversion& c, file_rec& input);
 
 // Converts the rest of the input into records. At the end it writes the
@@ -53,7 +54,8 @@ std::uint64_t first_fill(conversion& c, file_rec& input);
 // Returns 1 then, or 0 after a read error of the input, which it reports
 // (both files closed, the output's new file removed), and 0 after text that
 // cannot be cut or a failed write of the output, set in c.error and ended
-// by stop_conversion (run/conversion_stop.h).
+// by stop_conversion (run/conversion_stop.h). Over the fast path when it
+// has its buffers.
 int convert_file(conversion& c, file_rec& input, file_rec& output);
 
 // The same two steps over the plain fill, top-up and record breaker, one
@@ -61,11 +63,3 @@ int convert_file(conversion& c, file_rec& input, file_rec& output);
 std::uint64_t first_fill_plain(conversion& c, file_rec& input);
 int convert_file_plain(conversion& c, file_rec& input, file_rec& output);
 
-// Whether the fast path follows the scanner's rules; until it does, the run
-// takes the plain path.
-inline constexpr bool fast_path_follows_rules = true;
-
-// The two steps over the fast path when it has its buffers (else plain),
-// whether or not it follows the rules: for the comparison of the paths.
-std::uint64_t first_fill_fast(conversion& c, file_rec& input);
-int convert_file_fast(conversion& c, file_rec& input, file_rec& output);

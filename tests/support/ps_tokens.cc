@@ -64,7 +64,7 @@ bool is_number(std::string_view t) {
 struct scanner {
   std::string_view in;
   std::size_t at = 0;
-  ps_scan out;
+  token_scan out;
 
   bool more() const { return at < in.size(); }
   char peek(std::size_t ahead = 0) const {
@@ -307,7 +307,7 @@ bool hex_digits_only(const ps_token& t) {
 
 }  // namespace
 
-ps_scan scan_postscript(std::string_view bytes) {
+token_scan scan_postscript(std::string_view bytes) {
   scanner s;
   s.in = bytes;
   s.run();
@@ -367,7 +367,7 @@ std::string show_token(const ps_token& t) {
   return "?";
 }
 
-std::string show_tokens(const ps_scan& scan) {
+std::string show_tokens(const token_scan& scan) {
   std::string s;
   for (const ps_token& t : scan.tokens) {
     if (!s.empty()) s += ' ';

@@ -25,7 +25,7 @@ struct ps_token {
   bool space_before = false, space_after = false;
 };
 
-struct ps_scan {
+struct token_scan {
   std::vector<ps_token> tokens;
   std::vector<std::string> comments;  // each without its % and its line end
   std::vector<bool> comment_begins_line;  // its % first in the input or after an LF
@@ -42,7 +42,7 @@ struct ps_scan {
 // decoded bytes. Brackets are not matched; a syntax error (an unclosed
 // string, a stray `)` or `>`, a bad hex or ASCII85 character) ends the scan
 // with error set.
-ps_scan scan_postscript(std::string_view bytes);
+token_scan scan_postscript(std::string_view bytes);
 
 // Whether got's tokens read as want's do. A name or number of 80 or more
 // hex digits with white space on both sides in want is image data that
@@ -56,7 +56,7 @@ bool same_tokens(const std::vector<ps_token>& want, const std::vector<ps_token>&
 // `num:1`, `lit:x`, `imm:x`, `str:"..."`, `hex:"..."`, `a85:"..."`,
 // `data:"..."`, `{` `}` `[` `]` `<<` `>>`, separated by blanks, values
 // C-escaped; then `error` when the scan stopped at one.
-std::string show_tokens(const ps_scan& scan);
+std::string show_tokens(const token_scan& scan);
 std::string show_token(const ps_token& token);
 
 // bytes as a C string literal's content: printable ASCII as itself, \\ \"

@@ -312,7 +312,7 @@ bool holds_unbreakable(const std::vector<ps_piece>& pieces) {
 }
 
 bool keeps_the_promise(const std::vector<ps_piece>& pieces) {
-  const ps_scan scan = scan_postscript(text_of(pieces));
+  const token_scan scan = scan_postscript(text_of(pieces));
   if (!scan.error.empty()) return false;
   if (holds_unbreakable(pieces)) return true;
   for (const ps_token& t : scan.tokens) {

@@ -1,0 +1,107 @@
+// The rules table against the scanner it states: in each mode, from that
+// mode's plain state, every one of the 256 bytes is stepped through
+// ps_step; a byte the table calls quiet must leave the state alone and
+// take the mode's class, one it says acts must change one or the other, and
+// the binary bit must be what found_binary shows.
+#include "records/ps_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "records/ps_scanner.h"
+
+namespace {
+
+// Whether two states are the same but for found_binary.
+bool same_state(const ps_scan& a, const ps_scan& b) {
+  return a.keep_comments == b.keep_comments && a.mode == b.mode &&
+         a.line_start == b.line_start && a.tilde == b.tilde && a.escape == b.escape &&
+         a.comment_class == b.comment_class && a.comment_start == b.comment_start &&
+         a.comment_match == b.comment_match && a.name_exec == b.name_exec &&
+         a.judge == b.judge && a.after_dict_end == b.after_dict_end &&
+         a.name_len == b.name_len && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
+         a.depth == b.depth && a.watch_lines == b.watch_lines &&
+         a.data_run == b.data_run && a.length_seen == b.length_seen &&
+         a.found_stream == b.found_stream;
+}
+
+struct mode_case {
+  std::uint8_t mode;
+  const char* name;
+  const char* before;  // bytes that bring a new file's scanner to the mode
+  int keep_comments;
+  int cls;  // the class of the mode's quiet bytes
+};
+
+// The plain state of each mode: past its first bytes, no line to judge.
+const mode_case cases[] = {
+    {psm_code, "code", "x", 0, psc_code},
+    {psm_lt, "lt", "x<", 0, -9},
+    {psm_gt, "gt", "x>", 0, -9},
+    {psm_string, "string", "x(a", 0, psc_string},
+    {psm_hex, "hex", "x<a", 0, psc_hex},
+    {psm_a85, "a85", "x<~a", 0, psc_a85},
+    {psm_drop, "drop", "x %ab", 0, ps_dropped},
+    {psm_keep, "keep", "%ab", 1, psc_comment},
+    {psm_name, "name", "x /ab", 0, -9},
+};
+
+ps_scan state_for(const mode_case& m) {
+  ps_scan s;
+  s.keep_comments = m.keep_comments;
+  ps_start_file(s);
+  for (const char* p = m.before; *p; ++p) ps_step(s, static_cast<unsigned char>(*p));
+  return s;
+}
+
+TEST(PsRules, EachByteInEachModeDoesWhatTheTableSays) {
+  for (const mode_case& m : cases) {
+    const ps_scan start = state_for(m);
+    ASSERT_EQ(start.mode, m.mode) << m.name;
+    ASSERT_EQ(start.judge, 0) << m.name;
+    for (unsigned c = 0; c < 256; ++c) {
+      ps_scan s = start;
+      const int k = ps_step(s, static_cast<unsigned char>(c));
+      const std::uint8_t rule = ps_rule(m.mode, static_cast<unsigned char>(c));
+      const std::string what = std::string(m.name) + ", byte " + std::to_string(c);
+      EXPECT_EQ((rule & psr_binary) != 0, s.found_binary != 0) << what;
+      const bool quiet = same_state(s, start) && k == m.cls;
+      EXPECT_EQ((rule & psr_acts) == 0, quiet) << what;
+      EXPECT_EQ((rule & psr_noted) != 0, m.mode == psm_string && c == '\t') << what;
+    }
+  }
+}
+
+// The data mode is reached by a line judged as data, after the filter's
+// name.
+TEST(PsRules, EachByteOfAnAscii85DataLineDoesWhatTheTableSays) {
+  ps_scan start;
+  const std::string before = "/ASCII85Decode\n";
+  for (char ch : before) ps_step(start, static_cast<unsigned char>(ch));
+  const std::string line = "ab";
+  ps_judge_line(start, reinterpret_cast<const unsigned char*>(line.data()), line.size());
+  ps_step(start, 'a');
+  ASSERT_EQ(start.mode, psm_data);
+  for (unsigned c = 0; c < 256; ++c) {
+    ps_scan s = start;
+    const int k = ps_step(s, static_cast<unsigned char>(c));
+    const std::uint8_t rule = ps_rule(psm_data, static_cast<unsigned char>(c));
+    EXPECT_EQ((rule & psr_binary) != 0, s.found_binary != 0) << c;
+    EXPECT_EQ((rule & psr_acts) == 0, same_state(s, start) && k == psc_a85) << c;
+  }
+}
+
+TEST(PsRules, NamesEndAtWhiteSpaceAndDelimiters) {
+  // As the scanner reads a literal name: the bytes that end it.
+  for (unsigned c = 0; c < 256; ++c) {
+    ps_scan s;
+    for (char ch : std::string("/Length")) ps_step(s, static_cast<unsigned char>(ch));
+    ps_step(s, static_cast<unsigned char>(c));
+    const bool ended = s.length_seen != 0;
+    EXPECT_EQ(ps_ends_name(static_cast<unsigned char>(c)), ended) << c;
+  }
+}
+
+}  // namespace
