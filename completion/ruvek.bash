@@ -11,12 +11,12 @@ _ruvek() {
 
     # "--encode=WORD": readline splits the word at the "=".
     if [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --encode ]]; then
-        COMPREPLY=($(compgen -W 'ascii85 flate' -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W 'ascii85 flate' -- "$cur")
         return
     fi
     case $prev in
         --encode)
-            COMPREPLY=($(compgen -W 'ascii85 flate' -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W 'ascii85 flate' -- "$cur")
             return ;;
         -w | --width | -j | --jobs)
             return ;;  # a number
@@ -31,7 +31,7 @@ _ruvek() {
     done
 
     if ((!options_end)) && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return
     fi
     # The help requests stand alone, and only quoted are they what ruvek sees.
