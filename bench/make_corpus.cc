@@ -3,6 +3,10 @@
 // graphics (strings with % and parentheses, tabs, comments, some lines of
 // more than 80 characters with blanks) and hex image blocks. No run of 80
 // non-blank characters, so every line can be cut into records.
+// With a third argument `images`, the job is image data as plotting and
+// image converters write it, with LF line ends: hex strings (`<...>` over
+// many lines), ASCII85 strings (`<~...~>`) and ASCII85 data read through
+// a filter, between a few lines of program text.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -94,16 +98,99 @@ void image(std::string& out) {
   line(out, "grestore");
 }
 
+// Hex image data in one string over many lines, as in `<...> image`.
+void hex_string_image(std::string& out) {
+  static const char hex[] = "0123456789abcdef";
+  int rows = pick(40, 160);
+  out += "gsave 72 72 translate 300 200 scale\n";
+  out += "128 " + std::to_string(rows) + " 8 [128 0 0 -" + std::to_string(rows) +
+         " 0 " + std::to_string(rows) + "]\n<";
+  for (int r = 0; r < rows * 4; ++r) {
+    std::string s(64, '0');
+    for (char& c : s) c = hex[rng() & 15];
+    out += s + "\n";
+  }
+  out += ">\nimage grestore\n";
+}
+
+// Four bytes as five ASCII85 digits (`z` for zeros), as an encoder writes.
+void a85_group(std::string& s, unsigned v) {
+  if (v == 0) {
+    s += 'z';
+    return;
+  }
+  char g[5];
+  for (int i = 4; i >= 0; --i) {
+    g[i] = static_cast<char>('!' + v % 85);
+    v /= 85;
+  }
+  s.append(g, 5);
+}
+
+// ASCII85 lines of 75 digits (a few shorter for `z`), ending with `~>`.
+void a85_lines(std::string& out, int lines) {
+  for (int l = 0; l < lines; ++l) {
+    std::string s;
+    for (int g = 0; g < 15; ++g) a85_group(s, pick(0, 20) == 0 ? 0 : rng());
+    out += s + "\n";
+  }
+  out += "~>\n";
+}
+
+// ASCII85 image data in a string, and again read from the file through
+// a filter.
+void a85_images(std::string& out) {
+  int rows = pick(40, 160);
+  out += "gsave 72 400 translate 300 200 scale\n";
+  out += "128 " + std::to_string(rows) + " 8 [128 0 0 -" + std::to_string(rows) +
+         " 0 " + std::to_string(rows) + "]\n<~";
+  a85_lines(out, rows * 128 / 60);
+  out += "image grestore\n";
+  out += "gsave 320 400 translate 200 200 scale\n";
+  out += "/DeviceRGB setcolorspace\n";
+  out += "<< /ImageType 1 /Width 64 /Height " + std::to_string(rows) +
+         " /BitsPerComponent 8 /Decode [0 1 0 1 0 1]\n";
+  out += "   /ImageMatrix [64 0 0 -" + std::to_string(rows) + " 0 " +
+         std::to_string(rows) + "]\n";
+  out += "   /DataSource currentfile /ASCII85Decode filter >> image\n";
+  a85_lines(out, rows * 192 / 60);
+  out += "grestore\n";
+}
+
+int images(std::FILE* f, long long want) {
+  std::string out =
+      "%!PS-Adobe-3.0\n%%Creator: make_corpus images\n%%Pages: (atend)\n"
+      "%%EndComments\n%%BeginProlog\n/picstr 128 string def\n%%EndProlog\n";
+  long long written = 0;
+  for (int page = 1; written + static_cast<long long>(out.size()) < want; ++page) {
+    out += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
+    out += "/Helvetica findfont 10 scalefont setfont 72 760 moveto (Figure " +
+           std::to_string(page) + ") show\n";
+    hex_string_image(out);
+    a85_images(out);
+    out += "showpage\n";
+    if (out.size() > (1 << 20)) {
+      std::fwrite(out.data(), 1, out.size(), f);
+      written += static_cast<long long>(out.size());
+      out.clear();
+    }
+  }
+  out += "%%Trailer\n%%EOF\n";
+  std::fwrite(out.data(), 1, out.size(), f);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_corpus bytes output\n");
+  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "images")) {
+    std::fprintf(stderr, "usage: make_corpus bytes output [images]\n");
     return 2;
   }
   const long long want = std::atoll(argv[1]);
   std::FILE* f = std::fopen(argv[2], "wb");
   if (!f) return 1;
+  if (argc == 4) return images(f, want);
   std::string out;
   prolog(out);
   long long written = 0;

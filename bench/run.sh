@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times ruvek against `fold -s -w 79` and a `dd bs=64k` copy on a generated
 # PostScript print job of about 100 MB, with CR LF line ends and again with
-# LF ones, read from the file and through a pipe (`cat corpus | ruvek - -`);
+# LF ones, read from the file and through a pipe (`cat corpus | ruvek - -`),
+# and on a job of about 100 MB of image data (hex and ASCII85 strings and
+# ASCII85 data, as plotting programs and image converters write it);
 # times a directory run over 64 files, with one job and with --jobs
 # "$(nproc)", against the same files converted by `find | xargs
 # -P"$(nproc)"`; times `--encode ascii85` against the `dd`
@@ -76,15 +78,20 @@ cd "$work"
 "$build/make_corpus" 100000000 corpus.ps
 # The same job as written where a line ends in LF.
 sed 's/\r$//' corpus.ps > corpus_lf.ps
+# Image data, which the windows of program text leave to the scanner.
+"$build/make_corpus" 100000000 corpus_img.ps images
 sync  # the new corpora are not still being written back while timed
 size=$(stat -c %s corpus.ps)
 size_lf=$(stat -c %s corpus_lf.ps)
-echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines; LF form $size_lf bytes; in $work"
+size_img=$(stat -c %s corpus_img.ps)
+echo "== Corpus: $size bytes, $(wc -l < corpus.ps) lines; LF form $size_lf bytes; images $size_img bytes; in $work"
 # A ratio counts only for a corpus that ruvek converts.
 lf_status=0
 "$ruvek" corpus_lf.ps > /dev/null || lf_status=$?
 crlf_status=0
 "$ruvek" corpus.ps > /dev/null || crlf_status=$?
+img_status=0
+"$ruvek" corpus_img.ps > /dev/null || img_status=$?
 pipe_status=0
 cat corpus.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
 cat corpus_lf.ps | "$ruvek" - - > pipe.out 2>/dev/null || pipe_status=$?
@@ -96,6 +103,8 @@ if [ -n "$base" ]; then
   # The same records, or the comparison means nothing.
   "$ruvek" corpus.ps > /dev/null && cp corpus.out new.out
   "$base" corpus.ps > /dev/null && cmp -s corpus.out new.out || base_status=9
+  "$ruvek" corpus_img.ps > /dev/null && cp corpus_img.out new.out
+  "$base" corpus_img.ps > /dev/null && cmp -s corpus_img.out new.out || base_status=9
   rm -f new.out
 fi
 
@@ -112,6 +121,8 @@ for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
   [ -n "$base" ] && base_args=(-n base "'$base' corpus.ps > /dev/null")
   base_lf_args=()
   [ -n "$base" ] && base_lf_args=(-n base_lf "'$base' corpus_lf.ps > /dev/null")
+  base_img_args=()
+  [ -n "$base" ] && base_img_args=(-n base_img "'$base' corpus_img.ps > /dev/null")
   base_pipe_args=()
   [ -n "$base" ] && base_pipe_args=(-n base_pipe "cat corpus.ps | '$base' - - > pipe.out 2>/dev/null"
                                     -n base_pipe_lf "cat corpus_lf.ps | '$base' - - > pipe.out 2>/dev/null")
@@ -123,7 +134,10 @@ for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
     -n fold_lf "fold -s -w 79 corpus_lf.ps > fold.out" \
     -n dd_lf "dd if=corpus_lf.ps of=dd.out bs=64k 2>/dev/null" \
     -n pipe "cat corpus.ps | '$ruvek' - - > pipe.out 2>/dev/null" \
-    -n pipe_lf "cat corpus_lf.ps | '$ruvek' - - > pipe.out 2>/dev/null" "${base_pipe_args[@]}" >/dev/null 2>&1
+    -n pipe_lf "cat corpus_lf.ps | '$ruvek' - - > pipe.out 2>/dev/null" "${base_pipe_args[@]}" \
+    -n ruvek_img "'$ruvek' corpus_img.ps > /dev/null" "${base_img_args[@]}" \
+    -n fold_img "fold -s -w 79 corpus_img.ps > fold.out" \
+    -n dd_img "dd if=corpus_img.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
 done
 # The median over the rounds of a column of the round files.
 round_median() {
@@ -160,6 +174,11 @@ r_fold_pipe=$(ratio_median pipe fold)
 r_dd_pipe=$(ratio_median pipe dd)
 r_fold_pipe_lf=$(ratio_median pipe_lf fold_lf)
 r_dd_pipe_lf=$(ratio_median pipe_lf dd_lf)
+t_ruvek_img=$(round_median ruvek_img)
+t_fold_img=$(round_median fold_img)
+t_dd_img=$(round_median dd_img)
+r_fold_img=$(ratio_median ruvek_img fold_img)
+r_dd_img=$(ratio_median ruvek_img dd_img)
 
 # The encodings, each round timing them beside the commands they are
 # measured against: ascii85 against the copy, flate against gzip (whose
@@ -248,6 +267,7 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     -v sl="$size_lf" -v st="$crlf_status" -v stl="$lf_status" -v s="$size" -v ms="$rss_small" -v ml="$rss_large" -v cores="$(nproc)" -v rounds="$rounds" \
     -v p="$t_pipe" -v pl="$t_pipe_lf" -v rfp="$r_fold_pipe" -v rdp="$r_dd_pipe" -v rfpl="$r_fold_pipe_lf" -v rdpl="$r_dd_pipe_lf" -v stp="$pipe_status" \
     -v td="$t_dir" -v tj="$t_jobs" -v tx="$t_xargs" -v stt="$tree_status" \
+    -v ri="$t_ruvek_img" -v fi="$t_fold_img" -v di="$t_dd_img" -v rfi="$r_fold_img" -v rdi="$r_dd_img" -v si="$size_img" -v sti="$img_status" \
     -v ta="$t_ascii85" -v ted="$t_enc_dd" -v tf="$t_flate" -v tg="$t_gzip" -v ra="$r_ascii85" -v rfz="$r_flate" \
     -v zf="$size_flate" -v zg="$size_gzip" -v ste="$enc_status" -v erounds="$enc_rounds" \
     -v mas="$rss_a85_small" -v mal="$rss_a85_large" -v mfs="$rss_flate_small" -v mfl="$rss_flate_large" \
@@ -264,6 +284,8 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
   printf "ruvek/dd   = %.2f CR LF, %.2f LF (target at most 2)\n", rd, rdl
   printf "pipe/fold  = %.3f CR LF, %.3f LF (target at most 0.30)\n", rfp, rfpl
   printf "pipe/dd    = %.2f CR LF, %.2f LF (target at most 2)\n", rdp, rdpl
+  printf "image data (LF, %d bytes): ruvek %.3f s, fold %.3f s, dd %.3f s; ruvek/fold = %.3f, ruvek/dd = %.2f (no target)\n", si, ri, fi, di, rfi, rdi
+  if (sti != 0) printf "ruvek ended with status %d on the image data: its times do not count\n", sti
   if (stp != 0) {
     printf "ruvek - - ended with status %d: its times do not count\n", stp
     verdict = "MISSED"
@@ -308,10 +330,12 @@ if [ -n "$base" ]; then
   echo "ruvek/base by round, LF:    $(by_round ruvek_lf base_lf)"
   echo "pipe/base by round, CR LF:  $(by_round pipe base_pipe)"
   echo "pipe/base by round, LF:     $(by_round pipe_lf base_pipe_lf)"
+  echo "image/base by round:        $(by_round ruvek_img base_img)"
   t_dir_new=$(awk -F, '$1 == "dir_run" { print $4 }' times_tree_base.csv)
   t_dir_base=$(awk -F, '$1 == "base_dir_run" { print $4 }' times_tree_base.csv)
   awk -v rb="$(ratio_median ruvek base)" -v rbl="$(ratio_median ruvek_lf base_lf)" \
       -v pb="$(ratio_median pipe base_pipe)" -v pbl="$(ratio_median pipe_lf base_pipe_lf)" \
+      -v ib="$(ratio_median ruvek_img base_img)" -v bfi="$(ratio_median base_img fold_img)" -v rfi="$r_fold_img" \
       -v bf="$(ratio_median base fold)" -v bfl="$(ratio_median base_lf fold_lf)" \
       -v rf="$r_fold" -v rfl="$r_fold_lf" -v rfp="$r_fold_pipe" -v rfpl="$r_fold_pipe_lf" \
       -v bfp="$(ratio_median base_pipe fold)" -v bfpl="$(ratio_median base_pipe_lf fold_lf)" \
@@ -319,11 +343,12 @@ if [ -n "$base" ]; then
       -v ms="$rss_small" -v ml="$rss_large" -v bs="$base_rss_small" -v bl="$base_rss_large" 'BEGIN {
     verdict = "met"
     printf "ruvek/base = %.3f CR LF, %.3f LF; pipe/base = %.3f CR LF, %.3f LF (medians of the rounds)\n", rb, rbl, pb, pbl
+    printf "image data: ruvek/base = %.3f; x/fold, ruvek against base: %.3f / %.3f\n", ib, rfi, bfi
     printf "x/fold, ruvek against base: %.3f / %.3f CR LF, %.3f / %.3f LF, pipe %.3f / %.3f CR LF, %.3f / %.3f LF\n", rf, bf, rfl, bfl, rfp, bfp, rfpl, bfpl
     printf "directory run: %.3f s, base %.3f s (%.3f)\n", td, tb, td / tb
     printf "peak RSS: %d / %d KiB for 1 MB, %d / %d KiB for 1 GB (ruvek / base)\n", ms, bs, ml, bl
     if (st != 0) { printf "the baseline failed or wrote other records (%d): no comparison\n", st; verdict = "MISSED" }
-    if (rb > 1.10 || rbl > 1.10 || pb > 1.10 || pbl > 1.10 || td / tb > 1.10) verdict = "MISSED"
+    if (rb > 1.10 || rbl > 1.10 || pb > 1.10 || pbl > 1.10 || ib > 1.10 || td / tb > 1.10) verdict = "MISSED"
     if (ms - bs > 256 || ml - bl > 256) verdict = "MISSED"
     printf "within 10%% of the baseline, memory flat: %s\n", verdict
   }'
