@@ -30,7 +30,7 @@ struct fast_conversion {
 };
 
 // Takes the buffers once (later calls keep them); 0 when there is no memory
-// for them, and the plain path must be used.
+// for them, and the reference path must be used.
 int fast_prepare(fast_conversion& f);
 
 // Readies the state for a new input file.

@@ -53,9 +53,9 @@ std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes
   return fast_peek_input(*static_cast<fast_input*>(context), n, bytes);
 }
 
-// The LF of a CR that ends the text, looked for in the input as the plain
-// path's look does: the next byte a fill would store is taken when it is an
-// LF, else stored after the text (end grows by one).
+// The LF of a CR that ends the text, looked for in the input as the
+// reference path's look does: the next byte a fill would store is taken
+// when it is an LF, else stored after the text (end grows by one).
 bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
                         std::int64_t& char_count) {
   int c = 0;

@@ -1,5 +1,6 @@
-// Where a record of a window's characters (80 by default) is cut: chosen from the scanner's classes
-// of its characters, shared by the plain and the fast path.
+// Where a record of a window's characters is cut: chosen from the
+// scanner's classes of its characters, shared by the reference and the
+// fast path.
 #pragma once
 
 #include <cstddef>
