@@ -189,7 +189,7 @@ TEST(RunReport, QuietUsageErrorsAndRequests) {
       {{"-q", "-w", "1", "stuff"}, 2,
        "ruvek: Record width must be a number from 2 to 255: -w 1\n" + usage},
       {{"-q", "??"}, 0, ""},
-      // The help asked for is shown all the same (plainly, through a pipe).
+      // The help asked for is shown all the same (unpaged, through a pipe).
       {{"-q", "?"}, 0, "", help_text},
   };
   for (const row& r : rows) {
