@@ -72,14 +72,14 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
 
 // Any record but a line of fewer than 80 characters that ends in a CR LF
 // within the text with no tab before it: emit_record over the text from a.
-// plain_window: the 80 characters from a hold no CR, LF or tab and none
+// clean_window: the 80 characters from a hold no CR, LF or tab and none
 // that a cut added, so they are the record as they stand. Returns where the
 // next record begins.
 // A break error or a failed write sets error (or f.write_failed).
 std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
                               file_rec& output, std::size_t a, run_counters& n,
                               int& end_of_text, bool& looked_into_input,
-                              bool plain_window, conversion_error& error) {
+                              bool clean_window, conversion_error& error) {
   char* const t = f.text;
   unsigned char* const cl = f.cls;
   const std::size_t end = f.end;  // the text as the record begins
@@ -87,7 +87,7 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
   r.window = f.window;
   std::size_t pos = a;
   int line_end = 0;
-  if (plain_window) {
+  if (clean_window) {
     std::memcpy(r.ch, t + a, r.window);
     std::memcpy(r.cls, cl + a, r.window);
     r.len = r.window;
@@ -285,10 +285,10 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
       a = x + 2;
       f.front_line_start = 1;
     } else {
-      const bool plain_window =
+      const bool clean_window =
           x >= limit && limit - a == f.window && a >= f.added_until;
       a = emit_other_record(f, in, s, output, a, n, end_of_text,
-                            looked_into_input, plain_window, error);
+                            looked_into_input, clean_window, error);
       if (error.kind != conversion_ok || f.write_failed) break;
       // What it pushed back lies in front of where it left off.
       if constexpr (vectors) {
