@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-// A plain value: a copy names the same stream, and the record never closes
+// Copied freely: a copy names the same stream, and the record never closes
 // its stream itself; whoever ends the file's use closes it.
 struct file_rec {
   std::FILE* stream = nullptr;
