@@ -70,11 +70,11 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
   return false;
 }
 
-// Any record but a line of fewer than 80 characters that ends in a CR LF
+// Any record but a line shorter than the window that ends in a CR LF
 // within the text with no tab before it: emit_record over the text from a.
-// clean_window: the 80 characters from a hold no CR, LF or tab and none
-// that a cut added, so they are the record as they stand. Returns where the
-// next record begins.
+// clean_window: the window's characters from a hold no CR, LF or tab and
+// none that a cut added, so they are the record as they stand. Returns
+// where the next record begins.
 // A break error or a failed write sets error (or f.write_failed).
 std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
                               file_rec& output, std::size_t a, run_counters& n,
@@ -207,7 +207,7 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
   // than with a search per line; bytes read past the end are never taken.
   [[maybe_unused]] std::size_t scan = a;
   [[maybe_unused]] const bool tabs = in.stored_tab;
-  // The text past the windows: a record's 80 characters, or twice as many
+  // The text past the windows: a record window's characters, or twice as many
   // bytes where added CRs may stand among them.
   [[maybe_unused]] const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
   [[maybe_unused]] std::uint64_t events = 0;
@@ -219,11 +219,11 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
     const std::size_t end = f.end;
     // Whole windows at once: all the lines that end in one, when each ends
     // in CR LF and is shorter than a record, no tab lies among them, and
-    // neither a progress row nor the last 80 characters of the text fall
+    // neither a progress row nor the text's last window of characters fall
     // among them. A window where no line ends is passed over while the line
     // running through it can still end within a record. No CR or tab lies
     // in [a, scan) before or after.
-    // Only the first line of a window may be as long as a record of 79; a
+    // Only the first line of a window may be as long as a record may be; a
     // window of fewer characters has every line checked on its own below.
     if constexpr (vectors) {
       while (wide_window && a >= f.added_until && end - scan >= 64 + 2 + tail) {
@@ -251,7 +251,7 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
         events = event_bits<V>(t + scan, tabs);
       }
     }
-    // Most records are lines of fewer than 80 characters, CR LF included,
+    // Most records are lines shorter than the window, CR LF included,
     // and are written as the text holds them.
     const std::size_t limit = a + std::min(end - a, f.window);
     std::size_t x = end;
