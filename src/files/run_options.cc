@@ -4,31 +4,17 @@
 
 namespace {
 
-// A decimal number from min_record_length to max_record_length, digits only.
-int record_length_of(const char* text, int& length) {
+// A decimal number from low to high, digits only, into value.
+int number_of(const char* text, int low, int high, int& value) {
   if (!*text) return 0;
   int n = 0;
   for (const char* p = text; *p; ++p) {
     if (*p < '0' || *p > '9') return 0;
     n = n * 10 + (*p - '0');
-    if (n > max_record_length) return 0;
+    if (n > high) return 0;
   }
-  if (n < min_record_length) return 0;
-  length = n;
-  return 1;
-}
-
-// A decimal number from 1 to max_jobs, digits only.
-int jobs_of(const char* text, int& jobs) {
-  if (!*text) return 0;
-  int n = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    n = n * 10 + (*p - '0');
-    if (n > max_jobs) return 0;
-  }
-  if (n < 1) return 0;
-  jobs = n;
+  if (n < low) return 0;
+  value = n;
   return 1;
 }
 
@@ -91,7 +77,7 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       value = argv[at++];
       given += std::string(" ") + value;
     }
-    if (value && record_length_of(value, options.record_length))
+    if (value && number_of(value, min_record_length, max_record_length, options.record_length))
       return option_taken;
     refused = "Record width must be a number from " + std::to_string(min_record_length) +
               " to " + std::to_string(max_record_length) + ": " + given;
@@ -115,7 +101,7 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       value = argv[at++];
       given += std::string(" ") + value;
     }
-    if (value && jobs_of(value, options.jobs)) return option_taken;
+    if (value && number_of(value, 1, max_jobs, options.jobs)) return option_taken;
     refused = "Jobs must be a number from 1 to 1024: " + given;
     return option_refused;
   }

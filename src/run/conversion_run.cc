@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "files/command_line.h"
-#include "files/dir_file.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/run_names.h"
@@ -14,16 +13,16 @@
 #include "help/help_texts.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
-#include "platform/pipe_size.h"
 #include "platform/standard_descriptors.h"
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "run/dir_jobs.h"
-#include "run/display.h"
 #include "run/decode_run.h"
+#include "run/display.h"
 #include "run/each_run.h"
 #include "run/encode_run.h"
 #include "run/memory_shortage.h"
+#include "run/pair_loop.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
 #include "support/run_report.h"
@@ -44,11 +43,6 @@ int stop_run(file_rec& input, file_rec& output, file_rec& directory,
   discard_output(output);
   if (dir_mode) close_stream(directory);
   return 1;
-}
-
-void widen_pipes(const file_rec& input, const file_rec& output) {
-  widen_pipe(input.stream);
-  widen_pipe(output.stream);
 }
 
 // A quiet run shows the usage after the quiet line, as its help.
@@ -154,42 +148,21 @@ int conversion_run(int argc, char** argv) {
                ? each_run(c, asked)
                : dir_jobs_run(c, names, input, output, directory, options.jobs);
 
-  set_report_file(input.name);
-  file_box(input.name, output.name, c.counts);
-  widen_pipes(input, output);
-  start_file(c);
-  if (!give_back_ahead(c, input, names.input_ahead)) {
-    report_read_error(input.name);
-    return stop_run(input, output, directory, dir_mode);
-  }
-  if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
-    report_problem(input.name, no_line, "is empty",
-                   "\nfill_file_buff:  input file " +
-                       visible_text(input.name) + " is empty!\n");
-    return stop_run(input, output, directory, dir_mode);
-  }
-
-  // A directory run that stops before the end of its list has failed.
-  int list_done = 1;
-  for (;;) {
-    if (!convert_file(c, input, output)) {
-      if (dir_mode) close_stream(directory);
-      return 1;
-    }
-    if (!dir_mode) break;
-    note_written_output(output.name, names.listed);
-    if (!next_dir_entry(directory, names.list, input, output, ftype_binary,
-                        names.default_in_ext, names.in_base, names.out_ext,
-                        names.listed, list_done))
-      break;
-    // A later file's first fill is made by its first top-up.
-    set_report_file(input.name);
-    file_box(input.name, output.name, c.counts);
-    widen_pipes(input, output);
+  return run_pairs(input, output, directory, dir_mode, names, c.counts, [&](bool first) {
     start_file(c);
-  }
-
-  if (dir_mode || c.counts.char_count > 100000)
-    bell_message(1, console_out(), "\n\nDone\n");
-  return list_done ? 0 : 1;
+    if (first) {
+      if (!give_back_ahead(c, input, names.input_ahead)) {
+        report_read_error(input.name);
+        return !stop_run(input, output, directory, dir_mode);
+      }
+      if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
+        report_problem(input.name, no_line, "is empty",
+                       "\nfill_file_buff:  input file " +
+                           visible_text(input.name) + " is empty!\n");
+        return !stop_run(input, output, directory, dir_mode);
+      }
+    }
+    // A later file's first fill is made by its first top-up.
+    return convert_file(c, input, output) != 0;
+  });
 }
