@@ -23,5 +23,6 @@ struct file_rec {
 };
 
 // ftype: 0 text (platform line-end translation), 1 binary (bytes unchanged).
-// Kept as an int, not an enum type, because the routines that take it refuse other values.
+// Kept as an int, not an enum type, because the routines that take it
+// refuse other values.
 enum : int { ftype_text = 0, ftype_binary = 1 };
