@@ -70,7 +70,7 @@ if [ -n "${RUVEK_BENCH_BASELINE:-}" ]; then
   fi
 fi
 # The timings count only if the optimised fast path still gives exactly
-# what the plain algorithm gives.
+# what the reference path gives.
 "$build/ruvek_tests" --gtest_filter='*FastConversion.*' --gtest_brief=1 >/dev/null
 
 g++ -O2 -std=c++20 -o "$build/make_corpus" "$root/bench/make_corpus.cc"

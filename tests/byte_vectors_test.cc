@@ -1,4 +1,4 @@
-// The byte-vector primitives against plain loops over the same bytes: the
+// The byte-vector primitives against simple loops over the same bytes: the
 // lane masks, the first matching lane, the lane sums and the 64-byte bit
 // sets, on random bytes with the searched value planted at every lane.
 // (Nothing to test in a build without byte vectors.)
@@ -38,7 +38,7 @@ void check_lanes(const std::string& s, unsigned char c, const std::string& what)
 
 }  // namespace
 
-TEST(ByteVectors, LaneTestsMatchPlainLoops) {
+TEST(ByteVectors, LaneTestsMatchSimpleLoops) {
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> byte(0, 255);
   for (int round = 0; round < 200; ++round) {

@@ -16,7 +16,7 @@ namespace {
 
 const std::string script = RUVEK_SOURCE_DIR "/completion/ruvek.bash";
 
-// Sources the script in a plain bash in dir and runs its function on the
+// Sources the script in a bash without startup files in dir and runs its function on the
 // command line words, the last being the word completed; returns what it
 // offers, sorted, or the shell's complaint.
 std::vector<std::string> offered(const std::string& dir, const std::vector<std::string>& words,

@@ -949,11 +949,11 @@ TEST(ConversionRun, ARemovedEpsHeaderIsNotedAfterTheClosingLine) {
 TEST(ConversionRun, ADosEpsFileConvertsItsPostScriptSectionAlone) {
   // The section alone, as a file of its own, converts to the same records
   // with the same counts; the run says after it that the preview went.
-  temp_dir plain;
-  write_file(plain / "in.ps", eps_file);
-  const run_result alone = run_ruvek(plain.path, {"in"});
+  temp_dir section;
+  write_file(section / "in.ps", eps_file);
+  const run_result alone = run_ruvek(section.path, {"in"});
   ASSERT_EQ(alone.status, 0);
-  const std::string records = read_file(plain / "in.out");
+  const std::string records = read_file(section / "in.out");
   const std::string dos_note = "Note: in.ps is a DOS EPS file; its TIFF preview was dropped.\n";
   ASSERT_TRUE(alone.console.ends_with(eps_note("in.ps")));
   const std::string expected =

@@ -46,7 +46,7 @@ conversion_error write_of(int error) {
   return e;
 }
 
-// The plain lines of a quiet run, caught in memory.
+// The quiet lines of a quiet run, caught in memory.
 struct quiet_lines {
   char* data = nullptr;
   std::size_t size = 0;
@@ -127,7 +127,7 @@ TEST(StopConversion, AFailedWriteShowsTheClosingLineAndLeavesTheEarlierOutput) {
   }
 }
 
-TEST(StopConversion, AQuietRunSaysEachInOnePlainLine) {
+TEST(StopConversion, AQuietRunSaysEachInOneQuietLine) {
   console_capture console;
   quiet_lines quiet;
   set_report_file("in.ps");

@@ -103,13 +103,13 @@ TEST(EncodeRun, ProgressRowsEveryFiftyRecordsAndDone) {
 TEST(EncodeRun, KeepCommentsChangesNothingAndNoWarningIsGiven) {
   temp_dir dir;
   write_file(dir / "bin.ps", "%!PS\n% note\n<</Length 3>>stream\n\x89PN\nendstream\n");
-  const run_result plain = run_ruvek(dir.path, {"--encode", "ascii85", "bin", "a.out"});
+  const run_result stripped = run_ruvek(dir.path, {"--encode", "ascii85", "bin", "a.out"});
   const run_result kept =
       run_ruvek(dir.path, {"--keep-comments", "--encode", "ascii85", "bin", "b.out"});
-  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(stripped.status, 0);
   EXPECT_EQ(kept.status, 0);
   EXPECT_EQ(read_file(dir / "a.out"), read_file(dir / "b.out"));
-  EXPECT_EQ(plain.console.find("Warning"), std::string::npos);
+  EXPECT_EQ(stripped.console.find("Warning"), std::string::npos);
   // Without --encode the warning names it.
   const run_result converted = run_ruvek(dir.path, {"bin", "c.out"});
   EXPECT_NE(converted.console.find(
@@ -181,9 +181,9 @@ TEST(DecodeRun, ConsoleAndRefusals) {
   EXPECT_NE(cut.console.find("the data is cut short"), std::string::npos);
   EXPECT_FALSE(exists(dir / "new.ps"));
   // Not an encoded file.
-  const run_result plain = run_ruvek(dir.path, {"--decode", "in.ps", "new.ps"});
-  EXPECT_EQ(plain.status, 1);
-  EXPECT_NE(plain.console.find("Cannot decode in.ps: it is not an encoded file: record 2"),
+  const run_result not_encoded = run_ruvek(dir.path, {"--decode", "in.ps", "new.ps"});
+  EXPECT_EQ(not_encoded.status, 1);
+  EXPECT_NE(not_encoded.console.find("Cannot decode in.ps: it is not an encoded file: record 2"),
             std::string::npos);
   EXPECT_FALSE(exists(dir / "new.ps"));
   // The output must be named; the input cannot be the output.

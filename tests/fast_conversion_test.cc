@@ -1,4 +1,4 @@
-// The fast path against the plain one: the same inputs through both must
+// The fast path against the reference one: the same inputs through both must
 // give the same output bytes, console text, counts and ending, including
 // the errors that end the run. Every case runs once for each form of the
 // fast path the processor runs.
@@ -36,7 +36,7 @@ struct source {
   std::size_t fail_at = std::string::npos;  // a read error at this offset
   std::size_t piece = 0;  // at most this many bytes per read (0: a real file)
   // The fast path is given this many first bytes as read ahead of the
-  // conversion, and the stream holds the rest; the plain path reads all.
+  // conversion, and the stream holds the rest; the reference path reads all.
   std::size_t ahead = 0;
 };
 
@@ -86,7 +86,7 @@ std::FILE* open_source(const source& s, const std::string& path) {
 // Converts the files one after the other in one conversion state, as a run
 // does: the first file's first fill is made on its own, a later file's by
 // its first top-up. An error that ends the run ends the files.
-outcome convert_files(const std::vector<source>& files, bool plain,
+outcome convert_files(const std::vector<source>& files, bool reference,
                       bool first_fill_apart = true, int keep_comments = 0,
                       std::size_t window = default_window) {
   const std::string console_path = temp_path("diff_console");
@@ -106,7 +106,7 @@ outcome convert_files(const std::vector<source>& files, bool plain,
   int status = 0;
   for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
     source from = files[i];
-    const std::size_t ahead = plain ? 0 : std::min(from.ahead, from.bytes.size());
+    const std::size_t ahead = reference ? 0 : std::min(from.ahead, from.bytes.size());
     if (ahead > 0) {
       from.bytes.erase(0, ahead);
       if (from.fail_at != std::string::npos) from.fail_at -= std::min(from.fail_at, ahead);
@@ -118,13 +118,13 @@ outcome convert_files(const std::vector<source>& files, bool plain,
     c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
     bool empty = false;
     if (i == 0 && first_fill_apart) {
-      std::uint64_t taken = plain ? first_fill_plain(c, in) : first_fill(c, in);
+      std::uint64_t taken = reference ? first_fill_reference(c, in) : first_fill(c, in);
       r.counts += "taken " + std::to_string(taken) + " ";
       empty = taken == 0 && !std::ferror(in.stream);
     }
     if (empty) {
       status = 4;
-    } else if (!(plain ? convert_file_plain(c, in, out) : convert_file(c, in, out))) {
+    } else if (!(reference ? convert_file_reference(c, in, out) : convert_file(c, in, out))) {
       // The counts of a file that ends the run are not shown.
       status = c.error.kind != conversion_ok ? 1 : 3;
     }
@@ -161,25 +161,25 @@ std::string first_difference(const std::string& a, const std::string& b) {
 bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true, int keep_comments = 0,
                 std::size_t window = default_window) {
-  outcome plain = convert_files(files, true, first_fill_apart, keep_comments, window);
+  outcome reference = convert_files(files, true, first_fill_apart, keep_comments, window);
   const std::string what = name + " (" + fast_form_name(fast_form_now()) + ")";
   outcome fast = convert_files(files, false, first_fill_apart, keep_comments, window);
-  EXPECT_EQ(plain.status, fast.status) << what;
-  EXPECT_EQ(plain.counts, fast.counts) << what;
-  EXPECT_TRUE(plain.console == fast.console)
-      << what << ": console differs " << first_difference(plain.console, fast.console);
+  EXPECT_EQ(reference.status, fast.status) << what;
+  EXPECT_EQ(reference.counts, fast.counts) << what;
+  EXPECT_TRUE(reference.console == fast.console)
+      << what << ": console differs " << first_difference(reference.console, fast.console);
   for (std::size_t i = 0; i < files.size(); ++i)
-    EXPECT_TRUE(plain.outputs[i] == fast.outputs[i])
+    EXPECT_TRUE(reference.outputs[i] == fast.outputs[i])
         << what << ": output " << i << " differs "
-        << first_difference(plain.outputs[i], fast.outputs[i]);
-  const bool agreed = plain.status == fast.status && plain.counts == fast.counts &&
-                      plain.console == fast.console && plain.outputs == fast.outputs;
+        << first_difference(reference.outputs[i], fast.outputs[i]);
+  const bool agreed = reference.status == fast.status && reference.counts == fast.counts &&
+                      reference.console == fast.console && reference.outputs == fast.outputs;
   // RUVEK_DIFF_KEEP=dir keeps the inputs and outputs of a disagreement there.
   if (const char* keep = std::getenv("RUVEK_DIFF_KEEP"); keep && !agreed) {
     const std::string dir = keep;
     for (std::size_t i = 0; i < files.size(); ++i) {
       write_file(dir + "/input" + std::to_string(i), files[i].bytes);
-      write_file(dir + "/plain" + std::to_string(i), plain.outputs[i]);
+      write_file(dir + "/reference" + std::to_string(i), reference.outputs[i]);
       write_file(dir + "/fast" + std::to_string(i), fast.outputs[i]);
     }
   }
@@ -327,7 +327,7 @@ std::size_t iterations(std::size_t ci_default) {
   return v ? std::strtoul(v, nullptr, 10) : ci_default;
 }
 
-// Each case once per form: the fast path in that form against the plain
+// Each case once per form: the fast path in that form against the reference
 // path; a form this processor lacks is skipped.
 class FastConversion : public ::testing::TestWithParam<fast_form> {
  protected:
@@ -409,11 +409,11 @@ TEST_P(FastConversion, AgreesWhereACrLfMeetsTheEndOfALineBufferOrAFill) {
   std::mt19937 rng(3);
   // Every other time the text begins with a comment, so that the stored
   // text and the input no longer line up.
-  const std::string plain_prefix = words(rng, 54100);
-  const std::string commented_prefix = "%!PS\r\n" + plain_prefix.substr(6);
+  const std::string uncommented_prefix = words(rng, 54100);
+  const std::string commented_prefix = "%!PS\r\n" + uncommented_prefix.substr(6);
   for (std::size_t line : {77u, 78u, 79u, 80u, 81u}) {
     for (std::size_t cr = 53995; cr <= 54005; ++cr) {
-      const std::string& prefix = cr % 2 ? commented_prefix : plain_prefix;
+      const std::string& prefix = cr % 2 ? commented_prefix : uncommented_prefix;
       std::string s = prefix.substr(0, cr - line);
       // The line before ends the record just before the long line.
       s[s.size() - 2] = '\r';
@@ -673,7 +673,7 @@ ssize_t sink_write(void* cookie, const char* buf, std::size_t size) {
 // Runs one path with an output that fails after room bytes; hands back the
 // console, the bytes the output took (as its only output) and the status.
 outcome convert_to_failing_output(const std::string& input, std::size_t room,
-                                  bool plain) {
+                                  bool reference) {
   const std::string console_path = temp_path("fail_console");
   const std::string in_path = temp_path("fail_in");
   write_file(in_path, input);
@@ -688,9 +688,9 @@ outcome convert_to_failing_output(const std::string& input, std::size_t room,
   file_rec out{fopencookie(&sink, "w", io), "full.out"};
   start_file(c);
   int done = 0;
-  if (plain) {
-    first_fill_plain(c, in);
-    done = convert_file_plain(c, in, out);
+  if (reference) {
+    first_fill_reference(c, in);
+    done = convert_file_reference(c, in, out);
   } else {
     first_fill(c, in);
     done = convert_file(c, in, out);
@@ -718,9 +718,9 @@ TEST_P(FastConversion, AFailedWriteEndsBothPathsAlike) {
   const std::string report = "\a\nError writing to full.out!  Disk full?\n";
   const outcome whole = convert_files({source{input}}, true);
   for (std::size_t room : {0u, 1000u, 100000u, 290000u}) {
-    for (bool plain : {true, false}) {
-      outcome r = convert_to_failing_output(input, room, plain);
-      const std::string name = (plain ? "plain, room " : "fast, room ") + std::to_string(room);
+    for (bool reference : {true, false}) {
+      outcome r = convert_to_failing_output(input, room, reference);
+      const std::string name = (reference ? "reference, room " : "fast, room ") + std::to_string(room);
       EXPECT_EQ(r.status, 1) << name;
       ASSERT_GE(r.console.size(), report.size() + closing_line().size()) << name;
       EXPECT_EQ(r.console.substr(r.console.size() - report.size()), report) << name;

@@ -1,4 +1,4 @@
-// The bit-set arithmetic of the whole-window fill against plain loops over
+// The bit-set arithmetic of the whole-window fill against simple loops over
 // the same bits: the string parity and the bytes a backslash escapes. (Nothing to test in a build without byte vectors.)
 #include "records/fast_window.h"
 

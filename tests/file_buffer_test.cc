@@ -234,7 +234,7 @@ TEST(RefillLineBuff, CopiesFromTheCursorAndFillsWhenDry) {
   EXPECT_EQ(f.comments, 2);
   EXPECT_EQ(f.buff.cursor, 4u);
   EXPECT_EQ(shown, "[]");
-  // The next one is a plain copy: no fill, no notice, no comments.
+  // The next one only copies: no fill, no notice, no comments.
   refill_line_buff(in, ftype_binary, f.buff, file_buff_size, 3, f.line, &marks,
                    f.end_flag, f.comments, f.st);
   EXPECT_EQ(f.text(), "12345\r\n");

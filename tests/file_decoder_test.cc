@@ -48,7 +48,7 @@ std::string deflated(const std::string& s) {
   return z;
 }
 
-// A plain ASCII85 encoding of s, all in one line.
+// A bare ASCII85 encoding of s, all in one line.
 std::string a85(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); i += 4) {

@@ -477,7 +477,7 @@ TEST(HelpInTerminal, OnADumbTerminalThePagerPagesIntoTheScrollbackKeepingTypeAhe
   }
 }
 
-TEST(HelpThroughAPipe, QuestionMarkWritesTheTextPlainly) {
+TEST(HelpThroughAPipe, QuestionMarkWritesTheTextUnpaged) {
   temp_dir dir;
   const run_result r = run_ruvek(dir.path, {"?"});
   EXPECT_EQ(r.status, 0);

@@ -88,7 +88,7 @@ const std::vector<layout_entry> layout = {
     line(std::string(15, ' ') + "*  *  *  *  *  End of Help  *  *  *  *  *"),
 };
 
-TEST(HelpText, IsPlainTextOfShortLinesEndedByLineFeeds) {
+TEST(HelpText, IsPrintableTextOfShortLinesEndedByLineFeeds) {
   const std::string text = help_text;
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');

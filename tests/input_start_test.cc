@@ -192,19 +192,19 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
     report_input_start(in, r.comments_removed);
     EXPECT_EQ(console.text(), r.says);
   }
-  // A quiet run says the same in plain lines.
+  // A quiet run says the same in quiet lines.
   char* data = nullptr;
   std::size_t size = 0;
-  std::FILE* plain = open_memstream(&data, &size);
-  ASSERT_NE(plain, nullptr);
-  set_quiet_reports(plain);
+  std::FILE* quiet = open_memstream(&data, &size);
+  ASSERT_NE(quiet, nullptr);
+  set_quiet_reports(quiet);
   file_rec in;
   in.name = "x.eps";
   in.dos_eps = in.eps_header = true;
   in.dos_eps_previews = "WMF preview";
   report_input_start(in, true);
   set_quiet_reports(nullptr);
-  std::fclose(plain);
+  std::fclose(quiet);
   EXPECT_EQ(std::string(data, size),
             "ruvek: x.eps: note: a DOS EPS file; its WMF preview was dropped\n"
             "ruvek: x.eps: note: its EPS header was removed; --keep-comments keeps it\n");

@@ -296,7 +296,7 @@ TEST_F(LinePager, AnEmptyTextClearsNothingAndGivesTheLonePrompt) {
   EXPECT_EQ(model_cell(con.screen, 1, 1).ch, '#');
 }
 
-TEST_F(LinePager, WithoutAScreenAndKeysTheTextIsWrittenPlainly) {
+TEST_F(LinePager, WithoutAScreenAndKeysTheTextIsWrittenUnpaged) {
   const std::string text = numbered_text(113);
   con.can_interact = 0;
   con.press('x');
@@ -309,7 +309,7 @@ TEST_F(LinePager, WithoutAScreenAndKeysTheTextIsWrittenPlainly) {
   EXPECT_EQ(con.keys.size(), 1u);
 }
 
-TEST_F(LinePager, WhenTheKeysRunOutTheRestIsWrittenPlainly) {
+TEST_F(LinePager, WhenTheKeysRunOutTheRestIsWrittenUnpaged) {
   const std::string text = numbered_text(113);
   con.press('x', 500);
   console_capture out;

@@ -525,7 +525,7 @@ TEST(OutputFile, ModesLinksDevicesAndTheBreakError) {
   }
 }
 
-TEST(OutputFile, PermissionsAreThoseOfThePlainOpen) {
+TEST(OutputFile, PermissionsAreThoseOfTheDirectOpen) {
   // Permissions that root passes over: run as an unprivileged user.
   const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
   const gid_t gid = geteuid() == 0 ? 65534 : getegid();

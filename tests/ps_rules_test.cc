@@ -1,5 +1,5 @@
 // The rules table against the scanner it states: in each mode, from that
-// mode's plain state, every one of the 256 bytes is stepped through
+// mode's rest state, every one of the 256 bytes is stepped through
 // ps_step; a byte the table calls quiet must leave the state alone and
 // take the mode's class, one it says acts must change one or the other, and
 // the binary bit must be what found_binary shows.
@@ -35,7 +35,7 @@ struct mode_case {
   int cls;  // the class of the mode's quiet bytes
 };
 
-// The plain state of each mode: past its first bytes, no line to judge.
+// The rest state of each mode: past its first bytes, no line to judge.
 const mode_case cases[] = {
     {psm_code, "code", "x", 0, psc_code},
     {psm_lt, "lt", "x<", 0, -9},

@@ -90,6 +90,6 @@ TEST(ChooseCut, TheBlankCutComesFirst) {
   cut_case c("abcdefghij " + std::string(68, 'k') + "/x");
   cut_choice got = c.cut(1);
   EXPECT_EQ(got.keep, 10u);
-  EXPECT_EQ(got.kind, cut_plain);
+  EXPECT_EQ(got.kind, cut_bare);
   EXPECT_EQ(got.hex_run, 0);
 }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The plain lines written while a quiet run's reports go to memory.
+// The quiet lines written while a quiet run's reports go to memory.
 class quiet_capture {
  public:
   quiet_capture() : stream_(open_memstream(&data_, &size_)) {
@@ -48,7 +48,7 @@ TEST(RunReport, FramedOnTheConsoleUnlessTheRunIsQuiet) {
   {
     console_capture console;
     EXPECT_FALSE(quiet_run());
-    EXPECT_EQ(report_plain("x.ps", 3, "text"), 0);
+    EXPECT_EQ(report_quiet_line("x.ps", 3, "text"), 0);
     report_problem("x.ps", 3, "text", "\nFramed x.ps!\n");
     report_warning("x.ps", "text", "Warning: framed\n");
     EXPECT_EQ(console.text(), "\a\nFramed x.ps!\nWarning: framed\n");
@@ -56,7 +56,7 @@ TEST(RunReport, FramedOnTheConsoleUnlessTheRunIsQuiet) {
   console_capture console;
   quiet_capture quiet;
   EXPECT_TRUE(quiet_run());
-  EXPECT_EQ(report_plain("a.ps", no_line, "is empty"), 1);
+  EXPECT_EQ(report_quiet_line("a.ps", no_line, "is empty"), 1);
   report_problem("b.ps", 3, "cannot be cut", "\nFramed!\n");
   report_problem("", no_line, "not enough memory", "\nFramed!\n");
   report_warning("c.ps", "holds binary bytes", "Warning: framed\n");
@@ -116,9 +116,9 @@ const std::string solid(85, '#');
 }  // namespace
 
 // The same run with and without -q: the same status and the same files;
-// quiet, nothing on standard output and only its plain lines on standard
+// quiet, nothing on standard output and only its quiet lines on standard
 // error.
-TEST(RunReport, AQuietRunShowsOnlyItsProblemsOnePlainLineEach) {
+TEST(RunReport, AQuietRunShowsOnlyItsProblemsOneQuietLineEach) {
   const std::string chart = "%!PS\r\n/a 1 def\r\nshowpage\r\n";
   std::string big;
   while (big.size() < 120000) big += "a b c d e f g h i j k l m n o p q r s t u v w x y z\r\n";
@@ -189,7 +189,7 @@ TEST(RunReport, QuietUsageErrorsAndRequests) {
       {{"-q", "-w", "1", "stuff"}, 2,
        "ruvek: Record width must be a number from 2 to 255: -w 1\n" + usage},
       {{"-q", "??"}, 0, ""},
-      // The help asked for is shown all the same (plainly, through a pipe).
+      // The help asked for is shown all the same (unpaged, through a pipe).
       {{"-q", "?"}, 0, "", help_text},
   };
   for (const row& r : rows) {

@@ -39,7 +39,7 @@ TEST(TerminalKeys, SequencesOfXtermAndTmuxBecomeExtendedKeys) {
     EXPECT_EQ(decode(c.bytes), ext(c.scan)) << &c.bytes[1];
 }
 
-TEST(TerminalKeys, PlainKeysAreTheirBytes) {
+TEST(TerminalKeys, OrdinaryKeysAreTheirBytes) {
   EXPECT_EQ(decode("qQ \r"), (std::vector<int>{'q', 'Q', ' ', '\r'}));
   EXPECT_EQ(decode(std::string("\0\xe9", 2)), (std::vector<int>{0, 0xE9}));
 }

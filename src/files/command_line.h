@@ -1,4 +1,4 @@
-// The command line of a run: read into one plain result (what was asked,
+// The command line of a run: read into one result (what was asked,
 // the names, the options) with no console output, and the opening of the
 // files of a single-file or directory run from that result.
 #pragma once

@@ -28,22 +28,23 @@ bool put_back(std::FILE* in, const std::string& read) {
   return true;
 }
 
-constexpr const char* outside_plain = "the DOS EPS header points outside the file";
+constexpr const char* outside_quiet = "the DOS EPS header points outside the file";
 
 std::string outside_framed(const file_rec& input) {
   return "\nThe DOS EPS header of " + visible_text(input.name) + " points outside the file!\n";
 }
 
 int outside_the_file(file_rec& input) {
-  report_message(input.name, outside_plain, outside_framed(input) + "\n");
+  report_message(input.name, outside_quiet, outside_framed(input) + "\n");
   close_input(input);
   return 0;
 }
 
 // A line after the closing line: "Note: NAME framed." on the console, or
-// "ruvek: NAME: note: plain" in a quiet run.
-void note(const file_rec& input, const std::string& plain, const std::string& framed) {
-  if (!report_plain(input.name, no_line, "note: " + plain))
+// "ruvek: NAME: note: quiet_text" in a quiet run.
+void note(const file_rec& input, const std::string& quiet_text,
+          const std::string& framed) {
+  if (!report_quiet_line(input.name, no_line, "note: " + quiet_text))
     std::fprintf(console_out(), "Note: %s %s.\n", visible_text(input.name).c_str(),
                  framed.c_str());
 }
@@ -160,7 +161,7 @@ void report_input_start(const file_rec& input, bool comments_removed) {
 
 void report_input_read_error(const file_rec& input) {
   if (input.stream && section_cut_short(input.stream))
-    report_message(input.name, outside_plain, outside_framed(input));
+    report_message(input.name, outside_quiet, outside_framed(input));
   else
     report_read_error(input.name);
 }

@@ -10,9 +10,9 @@
 #include "support/run_report.h"
 #include "support/visible_text.h"
 
-void report_message(const std::string& name, const std::string& plain,
+void report_message(const std::string& name, const std::string& quiet_text,
                     const std::string& text) {
-  if (report_plain(name, no_line, plain)) return;
+  if (report_quiet_line(name, no_line, quiet_text)) return;
   offset_vector<char> buff =
       char_vector(0, static_cast<long>(text.size()));
   if (buff) {

@@ -15,9 +15,9 @@ enum : int { mode_read = 0, mode_write = 1, mode_append = 2 };
 int openfile(file_rec& rec, int ftype, int mode);
 
 // Writes text on the console with a BEL first, assembled in a character
-// vector as every framed message is; in a quiet run the plain line of name
-// and plain instead (run_report).
-void report_message(const std::string& name, const std::string& plain,
+// vector as every framed message is; in a quiet run the quiet line of name
+// and quiet_text instead (run_report).
+void report_message(const std::string& name, const std::string& quiet_text,
                     const std::string& text);
 
 // "Unable to open" with the name and why (error, an errno value), in the

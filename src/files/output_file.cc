@@ -128,7 +128,7 @@ int open_output(file_rec& output, int ftype) {
   if (!exists && errno != ENOENT) return openfile(output, ftype, mode_write);
   if (exists && !S_ISREG(st.st_mode)) return openfile(output, ftype, mode_write);
   if (exists) {
-    // A file that cannot be written is refused as the plain open refuses it.
+    // A file that cannot be written is refused as the direct open refuses it.
     const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return openfile(output, ftype, mode_write);
     close(fd);

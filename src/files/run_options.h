@@ -1,5 +1,5 @@
 // The options of a run: the words that begin with "--" (and a few short
-// forms), each read here into plain values, with no console output.
+// forms), each read here into values, with no console output.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ inline constexpr int min_encode_width = 14;
 struct run_options {
   int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
   int record_length = default_record_length;  // --width N, -w N, -wN
-  int quiet = 0;  // --quiet, -q: no display, each problem one plain line
+  int quiet = 0;  // --quiet, -q: no display, each problem one quiet line
   int each = 0;  // --each: every name a file of its own, converted alone
   int jobs = 1;  // --jobs N, -j N, -jN: files converted at once
   int encode = encode_none;  // --encode ascii85 or --encode flate

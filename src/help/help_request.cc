@@ -36,7 +36,7 @@ int answer_help_request(const char* argument, const char* help_text) {
     }
     if (failed) {
       const char* reason = write_failure_reason(error);
-      if (!report_plain(help_file.name, no_line, std::string("error writing: ") + reason)) {
+      if (!report_quiet_line(help_file.name, no_line, std::string("error writing: ") + reason)) {
         std::fputc('\a', console_out());
         status_line(0, 1, 1, ("Error writing to help!  " + std::string(reason)).c_str());
       }

@@ -30,7 +30,7 @@ int rows_of_line(const char* position, const screen_query& screen) {
   return static_cast<int>(std::max(1L, (length + cols - 1) / cols));
 }
 
-void write_plainly(console& con, const char* rest) {
+void write_unpaged(console& con, const char* rest) {
   con.release();
   std::FILE* out = console_out();
   std::fputs(rest, out);
@@ -93,7 +93,7 @@ void line_pager(const char* text) {
   console& con = the_console();
   const char* position = text;
   if (!can_page(con)) {
-    write_plainly(con, position);
+    write_unpaged(con, position);
     return;
   }
   // The lines go out as a stream, so that every page scrolls the last one
@@ -120,7 +120,7 @@ void line_pager(const char* text) {
         return;
       }
       if (!can_page(con)) {
-        write_plainly(con, position);
+        write_unpaged(con, position);
         return;
       }
     }

@@ -8,7 +8,7 @@ extern const char pager_prompt_text[];
 
 // Shows text (NUL-terminated lines, each ended by a line feed) page by page.
 // When the console cannot show pages and read keys (output to a file or a
-// pipe, no keyboard), the text is written plainly instead, with no screen
+// pipe, no keyboard), the text is written unpaged instead, with no screen
 // control, no prompt and no waiting.
 void line_pager(const char* text);
 

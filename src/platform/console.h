@@ -33,7 +33,7 @@ struct console {
 
   // 1 when the console shows what is written and reads keys from the user
   // (a terminal at both ends, this program in its foreground); otherwise
-  // nothing but plain text may be written.
+  // nothing but text without escape sequences may be written.
   virtual int interactive() = 0;
   // 1 when the cursor can be placed anywhere on the screen, so that the
   // console can draw a screen of its own; otherwise only the console stream

@@ -44,7 +44,7 @@ struct memory_console : console {
   std::vector<console_snapshot> at_read;
   std::vector<console_snapshot> at_delay;
 
-  // Queues a plain key and an extended key (0, then its scan code).
+  // Queues an ordinary key and an extended key (0, then its scan code).
   void press(int code, long at_ms = 0);
   void press_extended(int scan_code, long at_ms = 0);
   // The window takes a new size (as a terminal's does, keeping the cells

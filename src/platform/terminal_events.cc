@@ -10,7 +10,7 @@
 
 namespace {
 
-// Plain globals: the signal handlers use them.
+// Globals: the signal handlers use them.
 volatile std::sig_atomic_t resized_flag = 0;
 volatile std::sig_atomic_t continued_flag = 0;
 int pipe_ends[2] = {-1, -1};

@@ -1,6 +1,6 @@
 // Decoding of the bytes a terminal sends for keys into the console's key
-// codes: a plain key is its byte, an extended key is 0 and then its DOS scan
-// code. xterm-style sequences (CSI and SS3) are understood.
+// codes: an ordinary key is its byte, an extended key is 0 and then its DOS
+// scan code. xterm-style sequences (CSI and SS3) are understood.
 #pragma once
 
 #include <string>

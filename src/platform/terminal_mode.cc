@@ -10,7 +10,7 @@
 
 namespace {
 
-// Plain globals: the signal handler reads them.
+// Globals: the signal handler reads them.
 volatile std::sig_atomic_t taken = 0;
 volatile std::sig_atomic_t alternate_screen = 0;
 volatile std::sig_atomic_t cursor_hidden = 0;

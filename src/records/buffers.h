@@ -20,7 +20,7 @@ inline constexpr std::size_t default_window = 80;
 // record buffers and the fast path's head room are sized from it.
 inline constexpr std::size_t max_window = std::size_t{max_record_length} + 1;
 // line_buff is [0, line_buff_high]: a window, what a cut pushes back in front
-// of the rest, and the rest (260 was room enough for the window of 80).
+// of the rest, and the rest (260 was room enough for the default window).
 inline constexpr long line_buff_high = 3 * max_window + 20;
 
 // Every buffer of a conversion comes from malloc, which says when there is

@@ -37,7 +37,7 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
 int fast_prepare(fast_conversion& f) {
   if (f.storage) return 1;
   // From malloc (a heap_buffer), which says when there is no room, so that
-  // the plain path can take over.
+  // the reference path can take over.
   f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
   if (!f.storage) return 0;
   std::memset(f.storage.get(), 0, fast_layout::total_size);

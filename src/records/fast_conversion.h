@@ -17,7 +17,7 @@
 // It keeps the fills, counts and records of fill_file_buff, refill_line_buff
 // and emit_record exactly, with the same scanner; only the means differ. The
 // text and its classes are held in one buffer: the rest of the line buffer
-// (fewer than 80 characters) moved just in front of each new fill, so a
+// (less than a window) moved just in front of each new fill, so a
 // record is mostly a contiguous piece of it. Outside strings tabs are stored
 // as blanks (as every record writes them), and a lone LF is stored after an
 // added CR, so that a line that needs no cut is written as the text holds
@@ -30,7 +30,7 @@ struct fast_conversion {
 };
 
 // Takes the buffers once (later calls keep them); 0 when there is no memory
-// for them, and the plain path must be used.
+// for them, and the reference path must be used.
 int fast_prepare(fast_conversion& f);
 
 // Readies the state for a new input file.

@@ -53,9 +53,9 @@ std::size_t read_ahead(void* context, std::size_t n, const unsigned char** bytes
   return fast_peek_input(*static_cast<fast_input*>(context), n, bytes);
 }
 
-// The LF of a CR that ends the text, looked for in the input as the plain
-// path's look does: the next byte a fill would store is taken when it is an
-// LF, else stored after the text (end grows by one).
+// The LF of a CR that ends the text, looked for in the input as the
+// reference path's look does: the next byte a fill would store is taken
+// when it is an LF, else stored after the text (end grows by one).
 bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
                         std::int64_t& char_count) {
   int c = 0;
@@ -70,16 +70,16 @@ bool take_lf_after_text(fast_text& f, fast_input& in, ps_scan& s,
   return false;
 }
 
-// Any record but a line of fewer than 80 characters that ends in a CR LF
+// Any record but a line shorter than the window that ends in a CR LF
 // within the text with no tab before it: emit_record over the text from a.
-// plain_window: the 80 characters from a hold no CR, LF or tab and none
-// that a cut added, so they are the record as they stand. Returns where the
-// next record begins.
+// clean_window: the window's characters from a hold no CR, LF or tab and
+// none that a cut added, so they are the record as they stand. Returns
+// where the next record begins.
 // A break error or a failed write sets error (or f.write_failed).
 std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
                               file_rec& output, std::size_t a, run_counters& n,
                               int& end_of_text, bool& looked_into_input,
-                              bool plain_window, conversion_error& error) {
+                              bool clean_window, conversion_error& error) {
   char* const t = f.text;
   unsigned char* const cl = f.cls;
   const std::size_t end = f.end;  // the text as the record begins
@@ -87,7 +87,7 @@ std::size_t emit_other_record(fast_text& f, fast_input& in, ps_scan& s,
   r.window = f.window;
   std::size_t pos = a;
   int line_end = 0;
-  if (plain_window) {
+  if (clean_window) {
     std::memcpy(r.ch, t + a, r.window);
     std::memcpy(r.cls, cl + a, r.window);
     r.len = r.window;
@@ -207,7 +207,7 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
   // than with a search per line; bytes read past the end are never taken.
   [[maybe_unused]] std::size_t scan = a;
   [[maybe_unused]] const bool tabs = in.stored_tab;
-  // The text past the windows: a record's 80 characters, or twice as many
+  // The text past the windows: a record window's characters, or twice as many
   // bytes where added CRs may stand among them.
   [[maybe_unused]] const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
   [[maybe_unused]] std::uint64_t events = 0;
@@ -219,11 +219,11 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
     const std::size_t end = f.end;
     // Whole windows at once: all the lines that end in one, when each ends
     // in CR LF and is shorter than a record, no tab lies among them, and
-    // neither a progress row nor the last 80 characters of the text fall
+    // neither a progress row nor the text's last window of characters fall
     // among them. A window where no line ends is passed over while the line
     // running through it can still end within a record. No CR or tab lies
     // in [a, scan) before or after.
-    // Only the first line of a window may be as long as a record of 79; a
+    // Only the first line of a window may be as long as a record may be; a
     // window of fewer characters has every line checked on its own below.
     if constexpr (vectors) {
       while (wide_window && a >= f.added_until && end - scan >= 64 + 2 + tail) {
@@ -251,7 +251,7 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
         events = event_bits<V>(t + scan, tabs);
       }
     }
-    // Most records are lines of fewer than 80 characters, CR LF included,
+    // Most records are lines shorter than the window, CR LF included,
     // and are written as the text holds them.
     const std::size_t limit = a + std::min(end - a, f.window);
     std::size_t x = end;
@@ -285,10 +285,10 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
       a = x + 2;
       f.front_line_start = 1;
     } else {
-      const bool plain_window =
+      const bool clean_window =
           x >= limit && limit - a == f.window && a >= f.added_until;
       a = emit_other_record(f, in, s, output, a, n, end_of_text,
-                            looked_into_input, plain_window, error);
+                            looked_into_input, clean_window, error);
       if (error.kind != conversion_ok || f.write_failed) break;
       // What it pushed back lies in front of where it left off.
       if constexpr (vectors) {

@@ -13,7 +13,7 @@
 
 // What a byte does in a mode, as bits; a byte with none of the first three
 // is quiet there: stored with the mode's class, the state left alone (while
-// the mode's state is its plain one: no escape, no '~' before, no line to
+// the mode's state is its rest state: no escape, no '~' before, no line to
 // judge or just begun, no watch for ASCII85 data, no ">>" before; see
 // quiet_class in fast_fill.cc).
 enum : std::uint8_t {

@@ -33,7 +33,7 @@ inline constexpr std::size_t ps_line_lookahead = 128;
 // The lines after the name ASCII85Decode in which its data may begin.
 inline constexpr int ps_a85_watch_lines = 32;
 
-// The scanner's state: plain values, kept across the fills of one file and
+// The scanner's state: simple values, kept across the fills of one file and
 // reset (except keep_comments) at the start of each file.
 struct ps_scan {
   int keep_comments = 0;  // keep each comment that begins a line

@@ -1,6 +1,5 @@
 // The record breaker: cuts one record of at most line.window - 1 characters
-// (79 by default) from the
-// front of the line buffer and writes it to the output with CR LF.
+// from the front of the line buffer and writes it to the output with CR LF.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +29,10 @@ struct lookahead {
 // A record ends at a CR LF, at an LF alone, and at a lone CR inside a string
 // literal or after a kept comment; another lone CR and a tab are blanks, a
 // tab inside a string is written as the escape \t. Of a window of
-// characters (line.window, 80 by default) the
-// cut (choose_cut, records/record_cut.h) keeps as many as it can and
-// pushes the rest back. A cut inside a string literal ends the record with
-// a backslash (at most window - 1 characters with it); one inside a kept comment
-// continues it on the next record after "%%+" (a DSC comment) or "%".
+// characters (line.window) the cut (choose_cut, records/record_cut.h) keeps
+// as many as it can and pushes the rest back. A cut inside a string literal
+// ends the record with a backslash (at most window - 1 characters with it);
+// one inside a kept comment continues it on the next record after "%%+" (a
+// DSC comment) or "%".
 int emit_record(line_buff& line, file_rec& output, run_counters& counts,
                 int& end_of_text, lookahead next, conversion_error& error);

@@ -19,7 +19,7 @@ int cut_at(const record_text& r, std::size_t p) {
     case psc_dsc:
       return p > 3 ? cut_dsc : cut_none;  // past "%%+"
     default:
-      return cut_plain;
+      return cut_bare;
   }
 }
 
@@ -113,7 +113,7 @@ cut_choice choose_cut(const record_text& r, int front_line_start,
   }
   if (inside_hex_run(r, front_line_start, after)) {
     c.keep = r.window - 1;
-    c.kind = cut_plain;
+    c.kind = cut_bare;
     c.hex_run = 1;
     return c;
   }

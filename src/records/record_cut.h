@@ -1,5 +1,6 @@
-// Where a record of a window's characters (80 by default) is cut: chosen from the scanner's classes
-// of its characters, shared by the plain and the fast path.
+// Where a record of a window's characters is cut: chosen from the
+// scanner's classes of its characters, shared by the reference and the
+// fast path.
 #pragma once
 
 #include <cstddef>
@@ -92,9 +93,10 @@ struct text_after {
 
 inline constexpr std::size_t hex_run_look = 100;
 
-// What a cut adds: cut_string a backslash before the record's CR LF;
-// cut_comment and cut_dsc the text "%" or "%%+" before the pushed-back rest.
-enum cut_kind { cut_none, cut_plain, cut_string, cut_comment, cut_dsc };
+// What a cut adds: cut_bare nothing (a cut in program text or a hex run);
+// cut_string a backslash before the record's CR LF; cut_comment and
+// cut_dsc the text "%" or "%%+" before the pushed-back rest.
+enum cut_kind { cut_none, cut_bare, cut_string, cut_comment, cut_dsc };
 
 struct cut_choice {
   std::size_t keep = 0;  // characters the record keeps, 1 to window - 1

@@ -45,9 +45,9 @@ int stop_run(file_rec& input, file_rec& output, file_rec& directory,
   return 1;
 }
 
-// A quiet run shows the usage after the plain line, as its help.
+// A quiet run shows the usage after the quiet line, as its help.
 void show_usage(const std::string& problem, const std::string& framed) {
-  if (!report_plain("", no_line, problem)) {
+  if (!report_quiet_line("", no_line, problem)) {
     bell_message(1, console_out(), framed);
     return;
   }
@@ -75,7 +75,7 @@ int conversion_run(int argc, char** argv) {
     set_console_out(stderr);
     set_console_buffering();
   }
-  // A quiet run shows nothing on the console; its problems are plain lines
+  // A quiet run shows nothing on the console; its problems are quiet lines
   // on standard error. The help viewer is shown all the same: it was asked.
   if (asked.options.quiet && asked.asked != asked_help_viewer) {
     set_quiet_reports(stderr);

@@ -17,7 +17,7 @@ namespace {
 void report_break_error(const conversion_error& error) {
   // The line is the one being cut: in_lines lines have ended before it.
   const std::int64_t line = error.in_lines + 1;
-  if (report_plain(report_file(), line,
+  if (report_quiet_line(report_file(), line,
                    "cannot be cut into records of at most " +
                        std::to_string(error.window - 1) + " characters"))
     return;
@@ -39,7 +39,7 @@ void report_break_error(const conversion_error& error) {
 
 void report_write_failure(const file_rec& output, int error) {
   const char* reason = write_failure_reason(error);
-  if (report_plain(output.name, no_line, std::string("error writing: ") + reason))
+  if (report_quiet_line(output.name, no_line, std::string("error writing: ") + reason))
     return;
   std::FILE* console = console_out();
   std::fputs(closing_line().c_str(), console);

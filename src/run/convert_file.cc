@@ -105,7 +105,7 @@ int give_back_ahead(conversion& c, file_rec& input, const std::string& ahead) {
   return 1;
 }
 
-std::uint64_t first_fill_plain(conversion& c, file_rec& input) {
+std::uint64_t first_fill_reference(conversion& c, file_rec& input) {
   return first_fill_with(c, [&] {
     return fill_file_buff(input.stream, ftype_binary, file_buff_size, c.file,
                           c.end_of_text, c.comment_count, c.fill);
@@ -113,14 +113,14 @@ std::uint64_t first_fill_plain(conversion& c, file_rec& input) {
 }
 
 std::uint64_t first_fill(conversion& c, file_rec& input) {
-  if (!c.use_fast) return first_fill_plain(c, input);
+  if (!c.use_fast) return first_fill_reference(c, input);
   return first_fill_with(c, [&] {
     return fast_first_fill(c.fast, input.stream, c.end_of_text,
                            c.comment_count, c.fill.scan);
   });
 }
 
-int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
+int convert_file_reference(conversion& c, file_rec& input, file_rec& output) {
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);
     if (c.line.length < c.line.window) {
@@ -143,9 +143,9 @@ int convert_file_plain(conversion& c, file_rec& input, file_rec& output) {
 }
 
 int convert_file(conversion& c, file_rec& input, file_rec& output) {
-  if (!c.use_fast) return convert_file_plain(c, input, output);
-  // The plain loop, a batch of records at a time: a batch ends where the
-  // plain loop would show a progress row or make a fill.
+  if (!c.use_fast) return convert_file_reference(c, input, output);
+  // The reference path's loop, a batch of records at a time: a batch ends
+  // where that loop would show a progress row or make a fill.
   fast_conversion& f = c.fast;
   for (;;) {
     if (c.counts.out_lines % 50 == 0) progress_line(c.counts, true);

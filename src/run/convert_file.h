@@ -26,7 +26,7 @@ struct conversion {
   // What stopped the last conversion early, when convert_file returned 0 for
   // anything but a read error.
   conversion_error error;
-  // The fast path's own buffers; without them the plain path is taken.
+  // The fast path's own buffers; without them the reference path is taken.
   fast_conversion fast;
   int use_fast = 0;
 };
@@ -37,14 +37,14 @@ void start_file(conversion& c);
 
 // Hands the characters read from the input's stream before its conversion
 // (ahead, which must outlive it) to the reader of the conversion, to be read
-// first. Returns 1; 0 when they cannot all be taken back: the plain path
+// first. Returns 1; 0 when they cannot all be taken back: the reference path
 // pushes them back into the stream, and a C library may take back no more
 // than one.
 int give_back_ahead(conversion& c, file_rec& input, const std::string& ahead);
 
 // The first fill of a run, with its own reading notice; its comment
 // characters are counted at once. Returns the characters taken. Over the
-// fast path when it has its buffers, else over the plain one.
+// fast path when it has its buffers, else over the reference path.
 std::uint64_t first_fill(conversion& c, file_rec& input);
 
 // Converts the rest of the input into records. At the end it writes the
@@ -58,8 +58,9 @@ std::uint64_t first_fill(conversion& c, file_rec& input);
 // has its buffers.
 int convert_file(conversion& c, file_rec& input, file_rec& output);
 
-// The same two steps over the plain fill, top-up and record breaker, one
-// character at a time: the reference that the fast path must match.
-std::uint64_t first_fill_plain(conversion& c, file_rec& input);
-int convert_file_plain(conversion& c, file_rec& input, file_rec& output);
+// The reference path: the same two steps over fill_file_buff, its top-up
+// and the record breaker, one character at a time, which the fast path
+// must match.
+std::uint64_t first_fill_reference(conversion& c, file_rec& input);
+int convert_file_reference(conversion& c, file_rec& input, file_rec& output);
 

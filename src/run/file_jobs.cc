@@ -75,7 +75,7 @@ int hand_over(const char* new_path, const char* target) {
 }
 
 // Where a job's kept console is shown: the console, or in a quiet run,
-// whose console shows nothing, standard error, which its plain lines take.
+// whose console shows nothing, standard error, which its quiet lines take.
 std::FILE* shown_on() { return quiet_run() ? stderr : console_out(); }
 
 void show_bytes(const std::string& text) {
@@ -290,7 +290,7 @@ int with_console_kept(const std::function<int()>& step, std::string& shown) {
       set_console_out(kept);
   }
   const int result = step();
-  // A quiet run's plain lines go to standard error.
+  // A quiet run's lines go to standard error.
   if (quiet)
     set_quiet_reports(stderr);
   else

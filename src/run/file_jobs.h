@@ -65,7 +65,7 @@ int file_job_may_write();
 // file: it must not be written before the job's turn.
 int writes_in_place(const file_rec& output);
 
-// Runs step with the console kept aside (in a quiet run, its plain
+// Runs step with the console kept aside (in a quiet run, its quiet
 // lines); what it showed goes to shown.
 int with_console_kept(const std::function<int()>& step, std::string& shown);
 

@@ -16,7 +16,7 @@ namespace {
 // would end the process by SIGABRT. Nothing here allocates: the console's
 // stream writes unbuffered when it has no buffer.
 [[noreturn]] void report_and_end() {
-  // A quiet run's plain line, written as it stands: building it would
+  // A quiet run's quiet line, written as it stands: building it would
   // allocate.
   if (quiet_run())
     std::fputs("ruvek: not enough memory\n", stderr);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-// A plain value: a copy names the same stream, and the record never closes
+// Copied freely: a copy names the same stream, and the record never closes
 // its stream itself; whoever ends the file's use closes it.
 struct file_rec {
   std::FILE* stream = nullptr;
@@ -23,5 +23,6 @@ struct file_rec {
 };
 
 // ftype: 0 text (platform line-end translation), 1 binary (bytes unchanged).
-// Kept as a plain int because the routines that take it refuse other values.
+// Kept as an int, not an enum type, because the routines that take it
+// refuse other values.
 enum : int { ftype_text = 0, ftype_binary = 1 };

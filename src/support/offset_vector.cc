@@ -5,11 +5,11 @@
 #include "support/run_report.h"
 
 void report_vector_failure(int bell, const char* text) {
-  // The plain line is the text without its line feeds.
-  std::string plain = text;
-  while (!plain.empty() && plain.front() == '\n') plain.erase(0, 1);
-  while (!plain.empty() && plain.back() == '\n') plain.pop_back();
-  if (!report_plain("", no_line, plain)) bell_message(bell, console_out(), text);
+  // The quiet line is the text without its line feeds at either end.
+  std::string line = text;
+  while (!line.empty() && line.front() == '\n') line.erase(0, 1);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!report_quiet_line("", no_line, line)) bell_message(bell, console_out(), text);
 }
 
 #define RUVEK_OFFSET_VECTOR(name, type, message)                      \

@@ -6,39 +6,39 @@
 
 namespace {
 
-std::FILE* plain_stream = nullptr;
+std::FILE* quiet_stream = nullptr;
 std::string current_file;
 
 }  // namespace
 
-void set_quiet_reports(std::FILE* stream) { plain_stream = stream; }
+void set_quiet_reports(std::FILE* stream) { quiet_stream = stream; }
 
-bool quiet_run() { return plain_stream != nullptr; }
+bool quiet_run() { return quiet_stream != nullptr; }
 
 void set_report_file(const std::string& name) { current_file = name; }
 
 const std::string& report_file() { return current_file; }
 
-int report_plain(std::string_view name, std::int64_t line, std::string_view text) {
-  if (!plain_stream) return 0;
+int report_quiet_line(std::string_view name, std::int64_t line, std::string_view text) {
+  if (!quiet_stream) return 0;
   std::string out = "ruvek: ";
   if (!name.empty()) out += visible_text(name) + ": ";
   if (line != no_line) out += "line " + std::to_string(line) + ": ";
   out += text;
   out += '\n';
   // One write, so that lines of runs that share standard error stay whole.
-  std::fwrite(out.data(), 1, out.size(), plain_stream);
+  std::fwrite(out.data(), 1, out.size(), quiet_stream);
   return 1;
 }
 
 void report_problem(std::string_view name, std::int64_t line,
                     std::string_view text, std::string_view framed) {
-  if (!report_plain(name, line, text)) bell_message(1, console_out(), framed);
+  if (!report_quiet_line(name, line, text)) bell_message(1, console_out(), framed);
 }
 
 void report_warning(std::string_view name, std::string_view text,
                     std::string_view framed) {
-  if (!report_plain(name, no_line, "warning: " + std::string(text)))
+  if (!report_quiet_line(name, no_line, "warning: " + std::string(text)))
     bell_message(0, console_out(), framed);
 }
 

@@ -1,6 +1,6 @@
 // How the run's problems reach the user, at every site that meets one: in
 // the framed console style (a BEL, then the text as the console has always
-// shown it), or, in a quiet run, as one plain line on standard error:
+// shown it), or, in a quiet run, as one quiet line on standard error:
 // "ruvek: NAME: TEXT", with "line N: " before TEXT where an input line
 // applies, and "ruvek: TEXT" where no file does.
 #pragma once
@@ -13,7 +13,7 @@
 // The line of a problem that no input line applies to.
 inline constexpr std::int64_t no_line = -1;
 
-// Makes the run quiet, its plain lines written to stream (standard error),
+// Makes the run quiet, its quiet lines written to stream (standard error),
 // or framed again when stream is null (the start).
 void set_quiet_reports(std::FILE* stream);
 bool quiet_run();
@@ -23,17 +23,17 @@ bool quiet_run();
 void set_report_file(const std::string& name);
 const std::string& report_file();
 
-// In a quiet run: writes the plain line and returns 1. Otherwise writes
+// In a quiet run: writes the quiet line and returns 1. Otherwise writes
 // nothing and returns 0, the framed message left to the caller. For sites
 // whose framed message is more than one text.
-int report_plain(std::string_view name, std::int64_t line, std::string_view text);
+int report_quiet_line(std::string_view name, std::int64_t line, std::string_view text);
 
-// The plain line in a quiet run; otherwise a BEL, then framed on the
+// The quiet line in a quiet run; otherwise a BEL, then framed on the
 // console.
 void report_problem(std::string_view name, std::int64_t line,
                     std::string_view text, std::string_view framed);
 
-// A warning: the plain line with "warning: " before text in a quiet run;
+// A warning: the quiet line with "warning: " before text in a quiet run;
 // otherwise framed on the console, with no BEL.
 void report_warning(std::string_view name, std::string_view text,
                     std::string_view framed);

@@ -1,6 +1,6 @@
 // Test helper: an independent reading of an encoded file (--encode), to
 // check the encoder against: its records, its parts, and its data decoded
-// by a plain ASCII85 decoder of its own and zlib's inflate.
+// by a simple ASCII85 decoder of its own and zlib's inflate.
 #pragma once
 
 #include <cstddef>

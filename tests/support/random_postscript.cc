@@ -64,13 +64,13 @@ struct generator {
     static const std::string_view escapes[] = {
         "\\n", "\\r", "\\t", "\\b", "\\f", "\\\\", "\\(", "\\)", "\\\\\\\\",
         "\\a", "\\%", "\\x", "\\8", "\\ ", "\\\t", "\\\n", "\\\r\n", "\\\r"};
-    static const std::string_view plain[] = {
+    static const std::string_view unescaped[] = {
         " ", "  ", "%", "%%", "<~", "~>", "<<", "{", "/", "[", "\t", "\n", "\r\n", "\r", ">", "]", "\xe9", "\xa0"};
     std::string s;
     for (; parts > 0; --parts) {
       switch (below(10)) {
         case 0: case 1: s += word(1, 8); break;
-        case 2: s += one_of(plain); break;
+        case 2: s += one_of(unescaped); break;
         case 3: case 4: s += one_of(escapes); break;
         case 5:
           s += "\\" + word(1, 3, "01234567");
