@@ -1,5 +1,6 @@
 // The ASCII85 record encoder against the tests' own decoder: every byte
-// value, short and zero groups at every alignment, records of every width.
+// value, short and zero groups at every alignment, records of every width,
+// in every form.
 #include "encode/ascii85_records.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/fast_form.h"
 #include "support/encoded_reading.h"
 
 namespace {
@@ -132,4 +134,25 @@ TEST(Ascii85Records, RecordsAreFilledToTheWidthAndTheEndOfDataKeptWhole) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(records[i].size(), 79u);
   EXPECT_EQ(records[3].size(), 78u);
   EXPECT_EQ(records[4], "~>");
+}
+
+TEST(Ascii85Records, EveryFormGivesTheSameRecords) {
+  // The eight-group form beside the one-group form: zero groups among the
+  // eight at every place, the highest groups, groups across record ends.
+  std::string data = random_bytes(3001, 11);
+  for (std::size_t k = 0; k < 8; ++k) data += random_bytes(4 * k, 12 + k) + std::string(4, '\0');
+  data += std::string(64, '\xFF') + random_bytes(517, 30);
+  const fast_form was = fast_form_now();
+  for (std::size_t width : {2u, 14u, 39u, 40u, 41u, 79u, 255u}) {
+    set_fast_form(fast_form::bytes);
+    const std::string one = encode(data, width, {5, 31, 33});
+    expect_encodes(data, width, one, "bytes");
+    for (fast_form f : every_fast_form) {
+      if (!fast_form_supported(f)) continue;
+      set_fast_form(f);
+      EXPECT_EQ(encode(data, width, {5, 31, 33}), one) << fast_form_name(f) << " width " << width;
+      EXPECT_EQ(encode(data, width), one) << fast_form_name(f) << " width " << width;
+    }
+  }
+  set_fast_form(was);
 }

@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "encode/ascii85_wide.h"
+#include "records/fast_form.h"
+
 namespace {
 
-// The five characters of a group's value, most significant first.
+// The five characters of a group's value, most significant first: two
+// chains of divisions rather than one of four.
 void group_chars(std::uint32_t v, char* c) {
-  for (int i = 4; i >= 0; --i) {
-    c[i] = static_cast<char>('!' + v % 85);
-    v /= 85;
-  }
+  const std::uint32_t high = v / (85 * 85), low = v % (85 * 85);
+  const std::uint32_t top = high / (85 * 85), mid = high % (85 * 85);
+  c[0] = static_cast<char>('!' + top);
+  c[1] = static_cast<char>('!' + mid / 85);
+  c[2] = static_cast<char>('!' + mid % 85);
+  c[3] = static_cast<char>('!' + low / 85);
+  c[4] = static_cast<char>('!' + low % 85);
 }
 
 std::uint32_t group_value(const unsigned char* b) {
@@ -18,22 +25,22 @@ std::uint32_t group_value(const unsigned char* b) {
          (std::uint32_t{b[2]} << 8) | b[3];
 }
 
-// Writes n characters, ending records at the width.
+// Writes n characters, ending records at the width: a record's CR LF
+// comes before the first character past it.
 char* put_chars(a85_records& w, const char* c, std::size_t n, char* out) {
-  if (w.column + n <= w.width) {
-    std::memcpy(out, c, n);
-    w.column += n;
-    return out + n;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
+  while (n > 0) {
     if (w.column == w.width) {
       *out++ = '\r';
       *out++ = '\n';
       ++w.records;
       w.column = 0;
     }
-    *out++ = c[i];
-    ++w.column;
+    const std::size_t k = std::min(n, w.width - w.column);
+    std::memcpy(out, c, k);
+    out += k;
+    c += k;
+    n -= k;
+    w.column += k;
   }
   return out;
 }
@@ -67,6 +74,20 @@ std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
     out = put_group(w, w.group, out);
     w.held = 0;
   }
+  if (fast_form_now() == fast_form::avx2) {
+    // Eight groups at a time, their characters put across record ends as
+    // they fall; a group of four zero bytes one group at a time.
+    char c[40];
+    while (i + 32 <= n) {
+      if (a85_eight_groups(data + i, c)) {
+        out = put_chars(w, c, 40, out);
+        i += 32;
+      } else {
+        out = put_group(w, data + i, out);
+        i += 4;
+      }
+    }
+  }
   while (i + 4 <= n) {
     // The groups that fit in the record whole, without a look at the
     // column: the record's end is a place in out.
@@ -78,14 +99,7 @@ std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
         *out++ = 'z';
         continue;
       }
-      // Two chains of divisions rather than one of four.
-      const std::uint32_t high = v / (85 * 85), low = v % (85 * 85);
-      const std::uint32_t top = high / (85 * 85), mid = high % (85 * 85);
-      out[0] = static_cast<char>('!' + top);
-      out[1] = static_cast<char>('!' + mid / 85);
-      out[2] = static_cast<char>('!' + mid % 85);
-      out[3] = static_cast<char>('!' + low / 85);
-      out[4] = static_cast<char>('!' + low % 85);
+      group_chars(v, out);
       out += 5;
     }
     w.column += static_cast<std::size_t>(out - record_start);
