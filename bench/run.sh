@@ -180,9 +180,11 @@ t_dd_img=$(round_median dd_img)
 r_fold_img=$(ratio_median ruvek_img fold_img)
 r_dd_img=$(ratio_median ruvek_img dd_img)
 
-# The encodings, each round timing them beside the commands they are
-# measured against: ascii85 against the copy, flate against gzip (whose
-# output it is also measured against in size).
+# The encodings, each round timing one beside the command it is measured
+# against: ascii85 against the copy, flate against gzip (whose output it
+# is also measured against in size). Each pair has rounds of its own, so
+# that no timed run waits behind the write-back of the other pair's
+# outputs (flate and gzip write theirs for seconds).
 enc_status=0
 "$ruvek" --encode ascii85 corpus.ps enc.out > /dev/null || enc_status=$?
 "$ruvek" --encode flate corpus.ps enc.out > /dev/null || enc_status=$?
@@ -191,11 +193,17 @@ gzip -6 -c corpus.ps > gzip.out
 size_gzip=$(stat -c %s gzip.out)
 enc_rounds=5
 for round in $(seq 0 "$enc_rounds"); do
-  hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_enc_$round.csv" \
+  hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_a85_$round.csv" \
     -n ascii85 "'$ruvek' --encode ascii85 corpus.ps enc.out > /dev/null" \
-    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" \
+    -n dd "dd if=corpus.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
+done
+for round in $(seq 0 "$enc_rounds"); do
+  hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_flate_$round.csv" \
     -n flate "'$ruvek' --encode flate corpus.ps enc.out > /dev/null" \
     -n gzip "gzip -6 -c corpus.ps > gzip.out" >/dev/null 2>&1
+done
+for round in $(seq 0 "$enc_rounds"); do
+  cat "times_a85_$round.csv" "times_flate_$round.csv" > "times_enc_$round.csv"
 done
 enc_ratio_median() {
   for round in $(seq "$enc_rounds"); do
