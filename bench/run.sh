@@ -139,15 +139,19 @@ for round in $(seq 0 "$rounds"); do  # round 0 only warms the machine up
     -n fold_img "fold -s -w 79 corpus_img.ps > fold.out" \
     -n dd_img "dd if=corpus_img.ps of=dd.out bs=64k 2>/dev/null" >/dev/null 2>&1
 done
-# The median over the rounds of a column of the round files.
+# The median over the rounds of a command's time, or of the ratio of two
+# commands' times, in the round files times_<series>_N.csv (times_N.csv for
+# the empty series) of rounds 1 to series_rounds.
+series="" series_rounds=$rounds
+round_file() { echo "times_${series:+${series}_}$1.csv"; }
 round_median() {
-  for round in $(seq "$rounds"); do
-    awk -F, -v n="$1" '$1 == n { print $4 }' "times_$round.csv"
+  for round in $(seq "$series_rounds"); do
+    awk -F, -v n="$1" '$1 == n { print $4 }' "$(round_file "$round")"
   done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 ratio_median() {
-  for round in $(seq "$rounds"); do
-    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "times_$round.csv"
+  for round in $(seq "$series_rounds"); do
+    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "$(round_file "$round")"
   done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 by_round() {
@@ -205,22 +209,14 @@ done
 for round in $(seq 0 "$enc_rounds"); do
   cat "times_a85_$round.csv" "times_flate_$round.csv" > "times_enc_$round.csv"
 done
-enc_ratio_median() {
-  for round in $(seq "$enc_rounds"); do
-    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "times_enc_$round.csv"
-  done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-enc_median() {
-  for round in $(seq "$enc_rounds"); do
-    awk -F, -v n="$1" '$1 == n { print $4 }' "times_enc_$round.csv"
-  done | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-t_ascii85=$(enc_median ascii85)
-t_enc_dd=$(enc_median dd)
-t_flate=$(enc_median flate)
-t_gzip=$(enc_median gzip)
-r_ascii85=$(enc_ratio_median ascii85 dd)
-r_flate=$(enc_ratio_median flate gzip)
+series=enc series_rounds=$enc_rounds
+t_ascii85=$(round_median ascii85)
+t_enc_dd=$(round_median dd)
+t_flate=$(round_median flate)
+t_gzip=$(round_median gzip)
+r_ascii85=$(ratio_median ascii85 dd)
+r_flate=$(ratio_median flate gzip)
+series="" series_rounds=$rounds
 
 # A folder of 64 files of 1.5 MB (LF line ends, as written here), converted
 # by one directory run and by one ruvek a file on every core. Names in a
