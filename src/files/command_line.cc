@@ -101,11 +101,6 @@ command_line read_command_line(int argc, char** argv) {
 
 namespace {
 
-void close_input(file_rec& input) {
-  std::fclose(input.stream);
-  input.stream = nullptr;
-}
-
 // "README-ps" names README-ps when README-ps.ps is missing and README-ps is
 // a file. A folder is not taken: its .ps name is the better message.
 int read_as_written(const std::string& name, const std::string& with_ext) {
@@ -152,7 +147,7 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     report_problem(pipe_name, no_line,
                    "a directory file cannot come through a pipe",
                    "\nA directory file cannot come through a pipe: give its name\n");
-    close_input(input);
+    close_file(input);
     directory.stream = nullptr;
     return 0;
   }
@@ -167,14 +162,14 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     return open_output(output, ftype);
   }
   if (line.names.size() > 2) {
-    close_input(input);
+    close_file(input);
     return run_files_too_many;
   }
   if (line.records_to_stdout) {
     names.out_base = pipe_name;
     names.out_ext.clear();
     if (!output_stream_allowed(stdout, input)) {
-      close_input(input);
+      close_file(input);
       return 0;
     }
     output.name = pipe_name;
@@ -185,7 +180,7 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
   single_output_name(argc, argv.data(), names);
   output.name = names.out_base + names.out_ext;
   if (!output_allowed(output.name, input, nullptr)) {
-    close_input(input);
+    close_file(input);
     return 0;
   }
   return open_output(output, ftype);

@@ -40,11 +40,6 @@ int look_past_line(std::FILE* in, std::string& looked) {
   }
 }
 
-void close_rec(file_rec& rec) {
-  if (rec.stream) std::fclose(rec.stream);
-  rec.stream = nullptr;
-}
-
 // The start of the input ended before it was told apart: by its end, or by
 // a read error.
 int report_empty(file_rec& input, file_rec& directory) {
@@ -55,7 +50,7 @@ int report_empty(file_rec& input, file_rec& directory) {
                    "\nInput file " + visible_text(input.name) +
                    " is empty!\n\n");
   if (directory.stream == input.stream) directory.stream = nullptr;
-  close_rec(input);
+  close_file(input);
   return 0;
 }
 
@@ -183,7 +178,7 @@ int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
                      " is empty or doesn't contain a valid input "
                      "file name!\n\n");
     if (input.stream == directory.stream) input.stream = nullptr;
-    close_rec(directory);
+    close_file(directory);
     return 0;
   }
   input.name = listed_file_name(e.base + run_in_ext,
@@ -192,8 +187,8 @@ int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
   output.name = in_base + out_ext;
   if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   if (!pair_allowed(output.name, input, directory, listed)) {
-    close_rec(input);
-    close_rec(directory);
+    close_file(input);
+    close_file(directory);
     return 0;
   }
   return 1;
@@ -207,7 +202,7 @@ int next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
   list_entry e;
   if (!read_list_entry(list, default_in_ext, e)) {
     list_done = 1;
-    close_rec(directory);
+    close_file(directory);
     return 0;
   }
   input.name = listed_file_name(e.name, e.written);
@@ -215,8 +210,8 @@ int next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
   if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
   output.name = in_base + out_ext;
   if (!pair_allowed(output.name, input, directory, listed)) {
-    close_rec(input);
-    close_rec(directory);
+    close_file(input);
+    close_file(directory);
     return 0;
   }
   return 1;

@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::string_view eps_header_start = "%!PS-Adobe-";
 
-void close_input(file_rec& input) {
-  std::fclose(input.stream);
-  input.stream = nullptr;
-}
-
 // Puts back what was read from the start of in, into the stream's buffer
 // (which it still holds when it came in one read): no file is read twice.
 bool put_back(std::FILE* in, const std::string& read) {
@@ -36,7 +31,7 @@ std::string outside_framed(const file_rec& input) {
 
 int outside_the_file(file_rec& input) {
   report_message(input.name, outside_quiet, outside_framed(input) + "\n");
-  close_input(input);
+  close_file(input);
   return 0;
 }
 
@@ -51,7 +46,7 @@ void note(const file_rec& input, const std::string& quiet_text,
 
 int read_error(file_rec& input) {
   report_read_error(input.name);
-  close_input(input);
+  close_file(input);
   return 0;
 }
 

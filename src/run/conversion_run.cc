@@ -30,18 +30,13 @@
 
 namespace {
 
-void close_stream(file_rec& rec) {
-  if (rec.stream) std::fclose(rec.stream);
-  rec.stream = nullptr;
-}
-
 // The failure paths before and at the first fill close the run's files; the
 // output's new file goes, so that an earlier output stays.
 int stop_run(file_rec& input, file_rec& output, file_rec& directory,
              int dir_mode) {
-  close_stream(input);
+  close_file(input);
   discard_output(output);
-  if (dir_mode) close_stream(directory);
+  if (dir_mode) close_file(directory);
   return 1;
 }
 

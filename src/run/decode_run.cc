@@ -30,18 +30,13 @@ struct decode_state {
   std::int64_t written = 0;
 };
 
-void close_stream(file_rec& f) {
-  if (f.stream) std::fclose(f.stream);
-  f.stream = nullptr;
-}
-
 // A failure after the file box: the closing line, the report, both files
 // closed and the output's new file removed.
 template <class Report>
 int stop(file_rec& input, file_rec& output, Report report) {
   std::fputs(closing_line().c_str(), console_out());
   report();
-  if (input.stream != stdin) close_stream(input);
+  if (input.stream != stdin) close_file(input);
   discard_output(output);
   return 1;
 }
@@ -79,7 +74,7 @@ int open_files(const command_line& line, file_rec& input, file_rec& output) {
   }
   if (line.names[1] == pipe_name) {
     if (!output_stream_allowed(stdout, input)) {
-      if (input.stream != stdin) close_stream(input);
+      if (input.stream != stdin) close_file(input);
       return 0;
     }
     output.name = pipe_name;
@@ -89,7 +84,7 @@ int open_files(const command_line& line, file_rec& input, file_rec& output) {
   output.name = line.names[1];
   if (!output_allowed(output.name, input, nullptr) ||
       !open_output(output, ftype_binary)) {
-    if (input.stream != stdin) close_stream(input);
+    if (input.stream != stdin) close_file(input);
     return 0;
   }
   return 1;
@@ -146,7 +141,7 @@ int decode_run(const command_line& line) {
   if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(s->counts, false);
   std::fputs(closing_line().c_str(), console_out());
-  if (input.stream != stdin) close_stream(input);
+  if (input.stream != stdin) close_file(input);
   if (!commit_output(output)) write_failed(output, errno);
   if (s->counts.char_count > 100000) bell_message(1, console_out(), "\n\nDone\n");
   return 0;

@@ -43,11 +43,6 @@ std::size_t read_block(encode_input& in, unsigned char* to, std::size_t n) {
   return got;
 }
 
-void close_input(file_rec& input) {
-  std::fclose(input.stream);
-  input.stream = nullptr;
-}
-
 void report_no_memory() {
   report_problem("", no_line, "not enough memory for the file buffer",
                  "\nNot enough memory for file buffer!\n");
@@ -94,7 +89,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
       new (std::nothrow) char[writer_buffers * out_buffer_size]);
   if (!block || !out_storage) {
     report_no_memory();
-    close_input(input);
+    close_file(input);
     discard_output(output);
     return 0;
   }
@@ -109,7 +104,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
     writer_drain(w);
     if (after_rows) std::fputs(closing_line().c_str(), console_out());
     report();
-    close_input(input);
+    close_file(input);
     discard_output(output);
     return 0;
   };
@@ -161,7 +156,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   // Every byte is carried: an EPS header stays, a DOS EPS file's preview
   // did not come into the section.
   report_input_start(input, false);
-  close_input(input);
+  close_file(input);
   if (!commit_output(output)) write_failed(output, errno);
   return 1;
 }

@@ -22,6 +22,12 @@ struct file_rec {
   bool eps_header = false;
 };
 
+// Closes the record's stream, if it has one, and clears it.
+inline void close_file(file_rec& rec) {
+  if (rec.stream) std::fclose(rec.stream);
+  rec.stream = nullptr;
+}
+
 // ftype: 0 text (platform line-end translation), 1 binary (bytes unchanged).
 // Kept as an int, not an enum type, because the routines that take it
 // refuse other values.
