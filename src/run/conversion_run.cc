@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "files/command_line.h"
-#include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/run_names.h"
 #include "files/run_options.h"
@@ -16,6 +15,7 @@
 #include "platform/standard_descriptors.h"
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
+#include "run/convert_pair.h"
 #include "run/dir_jobs.h"
 #include "run/decode_run.h"
 #include "run/display.h"
@@ -26,7 +26,6 @@
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
 #include "support/run_report.h"
-#include "support/visible_text.h"
 
 namespace {
 
@@ -144,20 +143,7 @@ int conversion_run(int argc, char** argv) {
                : dir_jobs_run(c, names, input, output, directory, options.jobs);
 
   return run_pairs(input, output, directory, dir_mode, names, c.counts, [&](bool first) {
-    start_file(c);
-    if (first) {
-      if (!give_back_ahead(c, input, names.input_ahead)) {
-        report_read_error(input.name);
-        return !stop_run(input, output, directory, dir_mode);
-      }
-      if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
-        report_problem(input.name, no_line, "is empty",
-                       "\nfill_file_buff:  input file " +
-                           visible_text(input.name) + " is empty!\n");
-        return !stop_run(input, output, directory, dir_mode);
-      }
-    }
     // A later file's first fill is made by its first top-up.
-    return convert_file(c, input, output) != 0;
+    return convert_shown_pair(c, input, output, names.input_ahead, first) != 0;
   });
 }

@@ -12,20 +12,15 @@
 namespace {
 
 int stop_pair(file_rec& input, file_rec& output) {
-  if (input.stream) std::fclose(input.stream);
-  input.stream = nullptr;
+  close_file(input);
   discard_output(output);
   return 0;
 }
 
 }  // namespace
 
-int convert_pair(conversion& c, file_rec& input, file_rec& output,
-                 const std::string& ahead, int first) {
-  set_report_file(input.name);
-  file_box(input.name, output.name, c.counts);
-  widen_pipe(input.stream);
-  widen_pipe(output.stream);
+int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
+                       const std::string& ahead, int first) {
   start_file(c);
   if (first) {
     if (!give_back_ahead(c, input, ahead)) {
@@ -40,4 +35,13 @@ int convert_pair(conversion& c, file_rec& input, file_rec& output,
     }
   }
   return convert_file(c, input, output);
+}
+
+int convert_pair(conversion& c, file_rec& input, file_rec& output,
+                 const std::string& ahead, int first) {
+  set_report_file(input.name);
+  file_box(input.name, output.name, c.counts);
+  widen_pipe(input.stream);
+  widen_pipe(output.stream);
+  return convert_shown_pair(c, input, output, ahead, first);
 }

@@ -9,8 +9,12 @@
 
 // As the conversion run converts its first file (first 1; ahead what was
 // read of an input that could not be rewound) or a later one of its list.
-// Returns 1 converted; 0 after its message, both files closed and the
-// output's new file removed. A failed write or a text that cannot be
-// broken ends the process, as they end a run.
+// Returns 1 converted; 0 after its message (a failed write, text that
+// cannot be broken, an empty first file...), both files closed and the
+// output's new file removed (or, after the break error, put in place).
 int convert_pair(conversion& c, file_rec& input, file_rec& output,
                  const std::string& ahead, int first);
+
+// The same for a pair whose file box the run has drawn.
+int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
+                       const std::string& ahead, int first);
