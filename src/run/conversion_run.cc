@@ -127,13 +127,11 @@ int conversion_run(int argc, char** argv) {
   conversion c;
   const int set_up = set_up_conversion(c, options);
   if (set_up == setup_no_line_buffer) {
-    report_problem("", no_line, "not enough memory for the line buffer",
-                   "\nNot enough memory for line buffer!\n");
+    report_no_line_buffer();
     return stop_run(input, output, directory, dir_mode);
   }
   if (set_up == setup_no_file_buffer) {
-    report_problem("", no_line, "not enough memory for the file buffer",
-                   "\nNot enough memory for file buffer!\n");
+    report_no_file_buffer();
     return stop_run(input, output, directory, dir_mode);
   }
 

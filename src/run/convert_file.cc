@@ -14,7 +14,6 @@
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
-#include "support/visible_text.h"
 
 namespace {
 
@@ -31,11 +30,9 @@ int read_failed(file_rec& input, file_rec& output) {
 
 template <class Fill>
 std::uint64_t first_fill_with(conversion& c, Fill fill) {
-  std::FILE* console = console_out();
-  std::fputs("\r% % % % % reading input file % % % % %"
-             "                   \r", console);
+  show_first_reading_notice();
   std::uint64_t taken = fill();
-  std::fputs("\r                                       ", console);
+  clear_first_reading_notice();
   c.counts.char_count += c.comment_count;
   return taken;
 }

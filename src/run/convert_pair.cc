@@ -7,7 +7,6 @@
 #include "platform/pipe_size.h"
 #include "run/display.h"
 #include "support/run_report.h"
-#include "support/visible_text.h"
 
 namespace {
 
@@ -28,9 +27,7 @@ int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
       return stop_pair(input, output);
     }
     if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
-      report_problem(input.name, no_line, "is empty",
-                     "\nfill_file_buff:  input file " + visible_text(input.name) +
-                         " is empty!\n");
+      report_empty_input(input.name);
       return stop_pair(input, output);
     }
   }

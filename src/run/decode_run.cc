@@ -100,8 +100,7 @@ int decode_run(const command_line& line) {
   file_box(input.name, output.name, s->counts);
   if (!block)
     return stop(input, output, [] {
-      report_problem("", no_line, "not enough memory for the file buffer",
-                     "\nNot enough memory for file buffer!\n");
+      report_no_file_buffer();
     });
   widen_pipe(input.stream);
   widen_pipe(output.stream);

@@ -7,6 +7,7 @@
 
 #include "platform/box_text.h"
 #include "platform/console_out.h"
+#include "support/run_report.h"
 #include "support/visible_text.h"
 
 namespace {
@@ -101,3 +102,27 @@ void progress_line(const run_counters& counts, bool trailing_cr) {
 }
 
 const reading_notice console_reading_notice{show_reading_notice, clear_reading_notice};
+
+void show_first_reading_notice() {
+  std::fputs("\r% % % % % reading input file % % % % %"
+             "                   \r", console_out());
+}
+
+void clear_first_reading_notice() {
+  std::fputs("\r                                       ", console_out());
+}
+
+void report_empty_input(const std::string& name) {
+  report_problem(name, no_line, "is empty",
+                 "\nfill_file_buff:  input file " + visible_text(name) + " is empty!\n");
+}
+
+void report_no_line_buffer() {
+  report_problem("", no_line, "not enough memory for the line buffer",
+                 "\nNot enough memory for line buffer!\n");
+}
+
+void report_no_file_buffer() {
+  report_problem("", no_line, "not enough memory for the file buffer",
+                 "\nNot enough memory for file buffer!\n");
+}

@@ -21,3 +21,14 @@ void progress_line(const run_counters& counts, bool trailing_cr);
 // The notice on the console while a top-up reads the input, and the blanks
 // that take it away again.
 extern const reading_notice console_reading_notice;
+
+// The notice of a run's first fill, covering 57 columns, and its wipe of 39
+// (no CR after it), around the first read of a file.
+void show_first_reading_notice();
+void clear_first_reading_notice();
+
+// The messages of a file that gives nothing to convert and of a buffer the
+// run cannot have: framed on the console, or the quiet run's line.
+void report_empty_input(const std::string& name);
+void report_no_line_buffer();
+void report_no_file_buffer();

@@ -17,7 +17,6 @@
 #include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/run_report.h"
-#include "support/visible_text.h"
 
 namespace {
 
@@ -41,11 +40,6 @@ std::size_t read_block(encode_input& in, unsigned char* to, std::size_t n) {
     got += r;
   }
   return got;
-}
-
-void report_no_memory() {
-  report_problem("", no_line, "not enough memory for the file buffer",
-                 "\nNot enough memory for file buffer!\n");
 }
 
 // The records are made in the writer's buffers, each handed over to its
@@ -88,7 +82,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   std::unique_ptr<char[]> out_storage(
       new (std::nothrow) char[writer_buffers * out_buffer_size]);
   if (!block || !out_storage) {
-    report_no_memory();
+    report_no_file_buffer();
     close_file(input);
     discard_output(output);
     return 0;
@@ -109,20 +103,16 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
     return 0;
   };
   auto read_error = [&] { return stop(true, [&] { report_input_read_error(input); }); };
-  auto no_memory = [&](bool after_rows) { return stop(after_rows, report_no_memory); };
+  auto no_memory = [&](bool after_rows) { return stop(after_rows, report_no_file_buffer); };
 
-  std::FILE* console = console_out();
-  std::fputs("\r% % % % % reading input file % % % % %"
-             "                   \r", console);
+  show_first_reading_notice();
   std::size_t n = read_block(in, block.get(), header_look);
-  std::fputs("\r                                       ", console);
+  clear_first_reading_notice();
   if (std::ferror(input.stream))
     return read_error();
   if (n == 0 && empty_refused)
     return stop(false, [&] {
-      report_problem(input.name, no_line, "is empty",
-                     "\nfill_file_buff:  input file " + visible_text(input.name) +
-                         " is empty!\n");
+      report_empty_input(input.name);
     });
   progress_line(counts, true);
   bool whole = n < header_look;
@@ -152,7 +142,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   if (!writer_drain(w)) write_failed(output, w.error);
   if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(counts, false);
-  std::fputs(closing_line().c_str(), console);
+  std::fputs(closing_line().c_str(), console_out());
   // Every byte is carried: an EPS header stays, a DOS EPS file's preview
   // did not come into the section.
   report_input_start(input, false);
