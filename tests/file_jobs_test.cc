@@ -329,3 +329,55 @@ TEST(FileJobs, ARunEndedByASignalLeavesNoNewFileOfAnyJob) {
     EXPECT_FALSE(fs::exists(dir / "c.out"));
   }
 }
+
+namespace {
+
+// Opens the FIFO for writing once a reader has it open, waiting up to ten
+// seconds; -1 when none came.
+int open_fifo_writer(const std::string& path) {
+  for (int i = 0; i < 1000; ++i) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    usleep(10000);
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(FileJobs, AJobThatEndsFreesItsPlaceWhileAnEarlierOneStillWorks) {
+  // Two jobs at most: the first waits on a FIFO that is fed only at the
+  // end, the second ends at once. The third file, another FIFO, must be
+  // opened while the first still waits, or the run would keep one job at
+  // work where two may be.
+  temp_dir dir;
+  ASSERT_EQ(mkfifo((dir / "slow.ps").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "late.ps").c_str(), 0600), 0);
+  write_file(dir / "quick.ps", "quick\r\n");
+  write_file(dir / "l.dat", "DIRECTORY\r\nslow\r\nquick\r\nlate\r\n");
+  spawn_options o;
+  o.dir = dir.path;
+  o.args = {"-j2", "l.dat"};
+  spawned p = spawn_ruvek(o);
+  const int slow = open_fifo_writer(dir / "slow.ps");
+  ASSERT_GE(slow, 0);
+  // Its first byte, which the run reads to see what kind of file it is.
+  ASSERT_EQ(write(slow, "s", 1), 1);
+  int late = open_fifo_writer(dir / "late.ps");
+  const bool opened_while_waiting = late >= 0;
+  EXPECT_TRUE(opened_while_waiting);
+  ASSERT_EQ(write(slow, "low\r\n", 5), 5);
+  close(slow);
+  if (late < 0) late = open_fifo_writer(dir / "late.ps");  // lets the run end
+  ASSERT_GE(late, 0);
+  ASSERT_EQ(write(late, "late\r\n", 6), 6);
+  close(late);
+  const ended e = wait_ruvek(p);
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(read_file(dir / "slow.out"), "slow\r\n\r\n");
+  EXPECT_EQ(read_file(dir / "quick.out"), "quick\r\n\r\n");
+  EXPECT_EQ(read_file(dir / "late.out"), "late\r\n\r\n");
+}

@@ -96,55 +96,54 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
   int first = 1, list_done = 0, planning_over = 0;
   std::string stop_message;
   const std::size_t most = static_cast<std::size_t>(jobs);
-  for (;;) {
-    while (!r.ended && !planning_over && r.running.size() < most) {
-      file_job job;
-      if (!first) {
-        if (meets_running(r))
-          while (!r.running.empty()) end_oldest(r);
-        if (r.ended) break;
-        const int named = with_console_kept(
-            [&] {
-              return next_dir_pair(directory, names.list, input, output, ftype_binary,
-                                   names.default_in_ext, names.in_base,
-                                   names.out_ext, names.listed, list_done);
-            },
-            job.planned);
-        if (!named) {
-          planning_over = 1;
-          stop_message = job.planned;
-          break;
-        }
-      }
-      job.out_name = output.name;
-      job.out_key = key_of(output.name);
-      const file_rec in = input, out = output;
-      const int is_first = first;
-      first = 0;
-      if (!start_file_job(job, [&c, in, out, is_first] { return pair_job(c, in, out, is_first); },
-                          true)) {
-        // No process to be had: this pair alone, here, after the others.
+  while (!r.ended && !planning_over) {
+    make_room_for_job(r.running, most, [&] { return !r.ended; }, [&] { end_oldest(r); });
+    if (r.ended) break;
+    file_job job;
+    if (!first) {
+      if (meets_running(r))
         while (!r.running.empty()) end_oldest(r);
-        if (r.ended) break;
-        show_kept(job.planned);
-        if (!open_output(output, ftype_binary)) {
-          r.ended = 1;
-          break;
-        }
-        if (!convert_pair(c, input, output, "", is_first)) {
-          r.ended = r.failed = 1;
-          break;
-        }
-        note_written_output(output.name, names.listed);
-        continue;
+      if (r.ended) break;
+      const int named = with_console_kept(
+          [&] {
+            return next_dir_pair(directory, names.list, input, output, ftype_binary,
+                                 names.default_in_ext, names.in_base,
+                                 names.out_ext, names.listed, list_done);
+          },
+          job.planned);
+      if (!named) {
+        planning_over = 1;
+        stop_message = job.planned;
+        break;
       }
-      std::fclose(input.stream);
-      input.stream = nullptr;
-      r.running.push_back(std::move(job));
     }
-    if (r.running.empty()) break;
-    end_oldest(r);
+    job.out_name = output.name;
+    job.out_key = key_of(output.name);
+    const file_rec in = input, out = output;
+    const int is_first = first;
+    first = 0;
+    if (!start_file_job(job, [&c, in, out, is_first] { return pair_job(c, in, out, is_first); },
+                        true)) {
+      // No process to be had: this pair alone, here, after the others.
+      while (!r.running.empty()) end_oldest(r);
+      if (r.ended) break;
+      show_kept(job.planned);
+      if (!open_output(output, ftype_binary)) {
+        r.ended = 1;
+        break;
+      }
+      if (!convert_pair(c, input, output, "", is_first)) {
+        r.ended = r.failed = 1;
+        break;
+      }
+      note_written_output(output.name, names.listed);
+      continue;
+    }
+    std::fclose(input.stream);
+    input.stream = nullptr;
+    r.running.push_back(std::move(job));
   }
+  while (!r.running.empty()) end_oldest(r);
   if (r.signal) {
     // A file's process died of a signal: the run dies of it, as the run
     // that converts the file itself would.

@@ -113,7 +113,7 @@ int each_run(conversion& c, const command_line& asked) {
   };
   for (const each_names& n : all) {
     if (signal) break;
-    while (running.size() >= most) end_oldest();
+    make_room_for_job(running, most, [&] { return !signal; }, end_oldest);
     if (meets_running(n, running))
       while (!running.empty()) end_oldest();
     file_job job;

@@ -130,6 +130,14 @@ void read_requests(file_job& job) {
   take_requests(job);
 }
 
+// The jobs whose processes may still be at work: started, and not yet
+// seen to end.
+std::size_t jobs_at_work(const std::deque<file_job>& jobs) {
+  std::size_t n = 0;
+  for (const file_job& job : jobs) n += job.pid >= 0 && !job.ended && job.ask_fd >= 0;
+  return n;
+}
+
 }  // namespace
 
 int file_job_may_write() {
@@ -192,7 +200,7 @@ int start_file_job(file_job& job, const std::function<int()>& work, bool capture
   return 1;
 }
 
-void serve_file_jobs(std::deque<file_job>& jobs, bool turn) {
+void serve_file_jobs(std::deque<file_job>& jobs, bool turn, std::size_t room) {
   std::vector<pollfd> fds;
   std::vector<file_job*> of;
   for (;;) {
@@ -202,7 +210,7 @@ void serve_file_jobs(std::deque<file_job>& jobs, bool turn) {
       oldest.turn_given = true;
       answer(oldest, 'g');
     }
-    if (oldest.ended) return;
+    if (oldest.ended || (room > 0 && jobs_at_work(jobs) < room)) return;
     fds.clear();
     of.clear();
     for (file_job& job : jobs)
@@ -220,6 +228,22 @@ void serve_file_jobs(std::deque<file_job>& jobs, bool turn) {
     }
     for (std::size_t i = 0; i < fds.size(); ++i)
       if (fds[i].revents) read_requests(*of[i]);
+  }
+}
+
+void make_room_for_job(std::deque<file_job>& jobs, std::size_t most,
+                       const std::function<bool()>& turn,
+                       const std::function<void()>& end_oldest) {
+  // Twice most: no more new files wait than the run can adopt.
+  const std::size_t kept = 2 * most;
+  for (;;) {
+    while (!jobs.empty() && (jobs.front().ended || jobs.front().pid < 0)) end_oldest();
+    if (jobs.size() >= kept) {
+      end_oldest();
+      continue;
+    }
+    if (jobs_at_work(jobs) < most) return;
+    serve_file_jobs(jobs, turn(), most);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -38,9 +39,20 @@ struct file_job {
 int start_file_job(file_job& job, const std::function<int()>& work, bool capture);
 
 // Answers every job's requests until the oldest (jobs.front()) asks
-// nothing more: a new file handed over is adopted at once; a turn is given
-// to the oldest when turn is set.
-void serve_file_jobs(std::deque<file_job>& jobs, bool turn);
+// nothing more, or, when room is not 0, until fewer than room jobs are at
+// work: a new file handed over is adopted at once; a turn is given to the
+// oldest when turn is set.
+void serve_file_jobs(std::deque<file_job>& jobs, bool turn, std::size_t room = 0);
+
+// Waits until one more job may start: fewer than most at work, and fewer
+// than twice most not yet ended in order (their new files, each held
+// until its turn, stay within what the run adopts). A job that has ended
+// frees its place at once, though the jobs before it still work; the
+// ended ones at the front are ended in order (end_oldest) as soon as they
+// may be. turn: whether the oldest may be given its turn.
+void make_room_for_job(std::deque<file_job>& jobs, std::size_t most,
+                       const std::function<bool()>& turn,
+                       const std::function<void()>& end_oldest);
 
 // Tells the job that nothing it asks will be granted: it removes its new
 // file and writes nothing in place.
