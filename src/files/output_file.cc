@@ -12,6 +12,7 @@
 
 #include "files/openfile.h"
 #include "platform/deadly_signals.h"
+#include "platform/late_close.h"
 
 namespace {
 
@@ -49,6 +50,23 @@ void on_deadly_signal(int sig) {
   errno = saved;
   // The handler was reset on entry: the signal now ends the process.
   std::raise(sig);
+}
+
+bool replaced_go_later = false;
+
+// Renames from over to. In a run of several outputs the file that to named
+// is held until the rename is done and then let go by the closing helper.
+int rename_over(const char* from, const char* to) {
+  if (!replaced_go_later) return rename(from, to) == 0;
+  const int old = open(to, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int renamed = rename(from, to) == 0;
+  const int error = errno;
+  if (renamed)
+    close_later(old);
+  else if (old >= 0)
+    close(old);
+  errno = error;
+  return renamed;
 }
 
 void install_cleanup() {
@@ -193,7 +211,7 @@ int commit_output(file_rec& output) {
   }
   const int allowed = answer != commit_refused;
   if (!allowed) errno = ECANCELED;
-  if (!closed || !allowed || rename(pending_path, pending_target.c_str()) != 0) {
+  if (!closed || !allowed || !rename_over(pending_path, pending_target.c_str())) {
     // The caller reports the close's or the rename's errno, not the unlink's.
     const int error = errno;
     remove_pending();
@@ -213,6 +231,8 @@ void discard_output(file_rec& output) {
   pending_stream = nullptr;
   remove_pending();
 }
+
+void let_replaced_files_go_later() { replaced_go_later = true; }
 
 void set_commit_gate(int (*gate)(const char* new_path, const char* target)) {
   commit_gate = gate;
@@ -236,7 +256,7 @@ int adopt_new_file(const std::string& path) {
 
 int put_adopted_in_place(int slot, const std::string& target) {
   if (slot < 0 || slot >= max_adopted || !adopted_used[slot]) return 0;
-  if (rename(adopted_path[slot], target.c_str()) == 0) {
+  if (rename_over(adopted_path[slot], target.c_str())) {
     adopted_used[slot] = 0;
     return 1;
   }

@@ -44,6 +44,12 @@ enum : int { commit_refused = 0, commit_here = 1, commit_handed_over = 2 };
 // (commit_output then returns 1).
 void set_commit_gate(int (*gate)(const char* new_path, const char* target));
 
+// For a run that puts several outputs in place: the earlier file that an
+// output replaces is let go by the closing helper (close_later), so that
+// freeing its pages does not hold up the next output. A run of one file
+// ends with its output, and closes it itself.
+void let_replaced_files_go_later();
+
 // A new file that another process wrote and handed over: removed on a
 // deadly signal or at the exit unless put in place before. Returns its
 // slot, or -1 when no slot is left (the file is then removed).

@@ -1,0 +1,102 @@
+#include "platform/late_close.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// This end of the socket the helper reads descriptors from; -1 before the
+// first call, -2 when no helper could be started. A process made by fork
+// shares its parent's helper: a descriptor sent is the open file itself,
+// whoever sends it.
+int helper_fd = -1;
+
+// In the helper: takes descriptors until every process that could send
+// one has ended, closing each. Only calls that are safe in a child of a
+// process with threads.
+[[noreturn]] void run_helper(int from, const sigset_t& was) {
+  // The run's handlers, which remove its new files, are not the helper's:
+  // signals were held across the fork until they are gone.
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &was, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Nothing of the run's is held open here, its console least of all.
+  for (int fd = 0; fd < 3; ++fd) close(fd);
+  if (from > 3) close_range(3, static_cast<unsigned>(from) - 1, 0);
+  close_range(static_cast<unsigned>(from) + 1, ~0U, 0);
+  for (;;) {
+    char byte;
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(from, &m, MSG_CMSG_CLOEXEC);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) _exit(0);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+        int fd;
+        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+        close(fd);
+      }
+  }
+}
+
+void start_helper() {
+  helper_fd = -2;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+  sigset_t all, was;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &was);
+  const pid_t pid = fork();
+  if (pid == 0) run_helper(ends[1], was);
+  sigprocmask(SIG_SETMASK, &was, nullptr);
+  close(ends[1]);
+  if (pid < 0) {
+    close(ends[0]);
+    return;
+  }
+  helper_fd = ends[0];
+}
+
+// Sends fd to the helper without waiting: 0 when it takes no more.
+int send_to_helper(int fd) {
+  char byte = 0;
+  iovec io{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr m{};
+  m.msg_iov = &io;
+  m.msg_iovlen = 1;
+  m.msg_control = control;
+  m.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&m);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+  ssize_t n;
+  // Not blocked by a helper that has stopped reading, nor ended by SIGPIPE
+  // when it has gone.
+  do n = sendmsg(helper_fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+}  // namespace
+
+void close_later(int fd) {
+  if (fd < 0) return;
+  if (helper_fd == -1) start_helper();
+  if (helper_fd >= 0) send_to_helper(fd);
+  close(fd);
+}
