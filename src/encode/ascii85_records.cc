@@ -56,8 +56,9 @@ char* put_group(a85_records& w, const unsigned char* b, char* out) {
 }  // namespace
 
 std::size_t a85_put_bound(std::size_t n, std::size_t width) {
+  // 48 more for the eight groups' stores past their characters.
   const std::size_t chars = (n / 4 + 1) * 5;
-  return chars + (chars / width + 2) * 2;
+  return chars + (chars / width + 2) * 2 + 48;
 }
 
 std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
@@ -75,16 +76,25 @@ std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
     w.held = 0;
   }
   if (fast_form_now() == fast_form::avx2) {
-    // Eight groups at a time, their characters put across record ends as
-    // they fall; a group of four zero bytes one group at a time.
-    char c[40];
+    // Eight groups at a time, straight into out, where a record's end
+    // falls among them at most once (always, in records of 40 characters
+    // or more); a group of four zero bytes one group at a time.
     while (i + 32 <= n) {
-      if (a85_eight_groups(data + i, c)) {
-        out = put_chars(w, c, 40, out);
-        i += 32;
-      } else {
+      const std::size_t room = w.width - w.column;
+      const bool one_end = room >= 40 || 40 - room <= w.width;
+      if (!one_end || !a85_eight_groups(data + i, out, room)) {
         out = put_group(w, data + i, out);
         i += 4;
+        continue;
+      }
+      i += 32;
+      if (room >= 40) {
+        out += 40;
+        w.column += 40;
+      } else {
+        out += 42;
+        w.column = 40 - room;
+        ++w.records;
       }
     }
   }

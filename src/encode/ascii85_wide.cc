@@ -1,5 +1,6 @@
 #include "encode/ascii85_wide.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,7 +20,8 @@ __attribute__((target("avx2"))) __m256i by_85(__m256i v) {
 
 }  // namespace
 
-__attribute__((target("avx2"))) bool a85_eight_groups(const unsigned char* data, char* c) {
+__attribute__((target("avx2"))) bool a85_eight_groups(const unsigned char* data, char* out,
+                                                      std::size_t room) {
   // Each group's bytes most significant first, as a 32-bit lane.
   const __m256i order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
                                          3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
@@ -44,15 +46,29 @@ __attribute__((target("avx2"))) bool a85_eight_groups(const unsigned char* data,
   alignas(32) std::uint32_t first[8], fifth[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(first), four);
   _mm256_store_si256(reinterpret_cast<__m256i*>(fifth), digit[4]);
-  for (int g = 0; g < 8; ++g) {
-    std::memcpy(c + 5 * g, &first[g], 4);
-    c[5 * g + 4] = static_cast<char>(fifth[g]);
+  // Each group's characters stored as one word of eight bytes, the CR LF
+  // put in the word of the group it falls in or before: nothing stored is
+  // read back, which would wait for the stores to land.
+  std::size_t at = 0;
+  for (std::size_t g = 0; g < 8; ++g) {
+    std::uint64_t word = first[g] | (std::uint64_t{fifth[g]} << 32);
+    const std::size_t start = 5 * g;
+    std::size_t length = 5;
+    if (start <= room && room < start + 5) {
+      const unsigned split = 8 * static_cast<unsigned>(room - start);
+      const std::uint64_t low = word & ((std::uint64_t{1} << split) - 1);
+      word = low | (std::uint64_t{'\r'} << split) | (std::uint64_t{'\n'} << (split + 8)) |
+             ((word >> split) << (split + 16));
+      length = 7;
+    }
+    std::memcpy(out + at, &word, 8);
+    at += length;
   }
   return true;
 }
 
 #else
 
-bool a85_eight_groups(const unsigned char*, char*) { return false; }
+bool a85_eight_groups(const unsigned char*, char*, std::size_t) { return false; }
 
 #endif
