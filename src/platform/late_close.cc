@@ -69,8 +69,9 @@ void start_helper() {
   helper_fd = ends[0];
 }
 
-// Sends fd to the helper without waiting: 0 when it takes no more.
-int send_to_helper(int fd) {
+// Sends fd to the helper without waiting; one it takes no more of (its
+// socket full, or the helper gone) is let go by the caller's close alone.
+void send_to_helper(int fd) {
   char byte = 0;
   iovec io{&byte, 1};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -84,12 +85,10 @@ int send_to_helper(int fd) {
   c->cmsg_type = SCM_RIGHTS;
   c->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-  ssize_t n;
   // Not blocked by a helper that has stopped reading, nor ended by SIGPIPE
   // when it has gone.
-  do n = sendmsg(helper_fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
-  while (n < 0 && errno == EINTR);
-  return n == 1;
+  while (sendmsg(helper_fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
