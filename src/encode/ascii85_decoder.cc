@@ -1,10 +1,8 @@
 #include "encode/ascii85_decoder.h"
 
-namespace {
+#include "records/ps_rules.h"
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
-}
+namespace {
 
 void put_value(std::uint64_t v, int bytes, unsigned char*& out) {
   for (int i = 0; i < bytes; ++i)
@@ -69,7 +67,7 @@ int a85_decode(a85_decoder& d, const char* text, std::size_t n,
       break;
     } else if (c == '~') {
       d.tilde = true;
-    } else if (!is_white(c)) {
+    } else if (!ps_is_white(static_cast<unsigned char>(c))) {
       what = "a character that is not ASCII85 data";
       result = a85_bad;
       break;

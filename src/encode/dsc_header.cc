@@ -1,7 +1,5 @@
 #include "encode/dsc_header.h"
 
-#include <cstring>
-
 #include "encode/ps_lines.h"
 
 std::vector<std::string> dsc_header(const unsigned char* text, std::size_t n,
@@ -14,12 +12,10 @@ std::vector<std::string> dsc_header(const unsigned char* text, std::size_t n,
     const bool complete =
         s.ended && (whole || s.next < n || text[s.next - 1] != '\r');
     if (!complete && !whole) break;
-    const char* line = reinterpret_cast<const char*>(text + s.begin);
-    if (lines.empty() ? s.length < 2 || std::memcmp(line, "%!", 2) != 0
-                      : s.length < 1 || line[0] != '%')
-      break;
-    lines.emplace_back(line, s.length);
-    if (s.length >= 13 && std::memcmp(line, "%%EndComments", 13) == 0) break;
+    const unsigned char* line = text + s.begin;
+    if (!line_begins(line, s.length, lines.empty() ? "%!" : "%")) break;
+    lines.emplace_back(reinterpret_cast<const char*>(line), s.length);
+    if (line_begins(line, s.length, "%%EndComments")) break;
     pos = s.next;
   }
   return lines;

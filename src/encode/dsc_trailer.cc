@@ -1,7 +1,5 @@
 #include "encode/dsc_trailer.h"
 
-#include <cstring>
-
 #include "encode/ps_lines.h"
 
 void tail_put(tail_window& t, const unsigned char* text, std::size_t n) {
@@ -23,13 +21,8 @@ void tail_put(tail_window& t, const unsigned char* text, std::size_t n) {
 
 namespace {
 
-bool begins(const unsigned char* line, std::size_t length, const char* word) {
-  const std::size_t w = std::strlen(word);
-  return length >= w && std::memcmp(line, word, w) == 0;
-}
-
 bool is_trailer_line(const unsigned char* line, std::size_t length) {
-  return begins(line, length, "%%Trailer") &&
+  return line_begins(line, length, "%%Trailer") &&
          (length == 9 || line[9] == ' ' || line[9] == '\t');
 }
 
@@ -51,12 +44,12 @@ std::vector<std::string> dsc_trailer(const tail_window& t) {
     at = s.next;
   }
   // Without a trailer, a %%EOF that ends the file still marks its end.
-  if (trailer == n && last_line < n && begins(text + last_line, n - last_line, "%%EOF"))
+  if (trailer == n && last_line < n && line_begins(text + last_line, n - last_line, "%%EOF"))
     trailer = last_line;
   std::vector<std::string> lines;
   for (std::size_t at = trailer; at < n;) {
     const line_span s = line_at(text, n, at);
-    if (begins(text + s.begin, s.length, "%%"))
+    if (line_begins(text + s.begin, s.length, "%%"))
       lines.emplace_back(reinterpret_cast<const char*>(text + s.begin), s.length);
     at = s.next;
   }

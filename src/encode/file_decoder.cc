@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "encode/encoding.h"
+#include "records/ps_rules.h"
 
 namespace {
 
@@ -11,9 +12,8 @@ const char* const ascii85_words[] = {"currentfile", "/ASCII85Decode", "filter",
 const char* const flate_words[] = {"currentfile", "/ASCII85Decode", "filter",
                                    "/FlateDecode", "filter", "cvx", "exec"};
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\0';
-}
+// A record holds no LF (the records end there): PostScript's white space.
+bool is_white(char c) { return ps_is_white(static_cast<unsigned char>(c)); }
 
 // Whether the words so far begin the loader of a form (a prefix), and
 // which form they make whole.

@@ -20,6 +20,11 @@ line_span line_at(const unsigned char* text, std::size_t n, std::size_t pos) {
   return s;
 }
 
+bool line_begins(const unsigned char* line, std::size_t length, const char* word) {
+  const std::size_t w = std::strlen(word);
+  return length >= w && std::memcmp(line, word, w) == 0;
+}
+
 std::int64_t line_feeds(const unsigned char* text, std::size_t n) {
   std::int64_t count = 0;
   std::size_t i = 0;

@@ -16,5 +16,8 @@ struct line_span {
 // line's end.
 line_span line_at(const unsigned char* text, std::size_t n, std::size_t pos);
 
+// Whether the line of length characters at line begins with word.
+bool line_begins(const unsigned char* line, std::size_t length, const char* word);
+
 // The LFs among the n bytes at text (the line ends a run counts).
 std::int64_t line_feeds(const unsigned char* text, std::size_t n);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/input_start.h"
+#include "files/list_chars.h"
 #include "files/listed_name.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-int is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-int is_line_end(int c) { return c == '\r' || c == '\n'; }
-int is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // One character of the look at a file's start, kept in looked.
 int look(std::FILE* in, std::string& looked) {
@@ -27,7 +25,7 @@ int look(std::FILE* in, std::string& looked) {
 int look_past_white(std::FILE* in, std::string& looked) {
   int c;
   do c = look(in, looked);
-  while (c != EOF && is_white(c));
+  while (c != EOF && list_white(c));
   return c;
 }
 
@@ -72,10 +70,10 @@ int give_back(file_rec& input, std::string& looked, std::string& ahead) {
 // upper-cased: a count of up to three digits, one blank, FILE(S). The count
 // and FILE(S) must stand on one line.
 int is_count_word(const std::string& word) {
-  if (!is_digit(word[0])) return 0;
+  if (!list_digit(word[0])) return 0;
   std::size_t i = 0;
-  while (i < word.size() && !is_white(word[i])) ++i;
-  if (i == word.size() || is_line_end(word[i])) return 0;
+  while (i < word.size() && !list_white(word[i])) ++i;
+  if (i == word.size() || list_line_end(word[i])) return 0;
   const std::string rest = word.substr(i + 1);
   return rest == "FILE(" || rest == "FILE(S" || rest == "FILE(S)";
 }

@@ -1,16 +1,14 @@
 #include "files/list_entries.h"
 
+#include "files/list_chars.h"
 #include "support/case_text.h"
 
 namespace {
 
 constexpr int end_of_list = -1;
 
-int is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-int is_line_end(int c) { return c == '\r' || c == '\n'; }
-int is_digit(int c) { return c >= '0' && c <= '9'; }
 int is_name_char(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) ||
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || list_digit(c) ||
          c == '.' || c == '_' || c == '$';
 }
 
@@ -26,7 +24,7 @@ int next_char(dir_list& list) {
 int skip_white(dir_list& list) {
   int c;
   do c = next_char(list);
-  while (c != end_of_list && is_white(c));
+  while (c != end_of_list && list_white(c));
   return c;
 }
 
@@ -35,7 +33,7 @@ int skip_rest_of_line(dir_list& list) {
   for (;;) {
     const int c = next_char(list);
     if (c == end_of_list) return 0;
-    if (is_line_end(c)) return 1;
+    if (list_line_end(c)) return 1;
   }
 }
 
@@ -52,22 +50,22 @@ int read_list_entry(dir_list& list, const std::string& ext, list_entry& entry) {
       name += static_cast<char>(c);
     // A word that ends at a line end has ended its line: the skip below
     // must not pass over the next one (lists with LF line ends).
-    int line_open = c != end_of_list && !is_line_end(c);
+    int line_open = c != end_of_list && !list_line_end(c);
     if (name.empty() || name == "Volume") {
       if (line_open && !skip_rest_of_line(list)) return 0;
       continue;
     }
-    if (is_digit(name[0]) && line_open) {
+    if (list_digit(name[0]) && line_open) {
       // A count line reads "<count> File(s) ..."; a digit name with nothing
       // after it on its line is an entry.
       do c = next_char(list);
-      while (c != end_of_list && c != '\n' && is_white(c));
+      while (c != end_of_list && c != '\n' && list_white(c));
       std::string second;
-      while (c != end_of_list && !is_white(c)) {
+      while (c != end_of_list && !list_white(c)) {
         second += static_cast<char>(c);
         c = next_char(list);
       }
-      line_open = c != end_of_list && !is_line_end(c);
+      line_open = c != end_of_list && !list_line_end(c);
       if (second == "File(s)") {
         if (line_open && !skip_rest_of_line(list)) return 0;
         continue;

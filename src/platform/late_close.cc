@@ -17,6 +17,22 @@ namespace {
 // whoever sends it.
 int helper_fd = -1;
 
+// A message of one byte that carries one descriptor, sent or received.
+struct fd_message {
+  char byte = 0;
+  iovec io{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr m{};
+  fd_message() {
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+  }
+  fd_message(const fd_message&) = delete;  // m points into it
+  fd_message& operator=(const fd_message&) = delete;
+};
+
 // In the helper: takes descriptors until every process that could send
 // one has ended, closing each. Only calls that are safe in a child of a
 // process with threads.
@@ -31,18 +47,11 @@ int helper_fd = -1;
   if (from > 3) close_range(3, static_cast<unsigned>(from) - 1, 0);
   close_range(static_cast<unsigned>(from) + 1, ~0U, 0);
   for (;;) {
-    char byte;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    msghdr m{};
-    m.msg_iov = &io;
-    m.msg_iovlen = 1;
-    m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(from, &m, MSG_CMSG_CLOEXEC);
+    fd_message f;
+    const ssize_t n = recvmsg(from, &f.m, MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) _exit(0);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+    for (cmsghdr* c = CMSG_FIRSTHDR(&f.m); c; c = CMSG_NXTHDR(&f.m, c))
       if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
         int fd;
         std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
@@ -72,22 +81,15 @@ void start_helper() {
 // Sends fd to the helper without waiting; one it takes no more of (its
 // socket full, or the helper gone) is let go by the caller's close alone.
 void send_to_helper(int fd) {
-  char byte = 0;
-  iovec io{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr m{};
-  m.msg_iov = &io;
-  m.msg_iovlen = 1;
-  m.msg_control = control;
-  m.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&m);
+  fd_message f;
+  cmsghdr* c = CMSG_FIRSTHDR(&f.m);
   c->cmsg_level = SOL_SOCKET;
   c->cmsg_type = SCM_RIGHTS;
   c->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
   // Not blocked by a helper that has stopped reading, nor ended by SIGPIPE
   // when it has gone.
-  while (sendmsg(helper_fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  while (sendmsg(helper_fd, &f.m, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno == EINTR) {
   }
 }
 

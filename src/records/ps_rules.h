@@ -88,6 +88,11 @@ inline constexpr std::uint8_t ps_rule(std::uint8_t mode, unsigned char c) {
   return ps_rules[mode][c];
 }
 
+// PostScript's white space: space, tab, CR, LF, FF and NUL.
+inline constexpr bool ps_is_white(unsigned char c) {
+  return ps_rule(psm_code, c) & psr_white;
+}
+
 // The delimiters that end a name (white space aside).
 inline constexpr bool ps_is_delimiter(unsigned char c) {
   return ps_rule(psm_code, c) & psr_delimiter;

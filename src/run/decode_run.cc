@@ -6,6 +6,7 @@
 #include <new>
 
 #include "encode/file_decoder.h"
+#include "encode/ps_lines.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/same_file.h"
@@ -54,10 +55,7 @@ int take_record(decode_state& s, const char* text, std::size_t n, bool lf,
   if (s.counts.in_lines % 50 == 0) progress_line(s.counts, true);
   const int ok = decoder_record(s.d, text, n, [&](const unsigned char* b, std::size_t m) {
     if (std::fwrite(b, 1, m, output.stream) != m) write_failed(output, errno);
-    for (const unsigned char* p = b; (p = static_cast<const unsigned char*>(
-                                          std::memchr(p, '\n', b + m - p)));
-         ++p)
-      ++s.counts.out_lines;
+    s.counts.out_lines += line_feeds(b, m);
   });
   ++s.counts.in_lines;
   s.counts.char_count += static_cast<std::int64_t>(n + lf);
