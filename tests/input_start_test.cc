@@ -211,16 +211,25 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
   std::free(data);
 }
 
-TEST(InputStart, ASectionCannotBeRewoundAndATryLosesNothing) {
+TEST(InputStart, ASectionRewindsToItsStartOnlyInAFileAndATryLosesNothing) {
   // The directory file test rewinds a file it has looked at, and hands what
-  // it read to the reader where the stream cannot be rewound.
+  // it read to the reader where the stream cannot be rewound; an input
+  // found unsafe as text is read again from its start.
   for (bool pipe_it : {false, true}) {
     file_rec in{input_of(dos_eps_file(eps), pipe_it), "in.eps"};
     ASSERT_EQ(read_input_start(in), 1);
     std::string looked;
     for (int i = 0; i < 9; ++i) looked += static_cast<char>(std::getc(in.stream));
-    EXPECT_NE(std::fseek(in.stream, 0, SEEK_SET), 0) << pipe_it;
-    EXPECT_EQ(looked + rest_of(in.stream), eps) << pipe_it;
+    const bool rewound = std::fseek(in.stream, 0, SEEK_SET) == 0;
+    EXPECT_EQ(rewound, !pipe_it);
+    EXPECT_EQ((rewound ? "" : looked) + rest_of(in.stream), eps) << pipe_it;
+    if (!pipe_it) {
+      // Within the section only: a seek past its end is refused.
+      EXPECT_NE(std::fseek(in.stream, static_cast<long>(eps.size()) + 1, SEEK_SET), 0);
+      EXPECT_EQ(std::fseek(in.stream, 3, SEEK_SET), 0);
+      EXPECT_EQ(std::ftell(in.stream), 3);
+      EXPECT_EQ(rest_of(in.stream), eps.substr(3));
+    }
     std::fclose(in.stream);
   }
 }

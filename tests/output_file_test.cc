@@ -649,3 +649,53 @@ TEST(OutputFile, CommitAndDiscardInProcess) {
     EXPECT_EQ(commit_output(fresh), 1);
   }
 }
+
+TEST(OutputFile, AHeldOutputReachesItsDestinationOnlyWhenCommitted) {
+  // A pipe as the output is written directly: held, nothing reaches it
+  // before the commit; a restart drops what was held; a discard sends
+  // nothing.
+  enum class end { commit, restart_then_commit, discard };
+  for (const end e : {end::commit, end::restart_then_commit, end::discard}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    file_rec out{fdopen(fds[1], "wb"), "-"};
+    ASSERT_EQ(hold_output(out), 1);
+    EXPECT_NE(out.held, nullptr);
+    std::fputs("text records\r\n", out.stream);
+    std::fflush(out.stream);
+    char got[64];
+    EXPECT_EQ(read(fds[0], got, sizeof got), -1);  // nothing yet
+    std::string want;
+    if (e == end::restart_then_commit) {
+      ASSERT_EQ(restart_output(out), 1);
+      EXPECT_EQ(out.held, nullptr);
+      std::fputs("encoded\r\n", out.stream);
+      want = "encoded\r\n";
+    } else if (e == end::commit) {
+      want = "text records\r\n";
+    }
+    if (e == end::discard)
+      discard_output(out);
+    else
+      EXPECT_EQ(commit_output(out), 1);
+    const ssize_t n = read(fds[0], got, sizeof got);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), want);
+    close(fds[0]);
+  }
+}
+
+TEST(OutputFile, ANewFileNeedsNoHoldingAndRestartsEmpty) {
+  temp_dir dir;
+  write_file(dir / "out.ps", "earlier");
+  file_rec out{nullptr, dir / "out.ps"};
+  ASSERT_EQ(open_output(out, ftype_binary), 1);
+  EXPECT_EQ(hold_output(out), 1);
+  EXPECT_EQ(out.held, nullptr);
+  std::fputs("dropped", out.stream);
+  ASSERT_EQ(restart_output(out), 1);
+  EXPECT_EQ(read_file(dir / "out.ps"), "earlier");
+  std::fputs("kept", out.stream);
+  ASSERT_EQ(commit_output(out), 1);
+  EXPECT_EQ(read_file(dir / "out.ps"), "kept");
+}

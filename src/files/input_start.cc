@@ -8,6 +8,7 @@
 #include "files/openfile.h"
 #include "platform/console_out.h"
 #include "platform/section_stream.h"
+#include "platform/spooled_stream.h"
 #include "support/run_report.h"
 #include "support/visible_text.h"
 
@@ -155,7 +156,7 @@ void report_input_start(const file_rec& input, bool comments_removed) {
 }
 
 void report_input_read_error(const file_rec& input) {
-  if (input.stream && section_cut_short(input.stream))
+  if (input.stream && section_cut_short(spooled_under(input.stream)))
     report_message(input.name, outside_quiet, outside_framed(input));
   else
     report_read_error(input.name);

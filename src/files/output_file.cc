@@ -13,6 +13,7 @@
 #include "files/openfile.h"
 #include "platform/deadly_signals.h"
 #include "platform/late_close.h"
+#include "platform/spool_file.h"
 
 namespace {
 
@@ -193,7 +194,64 @@ int open_output(file_rec& output, int ftype) {
   return 1;
 }
 
+namespace {
+
+// Gives a held output its destination back: the spool closed, and first
+// copied out when copy (0 when the flush or the copy failed, errno set).
+int release_held(file_rec& output, bool copy) {
+  std::FILE* spool = output.stream;
+  output.stream = output.held;
+  output.write_back = output.held_write_back;
+  output.held = nullptr;
+  int copied = 1;
+  if (copy) {
+    copied = std::fflush(spool) == 0 && std::fflush(output.stream) == 0 &&
+             copy_spool_to(fileno(spool), fileno(output.stream));
+  }
+  const int error = errno;
+  std::fclose(spool);
+  errno = error;
+  return copied;
+}
+
+}  // namespace
+
+int hold_output(file_rec& output) {
+  if (output.stream && (output.held || output.stream == pending_stream)) return 1;
+  if (!output.stream) return 0;
+  const int fd = open_spool_file();
+  if (fd < 0) return 0;
+  std::FILE* spool = fdopen(fd, "w+b");
+  if (!spool) {
+    close(fd);
+    return 0;
+  }
+  output.held = output.stream;
+  output.held_write_back = output.write_back;
+  output.write_back = false;
+  output.stream = spool;
+  return 1;
+}
+
+int restart_output(file_rec& output) {
+  if (output.held) {
+    // The spool is emptied: the output's own stream is written directly.
+    release_held(output, false);
+    return 1;
+  }
+  if (output.stream != pending_stream) return 0;
+  discard_output(output);
+  return open_output(output, ftype_binary);
+}
+
 int commit_output(file_rec& output) {
+  if (output.held && !release_held(output, true)) {
+    const int error = errno;
+    std::fclose(output.stream);
+    output.stream = nullptr;
+    errno = error;
+    return 0;
+  }
   std::FILE* stream = output.stream;
   output.stream = nullptr;
   if (!stream) return 1;
@@ -223,6 +281,7 @@ int commit_output(file_rec& output) {
 }
 
 void discard_output(file_rec& output) {
+  if (output.held) release_held(output, false);
   std::FILE* stream = output.stream;
   output.stream = nullptr;
   if (!stream) return;

@@ -23,14 +23,31 @@
 // rather than emptied. Returns 1 when open.
 int open_output(file_rec& output, int ftype);
 
+// For an output that open_output writes directly (standard output, a
+// device, a FIFO, a file written in place): its bytes go to a spool file
+// instead until commit_output copies them out, so that a conversion may
+// still be dropped (restart_output) with nothing written. Returns 1 when
+// restart_output can drop what is written (held now, or a new file that
+// replaces the output only when complete); 0 when no spool file can be
+// had (errno set; the output is then as it was).
+int hold_output(file_rec& output);
+
+// Drops what was written to the output so far, so that it can be written
+// again from its start: a held output's spool goes, a new file is made
+// again (with open_output's message when it cannot be). Returns 1; 0 after
+// that message, the output then closed. Any other output cannot be.
+int restart_output(file_rec& output);
+
 // Closes the output and puts the new file in place of the old. Returns 1;
 // 0 when the close or the rename failed, errno telling why, the new file
-// then removed (no message). A stream not opened by open_output is only
-// closed.
+// then removed (no message). A held output is first copied out of its
+// spool (0 when that copy fails). A stream not opened by open_output is
+// only closed.
 int commit_output(file_rec& output);
 
-// Closes the output, if open, and removes its new file; the file under the
-// output's name stays as it was.
+// Closes the output, if open, and removes its new file (or a held output's
+// spool: nothing reaches its destination); the file under the output's
+// name stays as it was.
 void discard_output(file_rec& output);
 
 // What a commit gate answers (set_commit_gate).

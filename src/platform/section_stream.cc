@@ -10,6 +10,8 @@ struct section {
   std::uint64_t left = 0;
   bool cut_short = false;
   std::FILE* stream = nullptr;  // the section stream itself
+  std::uint64_t length = 0;
+  off_t start = -1;  // where the section begins in under; -1: no seeking
 };
 
 // The open section streams (a run reads one input at a time): fileno
@@ -35,6 +37,23 @@ ssize_t read_section(void* cookie, char* buf, std::size_t size) {
   return -1;
 }
 
+// Seeks within the section, when under can seek: the section may be read
+// again from its start.
+int seek_section(void* cookie, off64_t* offset, int whence) {
+  section& s = *static_cast<section*>(cookie);
+  const off64_t at = static_cast<off64_t>(s.length - s.left);
+  const off64_t to = whence == SEEK_SET ? *offset : whence == SEEK_CUR ? at + *offset : -1;
+  if (s.start < 0 || to < 0 || static_cast<std::uint64_t>(to) > s.length) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (to != at && fseeko(s.under, s.start + to, SEEK_SET) != 0) return -1;
+  s.left = s.length - static_cast<std::uint64_t>(to);
+  s.cut_short = false;
+  *offset = to;
+  return 0;
+}
+
 int close_section(void* cookie) {
   section* s = static_cast<section*>(cookie);
   for (section*& slot : open_sections)
@@ -51,9 +70,10 @@ std::FILE* open_section_stream(std::FILE* under, std::uint64_t length) {
   for (section*& s : open_sections)
     if (!s) slot = &s;
   if (!slot) return nullptr;
-  section* s = new section{under, length, false, nullptr};
+  section* s = new section{under, length, false, nullptr, length, ftello(under)};
   cookie_io_functions_t io{};
   io.read = read_section;
+  io.seek = seek_section;
   io.close = close_section;
   s->stream = fopencookie(s, "rb", io);
   if (!s->stream) {

@@ -14,6 +14,10 @@ struct file_rec {
   // may begin as it is written (the kernel writes it all back at the
   // replacement otherwise, before the replacing returns).
   bool write_back = false;
+  // An output held back (hold_output): where its bytes go once it is
+  // complete, while stream writes them to a spool file; and its write_back.
+  std::FILE* held = nullptr;
+  bool held_write_back = false;
   // What the start of an input showed (files/input_start.h): a DOS EPS
   // file, read from its PostScript section on, and the previews that its
   // reading passed over; a first line %!PS-Adobe-... EPSF-....
