@@ -11,12 +11,12 @@ _ruvek() {
 
     # "--encode=WORD": readline splits the word at the "=".
     if [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --encode ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'ascii85 flate' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'auto none ascii85 flate' -- "$cur")
         return
     fi
     case $prev in
         --encode)
-            mapfile -t COMPREPLY < <(compgen -W 'ascii85 flate' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'auto none ascii85 flate' -- "$cur")
             return ;;
         -w | --width | -j | --jobs)
             return ;;  # a number

@@ -341,7 +341,7 @@ TEST(CommandLine, EncodeAndDecodeGoWithTheRightNamesAndWidths) {
        "Record width must be at least 14 with --encode: 13", 0},
       {{"--width=2", "--encode", "flate", "-"}, asked_error,
        "Record width must be at least 14 with --encode: 2", 1},
-      {{"--encode", "zip", "in"}, asked_error, "Encoding must be ascii85 or flate: --encode zip", 0},
+      {{"--encode", "zip", "in"}, asked_error, "Encoding must be auto, none, ascii85 or flate: --encode zip", 0},
       {{"--decode", "in", "out"}, asked_convert, "", 0},
       {{"--decode", "in", "-"}, asked_convert, "", 1},
       {{"--decode", "-", "-"}, asked_convert, "", 1},
@@ -351,6 +351,12 @@ TEST(CommandLine, EncodeAndDecodeGoWithTheRightNamesAndWidths) {
       {{"--decode", "--encode", "ascii85", "a", "b"}, asked_error,
        "--encode and --decode cannot be given together", 0},
       {{"--decode", "--help"}, asked_help, "", 0},
+      // The default, and none, never encode every file: any width goes,
+      // and so does --decode.
+      {{"--width", "2", "in"}, asked_convert, "", 0},
+      {{"--encode", "auto", "--width", "13", "in"}, asked_convert, "", 0},
+      {{"--encode=none", "--width=2", "in"}, asked_convert, "", 0},
+      {{"--decode", "--encode", "auto", "a", "b"}, asked_convert, "", 0},
   };
   for (const row& r : rows) {
     std::string what;

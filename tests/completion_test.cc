@@ -62,7 +62,7 @@ TEST(Completion, OffersOptionsPostScriptFilesAndTheQuotedHelpRequests) {
       {{"ruvek", "--", "--o"}, {"--odd.ps"}},
       // --decode reads an encoded file, whatever its name.
       {{"ruvek", "--decode", "chart."}, {"chart.dat", "chart.out", "chart.ps"}},
-      {{"ruvek", "--encode", ""}, {"ascii85", "flate"}},
+      {{"ruvek", "--encode", ""}, {"ascii85", "auto", "flate", "none"}},
       {{"ruvek", "--encode", "=", "f"}, {"flate"}},
       {{"ruvek", "--width", ""}, {}},
       {{"ruvek", "-j", ""}, {}},

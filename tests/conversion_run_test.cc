@@ -760,27 +760,33 @@ TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
 }
 
 TEST(ConversionRun, DataRecordsCannotCarryIsReportedAfterTheClosingLine) {
+  // With --encode none the file is converted and the line warns; by
+  // default it is carried whole and the line notes why (the first reason).
   struct row {
-    std::string input, what;
+    std::string input, what, reason;
   };
   const row rows[] = {
-      {"<</Length 3>>stream\nabc\nendstream\n", "a stream read by byte count"},
-      {"/d 1 string def\ncurrentfile d readstring\n\x89PNG\n", "binary bytes"},
+      {"<</Length 3>>stream\nabc\nendstream\n", "a stream read by byte count",
+       "a stream read by byte count"},
+      {"/d 1 string def\ncurrentfile d readstring\n\x89PNG\n", "binary bytes", "binary bytes"},
       {"(\x01) <</Length 3>>\nstream\nabc\n",
-       "binary bytes and a stream read by byte count"},
-      {"(caf\xe9) show % \x01\n", ""},
+       "binary bytes and a stream read by byte count", "binary bytes"},
+      {"(caf\xe9) show % \x01\n", "", ""},
   };
-  for (const row& r : rows) {
+  for (const row& r : rows)
+    for (const bool none : {true, false}) {
     screen s;
     temp_dir dir;
     write_file(dir / "in.ps", r.input);
-    run_result got = run_ruvek(dir.path, {"in"});
+    run_result got = run_ruvek(dir.path, none ? std::vector<std::string>{"--encode", "none", "in"}
+                                              : std::vector<std::string>{"in"});
     EXPECT_EQ(got.status, 0);
     const std::string line =
         r.what.empty() ? ""
-                       : "Warning: in.ps holds " + r.what +
-                             "; its output will not draw the same. --encode ascii85 carries "
-                             "it whole.\n";
+        : none ? "Warning: in.ps holds " + r.what +
+                     "; its output will not draw the same. --encode ascii85 carries "
+                     "it whole.\n"
+               : "Note: in.ps holds " + r.reason + ": carried whole as ASCII85 data.\n";
     EXPECT_TRUE(got.console.size() > s.closing().size() + line.size() &&
                 got.console.substr(got.console.size() - s.closing().size() - line.size()) ==
                     s.closing() + line)

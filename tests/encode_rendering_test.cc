@@ -91,10 +91,12 @@ TEST(EncodeRendering, EncodedFilesDrawAsTheirOriginals) {
       EXPECT_TRUE(encoded == original) << encoded.size() << " pages against " << original.size();
     }
   }
-  // The conversion of the binary image does not draw the same: the test
-  // would see it.
-  ASSERT_EQ(run_ruvek(dir.path, {"binary.ps", "converted.ps"}).status, 0);
+  // The text conversion of the binary image does not draw the same: the
+  // test would see it. By default it is carried whole, and draws the same.
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "none", "binary.ps", "converted.ps"}).status, 0);
+  ASSERT_EQ(run_ruvek(dir.path, {"binary.ps", "auto.ps"}).status, 0);
   std::string log;
-  EXPECT_FALSE(render(dir / "converted.ps", dir / "converted", {}, log) ==
-               render(dir / "binary.ps", dir / "again", {}, log));
+  const std::vector<std::string> binary = render(dir / "binary.ps", dir / "again", {}, log);
+  EXPECT_FALSE(render(dir / "converted.ps", dir / "converted", {}, log) == binary);
+  EXPECT_TRUE(render(dir / "auto.ps", dir / "auto", {}, log) == binary);
 }

@@ -110,8 +110,8 @@ TEST(EncodeRun, KeepCommentsChangesNothingAndNoWarningIsGiven) {
   EXPECT_EQ(kept.status, 0);
   EXPECT_EQ(read_file(dir / "a.out"), read_file(dir / "b.out"));
   EXPECT_EQ(stripped.console.find("Warning"), std::string::npos);
-  // Without --encode the warning names it.
-  const run_result converted = run_ruvek(dir.path, {"bin", "c.out"});
+  // With --encode none the warning names it.
+  const run_result converted = run_ruvek(dir.path, {"--encode", "none", "bin", "c.out"});
   EXPECT_NE(converted.console.find(
                 "Warning: bin.ps holds binary bytes and a stream read by byte count; its "
                 "output will not draw the same. --encode ascii85 carries it whole.\n"),
@@ -145,7 +145,7 @@ TEST(EncodeRun, DirectoryRunsAndTheirFailures) {
   EXPECT_NE(missing.console.find("Unable to open nothere.ps"), std::string::npos);
   const run_result word = run_ruvek(dir.path, {"--encode", "hex", "a"});
   EXPECT_EQ(word.status, 2);
-  EXPECT_EQ(word.console, "\a\nEncoding must be ascii85 or flate: --encode hex\n" + std::string(usage_text));
+  EXPECT_EQ(word.console, "\a\nEncoding must be auto, none, ascii85 or flate: --encode hex\n" + std::string(usage_text));
 }
 
 TEST(DecodeRun, ConsoleAndRefusals) {

@@ -81,7 +81,7 @@ const std::vector<layout_entry> layout = {
     para(2), E,
     // One item for each option, in the order of --help.
     item(1), E, item(1), E, item(2), E, item(2), E, item(4), E,
-    item(4), E, item(4), E, item(5), E, item(3), E, item(1), E,
+    item(4), E, item(4), E, item(10), E, item(3), E, item(1), E,
     line(indent8 + "For example,"), E,
     line(indent13 + "ruvek  -q  --each  -j 4  *.ps"), E,
     para(3), E, E,

@@ -59,7 +59,8 @@ void expect_converted_as_read(const std::string& label, const std::string& input
   temp_dir dir;
   write_file(dir / "in.ps", input);
   const reference_result want = reference_conversion(input);
-  run_result r = run_ruvek(dir.path, {"in"});
+  // The text path itself: by default a file with binary bytes is carried whole.
+  run_result r = run_ruvek(dir.path, {"--encode", "none", "in"});
   EXPECT_EQ(read_file(dir / "in.ps"), input) << label;
   const std::string out = read_file(dir / "in.out");
   EXPECT_TRUE(out == want.output) << label << ": output differs";
@@ -126,7 +127,7 @@ TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
     const std::string input = random_bytes(r.seed, r.size, r.blank_percent);
     temp_dir dir;
     write_file(dir / "in.ps", input);
-    run_result got = run_ruvek(dir.path, {"in"});
+    run_result got = run_ruvek(dir.path, {"--encode", "none", "in"});
     std::string out = read_file(dir / "in.out");
     if (got.status == 1) {
       ASSERT_GE(out.size(), 81u) << r.label;
@@ -153,6 +154,23 @@ TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
     }
   }
   EXPECT_GE(converted, 2);
+}
+
+TEST(HostileInput, RandomBinaryBytesAreCarriedWholeByDefault) {
+  // Whether their text would convert or stop at a break, random bytes are
+  // carried whole, and given back byte for byte.
+  const std::pair<std::uint32_t, int> rows[] = {{1, 0}, {3, 25}, {7, 0}};
+  for (const auto& [seed, blanks] : rows) {
+    const std::string input = random_bytes(seed, 70000, blanks);
+    temp_dir dir;
+    write_file(dir / "in.ps", input);
+    const run_result got = run_ruvek(dir.path, {"in"});
+    EXPECT_EQ(got.status, 0) << seed;
+    EXPECT_NE(got.console.find(closing + "Note: in.ps holds binary"), std::string::npos)
+        << seed << got.console;
+    EXPECT_EQ(run_ruvek(dir.path, {"--decode", "in.out", "back.ps"}).status, 0) << seed;
+    EXPECT_TRUE(read_file(dir / "back.ps") == input) << seed;
+  }
 }
 
 TEST(HostileInput, ASingleTenMegabyteLine) {
@@ -194,6 +212,7 @@ TEST(HostileInput, NulAnd0xFFBytesAreOrdinaryCharacters) {
 TEST(HostileInput, AnEndlessInputStopsAtItsFirstRecord) {
   temp_dir dir;
   ASSERT_EQ(symlink("/dev/zero", (dir / "zero.ps").c_str()), 0);
+  // A device is never spooled to be read again: by default too, the break.
   run_result r = run_ruvek(dir.path, {"zero"});
   EXPECT_EQ(r.status, 1);
   // The NULs of the offending text are shown as "^@".
@@ -528,7 +547,7 @@ TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
   for (const std::string locale : {"C", "C.UTF-8"}) {
     temp_dir dir;
     write_file(dir / (name + ".ps"), line);
-    const run_result r = run_ruvek(dir.path, {name}, locale);
+    const run_result r = run_ruvek(dir.path, {"--encode", "none", name}, locale);
     EXPECT_EQ(r.status, 1) << locale;
     EXPECT_EQ(r.console.find('\x1b'), std::string::npos) << locale;
     EXPECT_NE(r.console.find("Input file:  evil" + shown + "x.ps "), std::string::npos)

@@ -201,13 +201,14 @@ TEST(OptionDocs, TagsReadAsTheirSpellings) {
       {"-w N, --width N", {"-w N", "--width N"}},
       {"--width=N", {"--width N"}},
       {"-wN", {"-w N"}},
-      {"--encode ascii85|flate", {"--encode ascii85|flate"}},
+      {"--encode auto|none|ascii85|flate", {"--encode auto|none|ascii85|flate"}},
       {"--", {"--"}},
       {"-h, --help", {"-h", "--help"}},
   };
   for (const tag_case& c : cases) EXPECT_EQ(entry_of(c.tag), c.entry) << c.tag;
   EXPECT_EQ(roff_text(".BI \\-w \" N\\fR, \\fP\" \\-\\-width \" N\""), "-w N, --width N");
-  EXPECT_EQ(roff_text(".B \"\\-\\-encode ascii85\\fR|\\fPflate\""), "--encode ascii85|flate");
+  EXPECT_EQ(roff_text(".B \"\\-\\-encode auto\\fR|\\fPnone\\fR|\\fPascii85\\fR|\\fPflate\""),
+            "--encode auto|none|ascii85|flate");
   EXPECT_EQ(roff_text(".B \\-\\-each"), "--each");
   EXPECT_EQ(from_readme("### Options\n| `--encode a\\|b`, `-e` | x \\| y |\n| `--` | z |\n# End\n"
                         "| `--late` | after the section |\n"),

@@ -3,7 +3,10 @@
 // converted and drawn by Ghostscript against the document as produced (the
 // CR LF twin of a file with binary or byte-counted data against its own
 // drawing: it is another file). Encoded whole (--encode), every document
-// draws the same, with no limitation.
+// draws the same, with no limitation. By default (--encode auto) a document
+// whose text would not draw the same is carried whole: each such one is
+// listed with its reason and must decode to its bytes, and none that draws
+// the same as text (--encode none) may be carried.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,12 +46,10 @@ constexpr const char* eps_header =
     "%!PS-Adobe-... EPSF-... line";
 constexpr const char* comment_data = "a comment line read as data";
 
+// The default carries whole the files with binary data or byte-counted
+// streams (ps2write, eps2write, ps2epsi, lilypond's CFF fonts, ImageMagick's
+// level 2 EPS); those that stay are text the rules misread.
 const limitation known_limitations[] = {
-    {"ghostscript-ps2write.ps", "both", byte_count, nullptr, "a stream read by byte count"},
-    {"ghostscript-eps2write.eps", "both", byte_count, nullptr, "a stream read by byte count"},
-    {"ghostscript-ps2epsi.epsi", "both", binary_data},  // stops: binary bytes cannot be cut
-    {"lilypond-score.ps", "both", binary_data},  // fonts as binary CFF after StartData
-    {"imagemagick-level2.eps", "both", binary_data, nullptr, "binary bytes"},
     {"imagemagick-level3.eps", "both", eps_header, "--keep-comments"},
     {"imagemagick-level1.eps", "both", eps_header, "--keep-comments"},
     {"imagemagick-level1-preview.eps", "both", eps_header, "--keep-comments"},
@@ -128,7 +129,18 @@ struct outcome {
   std::string detail;
   std::string records;  // record_fault of an output made with status 0
   std::string warning;  // the run's Warning line, if any
+  std::string carried;  // why the run carried the file whole, if it did
+  bool decoded_same = false;  // --decode gave the input's bytes back
 };
+
+// The reason of the run's note "Note: in.ps holds WHY: carried whole ...".
+std::string carried_reason(const std::string& console) {
+  const std::string head = "Note: in.ps holds ", tail = ": carried whole as ASCII85 data.";
+  const std::size_t at = console.find(head);
+  if (at == std::string::npos) return "";
+  const std::size_t end = console.find(tail, at);
+  return end == std::string::npos ? "" : console.substr(at + head.size(), end - at - head.size());
+}
 
 outcome convert_and_draw(const std::string& input, const drawing& original,
                          const std::string& dir, const std::vector<std::string>& options) {
@@ -149,6 +161,12 @@ outcome convert_and_draw(const std::string& input, const drawing& original,
   o.records = record_fault(read_file(dir + "/in.out"));
   if (const std::size_t w = conv.console.find("Warning: "); w != std::string::npos)
     o.warning = conv.console.substr(w, conv.console.find('\n', w) - w);
+  o.carried = carried_reason(conv.console);
+  if (!o.carried.empty()) {
+    fs::remove(dir + "/back.ps");
+    o.decoded_same = run_ruvek(dir, {"--decode", "in.out", "back.ps"}).status == 0 &&
+                     read_file(dir + "/back.ps") == input;
+  }
   const drawing after = draw(dir + "/in.out", dir, "conv");
   if (!after.fault.empty()) {
     o.result = "gs-error";
@@ -174,7 +192,8 @@ outcome convert_and_draw(const std::string& input, const drawing& original,
 struct document_report {
   std::string name;
   std::string original_fault;          // Ghostscript on the document as produced
-  std::map<std::string, outcome> variants;  // "lf", "crlf"
+  std::map<std::string, outcome> variants;  // "lf", "crlf", by default
+  std::map<std::string, outcome> as_text;   // the same with --encode none
   std::map<std::string, outcome> remedied;  // the same with a limitation's remedy
   std::map<std::string, outcome> encoded;   // "lf ascii85", "crlf flate", ...
   std::string twin_left_out;  // why the CR LF twin was not converted, if so
@@ -215,6 +234,7 @@ document_report examine(const std::string& corpus, const std::string& name,
     const std::string input = variant == "lf" ? produced : twin;
     const drawing& reference = variant == "lf" ? original : twin_reference;
     rep.variants[variant] = convert_and_draw(input, reference, dir, {});
+    rep.as_text[variant] = convert_and_draw(input, reference, dir, {"--encode", "none"});
     const limitation* l = limitation_of(name, variant);
     if (l && l->remedy)
       rep.remedied[variant] = convert_and_draw(input, reference, dir, {l->remedy});
@@ -278,6 +298,13 @@ TEST(RenderedCorpus, ProducersDocumentsDrawTheSameOrAreKnownLimitations) {
       ++tally[variant + " " + o.result];
       EXPECT_EQ(o.records, "") << label << ": ruvek ended with status 0";
       const limitation* l = limitation_of(rep.name, variant);
+      if (!o.carried.empty()) {
+        ++tally[variant + " carried whole"];
+        std::cout << "[ carried  ] " << label << ": holds " << o.carried << "\n";
+        EXPECT_TRUE(o.decoded_same) << label << ": --decode does not give its bytes back";
+        EXPECT_NE(rep.as_text.at(variant).result, "identical")
+            << label << " draws the same as text, yet is carried whole";
+      }
       const bool warned = o.result != "refused" && o.result != "error" && l && l->warning;
       if (warned)
         EXPECT_NE(o.warning.find(std::string("Warning: in.ps holds ") + l->warning),

@@ -167,18 +167,25 @@ TEST(RenderedPages, DocumentsWithByteCountedStreamsAreReported) {
                   .status,
               0)
         << device;
-  // Both convert now (no line is left without a place to cut), but their
-  // streams are read by byte count: the run says so after the file.
+  // Both convert with --encode none (no line is left without a place to
+  // cut), but their streams are read by byte count: the run says so after
+  // the file. By default each is carried whole instead, bytes kept.
   for (const std::string device : {"ps2write", "eps2write"}) {
     for (bool crlf : {false, true}) {
       const std::string input = read_file(dir / device + ".ps");
       write_file(dir / "doc.ps", crlf ? with_crlf(input) : input);
-      run_result conv = run_ruvek(dir.path, {"doc.ps", "doc.conv"});
+      run_result conv = run_ruvek(dir.path, {"--encode", "none", "doc.ps", "doc.conv"});
       EXPECT_EQ(conv.status, 0) << device << "\n" << conv.console;
       EXPECT_NE(conv.console.find("Warning: doc.ps holds "), std::string::npos)
           << device;
       EXPECT_NE(conv.console.find("stream read by byte count"), std::string::npos)
           << device;
+      run_result carried = run_ruvek(dir.path, {"doc.ps", "doc.auto"});
+      EXPECT_EQ(carried.status, 0) << device << "\n" << carried.console;
+      EXPECT_NE(carried.console.find(": carried whole as ASCII85 data.\n"), std::string::npos)
+          << device << carried.console;
+      EXPECT_EQ(run_ruvek(dir.path, {"--decode", "doc.auto", "doc.back"}).status, 0) << device;
+      EXPECT_TRUE(read_file(dir / "doc.back") == read_file(dir / "doc.ps")) << device;
     }
   }
   // ps2write's streams are read by their byte counts, so even the change

@@ -110,18 +110,23 @@ TEST(RunOptions, EncodeTakesAFormAndDecodeNothing) {
     int result, used, encode, decode;
     std::string refused;
   };
-  const std::string bad = "Encoding must be ascii85 or flate: ";
+  const std::string bad = "Encoding must be auto, none, ascii85 or flate: ";
+  // A refused word leaves the default, auto.
+  const int dflt = encode_auto;
   const row rows[] = {
       {{"--encode", "ascii85", "x"}, option_taken, 2, encode_ascii85, 0, ""},
       {{"--encode=flate", "x"}, option_taken, 1, encode_flate, 0, ""},
-      {{"--decode", "x"}, option_taken, 1, 0, 1, ""},
-      {{"--encode", "ASCII85"}, option_refused, 2, 0, 0, bad + "--encode ASCII85"},
-      {{"--encode", "gzip"}, option_refused, 2, 0, 0, bad + "--encode gzip"},
-      {{"--encode"}, option_refused, 1, 0, 0, bad + "--encode"},
-      {{"--encode="}, option_refused, 1, 0, 0, bad + "--encode="},
-      {{"--encode=ascii85x"}, option_refused, 1, 0, 0, bad + "--encode=ascii85x"},
-      {{"--encodeflate"}, option_refused, 1, 0, 0, "Unknown option --encodeflate"},
-      {{"--decode=x"}, option_refused, 1, 0, 0, "Unknown option --decode=x"},
+      {{"--encode", "none", "x"}, option_taken, 2, encode_none, 0, ""},
+      {{"--encode=auto"}, option_taken, 1, encode_auto, 0, ""},
+      {{"--decode", "x"}, option_taken, 1, dflt, 1, ""},
+      {{"--encode", "ASCII85"}, option_refused, 2, dflt, 0, bad + "--encode ASCII85"},
+      {{"--encode", "gzip"}, option_refused, 2, dflt, 0, bad + "--encode gzip"},
+      {{"--encode", "None"}, option_refused, 2, dflt, 0, bad + "--encode None"},
+      {{"--encode"}, option_refused, 1, dflt, 0, bad + "--encode"},
+      {{"--encode="}, option_refused, 1, dflt, 0, bad + "--encode="},
+      {{"--encode=ascii85x"}, option_refused, 1, dflt, 0, bad + "--encode=ascii85x"},
+      {{"--encodeflate"}, option_refused, 1, dflt, 0, "Unknown option --encodeflate"},
+      {{"--decode=x"}, option_refused, 1, dflt, 0, "Unknown option --decode=x"},
   };
   for (const row& r : rows) {
     taken t = take(r.words);

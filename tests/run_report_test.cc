@@ -138,9 +138,15 @@ TEST(RunReport, AQuietRunShowsOnlyItsProblemsOneQuietLineEach) {
        "ruvek: wide.ps: line 3: cannot be cut into records of at most 79 characters\n"},
       {"a narrower width", {{"wide.ps", solid + "\r\n"}}, {"-w", "30", "wide"}, 1,
        "ruvek: wide.ps: line 1: cannot be cut into records of at most 30 characters\n"},
-      {"binary bytes", {{"doc.ps", "abc \x01 def ghi\n"}}, {"doc"}, 0,
+      {"binary bytes", {{"doc.ps", "abc \x01 def ghi\n"}}, {"--encode", "none", "doc"}, 0,
        "ruvek: doc.ps: warning: holds binary bytes; its output will not draw the same. "
        "--encode ascii85 carries it whole\n"},
+      {"binary bytes carried whole", {{"doc.ps", "abc \x01 def ghi\n"}}, {"doc"}, 0,
+       "ruvek: doc.ps: note: holds binary bytes: carried whole as ASCII85 data\n"},
+      {"binary bytes that cannot be cut", {{"doc.ps", std::string(90, '\x01') + "\n"}},
+       {"doc"}, 0,
+       "ruvek: doc.ps: note: holds binary data that cannot be cut into records: carried "
+       "whole as ASCII85 data\n"},
       {"an output that is its input", {{"stuff.ps", chart}}, {"stuff", "stuff.ps"}, 1,
        "ruvek: stuff.ps: cannot allow infile = outfile\n"},
       {"a directory run with a missing entry",

@@ -26,13 +26,13 @@ namespace {
 // line.refused set (and line.asked) when the options do not go together.
 int options_fit(command_line& line) {
   const run_options& o = line.options;
-  if (o.encode && o.decode)
+  if (encodes_every_file(o.encode) && o.decode)
     line.refused = "--encode and --decode cannot be given together";
   else if (o.decode && line.names.size() != 2)
     line.refused =
         "--decode takes two names: the encoded file and the output (- for "
         "standard output)";
-  else if (o.encode && o.record_length < min_encode_width)
+  else if (encodes_every_file(o.encode) && o.record_length < min_encode_width)
     line.refused = "Record width must be at least " +
                    std::to_string(min_encode_width) + " with --encode: " +
                    std::to_string(o.record_length);

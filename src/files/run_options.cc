@@ -18,11 +18,13 @@ int number_of(const char* text, int low, int high, int& value) {
   return 1;
 }
 
-// The form an --encode word names, else encode_none.
+// The form an --encode word names, else -1.
 int encoding_named(const char* word) {
+  if (std::strcmp(word, "auto") == 0) return encode_auto;
+  if (std::strcmp(word, "none") == 0) return encode_none;
   if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
   if (std::strcmp(word, "flate") == 0) return encode_flate;
-  return encode_none;
+  return -1;
 }
 
 }  // namespace
@@ -118,9 +120,12 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       value = argv[at++];
       given += std::string(" ") + value;
     }
-    if (value && (options.encode = encoding_named(value)) != encode_none)
+    const int named = value ? encoding_named(value) : -1;
+    if (named >= 0) {
+      options.encode = named;
       return option_taken;
-    refused = "Encoding must be ascii85 or flate: " + given;
+    }
+    refused = "Encoding must be auto, none, ascii85 or flate: " + given;
     return option_refused;
   }
   refused = "Unknown option " + std::string(word);

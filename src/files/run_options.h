@@ -9,9 +9,16 @@ inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
 inline constexpr int max_jobs = 1024;
 
-// The forms of --encode: the whole file carried as ASCII85 data, Flate-
-// compressed first or not (encode/ makes them).
-enum : int { encode_none = 0, encode_ascii85 = 1, encode_flate = 2 };
+// The forms of --encode: text records always (none); the whole file carried
+// as ASCII85 data, Flate-compressed first or not (encode/ makes them); or,
+// the default, text records unless they would not draw the same, and then
+// the whole file as ascii85 carries it (auto).
+enum : int { encode_none = 0, encode_ascii85 = 1, encode_flate = 2, encode_auto = 3 };
+
+// Whether the form carries every file whole (ascii85, flate).
+inline bool encodes_every_file(int encode) {
+  return encode == encode_ascii85 || encode == encode_flate;
+}
 
 // The narrowest record that holds the longest word of an encoding's
 // loader line (/ASCII85Decode): a narrower width cannot carry one.
@@ -23,7 +30,7 @@ struct run_options {
   int quiet = 0;  // --quiet, -q: no display, each problem one quiet line
   int each = 0;  // --each: every name a file of its own, converted alone
   int jobs = 1;  // --jobs N, -j N, -jN: files converted at once
-  int encode = encode_none;  // --encode ascii85 or --encode flate
+  int encode = encode_auto;  // --encode auto, none, ascii85 or flate
   int decode = 0;  // --decode: IN OUT gives back the bytes an encoding carries
 };
 

@@ -122,7 +122,7 @@ int conversion_run(int argc, char** argv) {
   if (opened != run_files_open) return 1;
   if (dir_mode || options.each) let_replaced_files_go_later();
   // Under --each every file is encoded by its own job (each_run).
-  if (options.encode && !options.each)
+  if (encodes_every_file(options.encode) && !options.each)
     return encode_run(options, input, output, directory, dir_mode, names);
 
   conversion c;

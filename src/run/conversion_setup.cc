@@ -32,5 +32,6 @@ int set_up_conversion(conversion& c, const run_options& options) {
   c.line.window = c.fast.text.window =
       static_cast<std::size_t>(options.record_length) + 1;
   c.use_fast = fast_prepare(c.fast);
+  c.auto_carry = options.encode == encode_auto && options.record_length >= min_encode_width;
   return setup_done;
 }

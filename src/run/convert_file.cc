@@ -55,7 +55,28 @@ void report_data(const conversion& c, const file_rec& input) {
                      "carries it whole.\n");
 }
 
+// Whether the file, ended so, is to be carried whole: c.carry set.
+bool to_carry(conversion& c, text_outcome outcome) {
+  if (!c.carry_ready) return false;
+  c.carry = reason_to_carry(c.fill.scan, outcome);
+  return c.carry != carry_reason::none;
+}
+
+// A conversion the record processing stopped: a break error in a file to
+// be carried whole hands it on (every record made so far written out, for
+// the output to be dropped); anything else ends here.
+int stop_or_carry(conversion& c, file_rec& input, file_rec& output) {
+  if (c.error.kind != conversion_break || !to_carry(c, text_outcome::break_error))
+    return stop_conversion(c.error, input, output);
+  if (c.use_fast) {
+    conversion_error ignored;
+    fast_write_output(c.fast, output, ignored);
+  }
+  return file_to_carry;
+}
+
 int finish_file(conversion& c, file_rec& input, file_rec& output) {
+  if (to_carry(c, text_outcome::converted)) return file_to_carry;
   // The output is buffered: a full disk may only show now.
   if (std::fflush(output.stream) != 0) {
     write_failure(c.error, errno);
@@ -87,6 +108,8 @@ void start_file(conversion& c) {
   start_fill_state(c.fill);
   c.end_of_text = 0;
   c.error = conversion_error{};
+  c.carry_ready = false;
+  c.carry = carry_reason::none;
   if (c.use_fast) fast_start_file(c.fast);
 }
 
@@ -132,7 +155,7 @@ int convert_file_reference(conversion& c, file_rec& input, file_rec& output) {
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (!emit_record(c.line, output, c.counts, c.end_of_text,
                      lookahead{&c.file, input.stream, &c.fill}, c.error))
-      return stop_conversion(c.error, input, output);
+      return stop_or_carry(c, input, output);
     if (std::ferror(input.stream)) return read_failed(input, output);
     if (c.end_of_text && fill_input_ended(input.stream, c.fill)) break;
   }
@@ -151,7 +174,7 @@ int convert_file(conversion& c, file_rec& input, file_rec& output) {
     c.counts.char_count += c.comment_count;
     if (f.in.failed) break;
     if (!fast_emit_records(f, output, c.counts, c.end_of_text, c.fill.scan, c.error))
-      return stop_conversion(c.error, input, output);
+      return stop_or_carry(c, input, output);
     if (f.in.failed) break;
     if (c.end_of_text && input_used_up(f.in)) break;
   }

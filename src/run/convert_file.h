@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/buffers.h"
+#include "records/carry_reason.h"
 #include "records/conversion_error.h"
 #include "records/fast_conversion.h"
 #include "records/file_buffer.h"
@@ -29,7 +30,19 @@ struct conversion {
   // The fast path's own buffers; without them the reference path is taken.
   fast_conversion fast;
   int use_fast = 0;
+  // --encode auto: a file whose text would not draw the same is carried
+  // whole instead (when the width holds the encoding's loader).
+  bool auto_carry = false;
+  // This file may still be carried whole (its input can be read again, its
+  // output dropped); and, when convert_file says so, why it must be.
+  bool carry_ready = false;
+  carry_reason carry = carry_reason::none;
 };
+
+// What convert_file returns: the file failed (reported), converted, or,
+// with carry_ready, found unsafe as text (c.carry says why) with nothing
+// put in place and both files still open, to be carried whole.
+enum : int { file_failed = 0, file_converted = 1, file_to_carry = 2 };
 
 // Readies the state for a new file: both buffers empty, the cursor at the
 // start of the file buffer, no string literal open. Every file begins here.
@@ -54,8 +67,10 @@ std::uint64_t first_fill(conversion& c, file_rec& input);
 // Returns 1 then, or 0 after a read error of the input, which it reports
 // (both files closed, the output's new file removed), and 0 after text that
 // cannot be cut or a failed write of the output, set in c.error and ended
-// by stop_conversion (run/conversion_stop.h). Over the fast path when it
-// has its buffers.
+// by stop_conversion (run/conversion_stop.h). With c.carry_ready, a file
+// that reason_to_carry finds unsafe, at its end or at a break error, ends
+// instead with file_to_carry, before its final row. Over the fast path
+// when it has its buffers.
 int convert_file(conversion& c, file_rec& input, file_rec& output);
 
 // The reference path: the same two steps over fill_file_buff, its top-up

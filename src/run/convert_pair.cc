@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "files/input_replay.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
+#include "files/run_options.h"
 #include "platform/pipe_size.h"
 #include "run/display.h"
+#include "run/encode_file.h"
 #include "support/run_report.h"
 
 namespace {
@@ -16,11 +19,43 @@ int stop_pair(file_rec& input, file_rec& output) {
   return 0;
 }
 
+// Whether the file can be carried whole if its text proves unsafe: its
+// input readable again, its output held back until the decision. A file
+// that cannot be is converted as text alone, as with --encode none.
+bool ready_to_carry(file_rec& input, file_rec& output, const std::string& ahead,
+                    input_replay& replay) {
+  return prepare_replay(input, ahead, replay) && hold_output(output);
+}
+
+// The file converted again from its start, whole, as --encode ascii85
+// carries it, into an output begun again; the note after its closing line
+// says why.
+int carry_whole(conversion& c, file_rec& input, file_rec& output,
+                input_replay& replay) {
+  if (!restart_output(output)) {
+    close_file(input);
+    return 0;
+  }
+  if (!replay_input(input, replay)) {
+    report_read_error(input.name);
+    return stop_pair(input, output);
+  }
+  run_options whole;
+  whole.encode = encode_ascii85;
+  whole.record_length = static_cast<int>(c.line.window) - 1;
+  c.counts = run_counters{};
+  return encode_file(whole, encode_input{&input, nullptr, 0}, output, c.counts,
+                     false, c.carry);
+}
+
 }  // namespace
 
 int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
                        const std::string& ahead, int first) {
   start_file(c);
+  input_replay replay;
+  c.carry_ready =
+      c.auto_carry && ready_to_carry(input, output, first ? ahead : std::string(), replay);
   if (first) {
     if (!give_back_ahead(c, input, ahead)) {
       report_read_error(input.name);
@@ -31,7 +66,9 @@ int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
       return stop_pair(input, output);
     }
   }
-  return convert_file(c, input, output);
+  const int converted = convert_file(c, input, output);
+  if (converted != file_to_carry) return converted;
+  return carry_whole(c, input, output, replay);
 }
 
 int convert_pair(conversion& c, file_rec& input, file_rec& output,

@@ -53,7 +53,7 @@ int each_job(conversion& c, const command_line& asked, const std::string& word) 
     discard_output(output);
     return 1;
   }
-  if (asked.options.encode)
+  if (encodes_every_file(asked.options.encode))
     return encode_run(asked.options, input, output, directory, dir_mode, names);
   return convert_pair(c, input, output, names.input_ahead, 1) ? 0 : 1;
 }

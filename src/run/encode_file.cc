@@ -17,6 +17,7 @@
 #include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/run_report.h"
+#include "support/visible_text.h"
 
 namespace {
 
@@ -73,10 +74,20 @@ void write_records(file_encoder& e, output_writer& w, file_rec& output,
   counts.out_lines = records;
 }
 
+// After the closing line of a file that --encode auto carries whole: why.
+void note_carried(const file_rec& input, carry_reason why) {
+  if (why == carry_reason::none) return;
+  const std::string text = std::string("holds ") + carry_reason_text(why) +
+                           ": carried whole as ASCII85 data";
+  if (!report_quiet_line(input.name, no_line, "note: " + text))
+    std::fprintf(console_out(), "Note: %s %s.\n", visible_text(input.name).c_str(),
+                 text.c_str());
+}
+
 }  // namespace
 
 int encode_file(const run_options& options, encode_input in, file_rec& output,
-                run_counters& counts, bool empty_refused) {
+                run_counters& counts, bool empty_refused, carry_reason why) {
   file_rec& input = *in.file;
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[block_size]);
   std::unique_ptr<char[]> out_storage(
@@ -143,6 +154,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(counts, false);
   std::fputs(closing_line().c_str(), console_out());
+  note_carried(input, why);
   // Every byte is carried: an EPS header stays, a DOS EPS file's preview
   // did not come into the section.
   report_input_start(input, false);

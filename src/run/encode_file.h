@@ -6,6 +6,7 @@
 
 #include "files/run_options.h"
 #include "records/buffers.h"
+#include "records/carry_reason.h"
 #include "support/file_rec.h"
 
 // The input's bytes as they are read: ahead (what was read of the stream
@@ -18,11 +19,13 @@ struct encode_input {
 
 // Encodes the input into the output with the console rows of a conversion
 // (the first reading notice, a progress row every 50 records, the final
-// row and the closing line); counts as the file box left them (zero). At
+// row and the closing line, and after it, when why is a reason, the note
+// that the file is carried whole for it); counts as the file box left them (zero). At
 // the end the input is closed and the output put in place (commit_output).
 // Returns 1; 0 after a failure it reported (a read error, an empty input
 // when empty_refused, no memory), the input closed and the output's new
 // file removed. A failed write does not return (write_failed,
 // run/conversion_stop.h).
 int encode_file(const run_options& options, encode_input in, file_rec& output,
-                run_counters& counts, bool empty_refused);
+                run_counters& counts, bool empty_refused,
+                carry_reason why = carry_reason::none);

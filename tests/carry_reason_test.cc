@@ -1,0 +1,42 @@
+#include "records/carry_reason.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(CarryReason, EachFindingAndOutcomeGivesItsReason) {
+  struct row {
+    bool binary, stream;
+    text_outcome outcome;
+    carry_reason want;
+  };
+  const row rows[] = {
+      {false, false, text_outcome::converted, carry_reason::none},
+      {true, false, text_outcome::converted, carry_reason::binary_bytes},
+      {false, true, text_outcome::converted, carry_reason::counted_stream},
+      // Binary bytes come first.
+      {true, true, text_outcome::converted, carry_reason::binary_bytes},
+      // A break is a reason only with binary bytes: text that cannot be
+      // cut stays an error, a byte-counted stream beside it or not.
+      {true, false, text_outcome::break_error, carry_reason::binary_break},
+      {true, true, text_outcome::break_error, carry_reason::binary_break},
+      {false, false, text_outcome::break_error, carry_reason::none},
+      {false, true, text_outcome::break_error, carry_reason::none},
+  };
+  for (const row& r : rows) {
+    ps_scan s;
+    s.found_binary = r.binary;
+    s.found_stream = r.stream;
+    EXPECT_EQ(reason_to_carry(s, r.outcome), r.want)
+        << r.binary << r.stream << static_cast<int>(r.outcome);
+  }
+}
+
+TEST(CarryReason, EveryReasonButNoneHasItsText) {
+  EXPECT_EQ(std::string(carry_reason_text(carry_reason::none)), "");
+  EXPECT_EQ(std::string(carry_reason_text(carry_reason::binary_bytes)), "binary bytes");
+  EXPECT_EQ(std::string(carry_reason_text(carry_reason::counted_stream)),
+            "a stream read by byte count");
+  EXPECT_EQ(std::string(carry_reason_text(carry_reason::binary_break)),
+            "binary data that cannot be cut into records");
+}
