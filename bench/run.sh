@@ -8,8 +8,12 @@
 # "$(nproc)", against the same files converted by `find | xargs
 # -P"$(nproc)"`; times `--encode ascii85` against the `dd`
 # copy and `--encode flate` against `gzip -6 -c` on the same corpus, side by
-# side in each round; and reports ruvek's peak resident memory for a 1 MB
-# and a 1 GB input, converted and encoded. Not part of the tests.
+# side in each round; times the default (--encode auto) against
+# --encode none on the text corpora, from the file and through a pipe to
+# standard output, side by side in each round; and reports ruvek's peak
+# resident memory for a 1 MB and a 1 GB input, converted (by default, with
+# --encode none, and through a pipe, spooled) and encoded. Not part of the
+# tests.
 #
 #   bench/run.sh            (RUVEK_BENCH_DIR=dir to keep the files elsewhere)
 #   RUVEK_BENCH_BASELINE=9475fef bench/run.sh
@@ -24,7 +28,7 @@ build="$root/build-bench"
 if [ -n "${RUVEK_BENCH_DIR:-}" ]; then
   work=$RUVEK_BENCH_DIR
   mkdir -p "$work"
-  cleanup() { rm -rf "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/enc.out "$work"/gzip.out "$work"/pipe.out "$work"/times_*.csv "$work"/tree; }
+  cleanup() { rm -rf "$work"/pipe_time.txt "$work"/auto.out "$work"/none.out "$work"/corpus* "$work"/mem_*.ps "$work"/mem_*.out "$work"/fold.out "$work"/dd.out "$work"/enc.out "$work"/gzip.out "$work"/pipe.out "$work"/times_*.csv "$work"/tree; }
 else
   work=$(mktemp -d)
   cleanup() { rm -rf "$work"; }
@@ -218,6 +222,35 @@ r_ascii85=$(ratio_median ascii85 dd)
 r_flate=$(ratio_median flate gzip)
 series="" series_rounds=$rounds
 
+# The default against --encode none on the files that need no encoding:
+# the same records, and its decision costs within 5 %. Through a pipe to
+# standard output the default spools the input and holds the records until
+# the file is decided. Rounds of their own, interleaved, the median of the
+# ratios within each round.
+auto_status=0
+"$ruvek" corpus.ps auto.out > /dev/null || auto_status=$?
+"$ruvek" --encode none corpus.ps none.out > /dev/null || auto_status=$?
+cmp -s auto.out none.out || auto_status=9
+cat corpus_lf.ps | "$ruvek" - - 2>/dev/null > auto.out || auto_status=$?
+cat corpus_lf.ps | "$ruvek" --encode none - - 2>/dev/null > none.out || auto_status=$?
+cmp -s auto.out none.out || auto_status=9
+rm -f auto.out none.out
+auto_rounds=7
+for round in $(seq 0 "$auto_rounds"); do
+  hyperfine --style none --warmup 1 --runs 2 --ignore-failure --export-csv "times_auto_$round.csv" \
+    -n auto "'$ruvek' corpus.ps > /dev/null" \
+    -n none "'$ruvek' --encode none corpus.ps > /dev/null" \
+    -n auto_lf "'$ruvek' corpus_lf.ps > /dev/null" \
+    -n none_lf "'$ruvek' --encode none corpus_lf.ps > /dev/null" \
+    -n auto_pipe "cat corpus_lf.ps | '$ruvek' - - > pipe.out 2>/dev/null" \
+    -n none_pipe "cat corpus_lf.ps | '$ruvek' --encode none - - > pipe.out 2>/dev/null" >/dev/null 2>&1
+done
+series=auto series_rounds=$auto_rounds
+r_auto=$(ratio_median auto none)
+r_auto_lf=$(ratio_median auto_lf none_lf)
+r_auto_pipe=$(ratio_median auto_pipe none_pipe)
+series="" series_rounds=$rounds
+
 # A folder of 64 files of 1.5 MB (LF line ends, as written here), converted
 # by one directory run and by one ruvek a file on every core. Names in a
 # directory list hold no `/`, so both run inside the folder.
@@ -250,17 +283,29 @@ fi
 peak_kib() {
   /usr/bin/time -v "${2:-$ruvek}" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
+peak_none_kib() {
+  /usr/bin/time -v "$ruvek" --encode none "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
+# Through a pipe to standard output: by default spooled and held.
+peak_pipe_kib() {
+  cat "$1" | /usr/bin/time -o pipe_time.txt -v "$ruvek" - - >/dev/null 2>/dev/null || true
+  awk -F': ' '/Maximum resident set size/ { print $2 }' pipe_time.txt
+}
 peak_encode_kib() {
   /usr/bin/time -v "$ruvek" --encode "$1" "$2" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 "$build/make_corpus" 1000000 mem_small.ps
 rss_small=$(peak_kib mem_small.ps)
+rss_none_small=$(peak_none_kib mem_small.ps)
+rss_pipe_small=$(peak_pipe_kib mem_small.ps)
 [ -n "$base" ] && base_rss_small=$(peak_kib mem_small.ps "$base")
 rss_a85_small=$(peak_encode_kib ascii85 mem_small.ps)
 rss_flate_small=$(peak_encode_kib flate mem_small.ps)
 rm -f mem_small.ps mem_small.out
 "$build/make_corpus" 1000000000 mem_large.ps
 rss_large=$(peak_kib mem_large.ps)
+rss_none_large=$(peak_none_kib mem_large.ps)
+rss_pipe_large=$(peak_pipe_kib mem_large.ps)
 [ -n "$base" ] && base_rss_large=$(peak_kib mem_large.ps "$base")
 rss_a85_large=$(peak_encode_kib ascii85 mem_large.ps)
 rss_flate_large=$(peak_encode_kib flate mem_large.ps)
@@ -275,6 +320,8 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
     -v ta="$t_ascii85" -v ted="$t_enc_dd" -v tf="$t_flate" -v tg="$t_gzip" -v ra="$r_ascii85" -v rfz="$r_flate" \
     -v zf="$size_flate" -v zg="$size_gzip" -v ste="$enc_status" -v erounds="$enc_rounds" \
     -v mas="$rss_a85_small" -v mal="$rss_a85_large" -v mfs="$rss_flate_small" -v mfl="$rss_flate_large" \
+    -v rau="$r_auto" -v raul="$r_auto_lf" -v raup="$r_auto_pipe" -v stau="$auto_status" -v arounds="$auto_rounds" \
+    -v mns="$rss_none_small" -v mnl="$rss_none_large" -v mps="$rss_pipe_small" -v mpl="$rss_pipe_large" \
     -v loadavg="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   verdict = "met"
   printf "\n== Results (%d cores, load average %s; medians of %d rounds of 2 runs)\n", cores, loadavg, rounds
@@ -319,6 +366,14 @@ awk -v r="$t_ruvek" -v f="$t_fold" -v d="$t_dd" -v rf="$r_fold" -v rd="$r_dd" \
   if (ra > 2.5 || rfz > 1.2 || zf / zg > 1.3) verdict = "MISSED"
   printf "peak RSS of --encode ascii85: %d KiB for 1 MB, %d KiB for 1 GB; flate: %d and %d (target within 1024)\n", mas, mal, mfs, mfl
   if (mal - mas > 1024 || mas - mal > 1024 || mfl - mfs > 1024 || mfs - mfl > 1024) verdict = "MISSED"
+  printf "\ndefault/none (--encode auto against --encode none, medians of %d rounds) = %.3f CR LF, %.3f LF, %.3f LF through a pipe to standard output (target at most 1.05 from the file)\n", arounds, rau, raul, raup
+  if (stau != 0) {
+    printf "the default and --encode none differ or failed (%d): their times do not count\n", stau
+    verdict = "MISSED"
+  }
+  if (rau > 1.05 || raul > 1.05) verdict = "MISSED"
+  printf "peak RSS of --encode none: %d KiB for 1 MB, %d KiB for 1 GB; the default through a pipe (spooled): %d and %d (target within 1024)\n", mns, mnl, mps, mpl
+  if (mpl - mps > 1024 || mps - mpl > 1024 || mnl - mns > 1024 || mns - mnl > 1024) verdict = "MISSED"
   printf "peak RSS: %d KiB for 1 MB, %d KiB for 1 GB (target under 8192, within 1024)\n", ms, ml
   if (rf > 0.30 || rd > 2 || rfl > 0.30 || rdl > 2 ||
       rfp > 0.30 || rdp > 2 || rfpl > 0.30 || rdpl > 2 ||

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "platform/spool_file.h"
 
@@ -14,7 +15,10 @@ struct spooled {
   int spool = -1;
   bool spool_failed = false;  // a write to the spool failed: no replay
   std::FILE* stream = nullptr;
+  char* buffer = nullptr;  // the stream's buffer (glibc sizes its own)
 };
+
+constexpr std::size_t spool_read_size = 512 * 1024;
 
 // The open spooled streams: a run reads one input at a time.
 constexpr int max_spooled = 8;
@@ -64,6 +68,7 @@ int close_spooled(void* cookie) {
     if (slot == s) slot = nullptr;
   const int closed = s->under ? std::fclose(s->under) : 0;
   if (s->spool >= 0) close(s->spool);
+  delete[] s->buffer;
   delete s;
   return closed;
 }
@@ -88,6 +93,10 @@ std::FILE* open_spooled_stream(std::FILE* under, const std::string& first) {
     delete s;
     return nullptr;
   }
+  // Large reads: the stream's own buffer would take the input, and spool
+  // it, 8 KiB at a time (glibc gives a buffer of its own that size).
+  s->buffer = new (std::nothrow) char[spool_read_size];
+  if (s->buffer) std::setvbuf(s->stream, s->buffer, _IOFBF, spool_read_size);
   *slot = s;
   return s->stream;
 }
