@@ -379,7 +379,10 @@ TEST_P(FastConversion, AgreesOnRandomPostScript) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::string eol = i % 2 ? "\n" : "\r\n";
     const std::size_t size = i % 10 == 0 ? 130000 : std::uniform_int_distribution<std::size_t>(0, 6000)(rng);
-    std::string input = "%!PS-Adobe-3.0" + eol;
+    // A header the conversion keeps: a %! line alone, or an EPS header.
+    std::string input = i % 3 ? "%!PS-Adobe-3.0" + eol
+                              : "%!PS-Adobe-3.0 EPSF-3.0" + eol + "%%BoundingBox: 0 0 9 9" + eol +
+                                    (i % 6 ? "%%EndComments" + eol : "");
     while (input.size() < size) input += postscript_piece(rng, eol);
     const int keep_comments = i % 4 >= 2;
     const std::size_t window = window_of(i);
@@ -621,6 +624,36 @@ TEST_P(FastConversion, AgreesOnCommentsAcrossFills) {
   agree(words(rng, 54000), "exactly one fill");
   agree(words(rng, 108000), "exactly two fills");
   agree("%" + std::string(200000, 'c'), "all comment");
+}
+
+TEST_P(FastConversion, AgreesOnKeptHeaders) {
+  // The header kept without --keep-comments: its comments longer than a
+  // record, longer than a window or a fill, ended in each way, and what
+  // follows it.
+  const std::string long_dsc = "%%DocumentFonts: " + std::string(150, 'F') + " x";
+  const std::string headers[] = {
+      "%!PS-Adobe-3.0\r\n",
+      "%!\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 9 9\r\n%%EndComments\r\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\n" + long_dsc + "\n%%EndComments\n%%Page: 1 1\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 9 9\r",
+      "%!PS-Adobe-3.0 EPSF-3.0\f%%BoundingBox: 0 0 9 9\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\n\n%%BoundingBox: 0 0 9 9\n",
+      "%!PS-Adobe-3.0 EPSF-3.0 " + std::string(54100, 'c') + "\r\n%%A\r\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%A " + std::string(300, '(') + "\n%%B\n",
+      "%!PS " + std::string(200, 'x') + " EPSF-3.0\n%%A\n",  // EPSF- past the look
+      "%!PS-Adobe-3.0 EPSF-3.0",
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments",
+  };
+  const std::string bodies[] = {"", "1 2 add pop % a note\r\n%%Trailer\r\n",
+                                "%%Title: after\n" + std::string(200, 'w') + " x\n",
+                                "/ASCII85Decode filter\n%a85~>\n%x\n"};
+  for (std::size_t h = 0; h < std::size(headers); ++h)
+    for (std::size_t b = 0; b < std::size(bodies); ++b)
+      for (int keep : {0, 1})
+        if (!agree(headers[h] + bodies[b],
+                   "header " + std::to_string(h) + ", body " + std::to_string(b), keep))
+          return;
 }
 
 TEST_P(FastConversion, AgreesOnEveryEndingOfARun) {

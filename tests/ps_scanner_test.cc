@@ -85,6 +85,51 @@ TEST(PsScanner, KeptComments) {
   EXPECT_EQ(scan("%a\f(b", 1).classes, "mmccs");
 }
 
+TEST(PsScanner, TheHeaderIsKeptWithoutKeepComments) {
+  // From a new file's start, as the fills scan it: what is stored without
+  // keep_comments, which keeps the same header as keep_comments does.
+  struct row {
+    const char* name;
+    std::string input, stored;
+  };
+  const row rows[] = {
+      {"the %! line", "%!PS\n%%Title: x\n1 %a\n", "%!PS\n\n1 \n"},
+      {"an EPS header up to %%EndComments", "%!PS EPSF-3.0\n%%A\n%%EndComments\n%%B\nx\n",
+       "%!PS EPSF-3.0\n%%A\n%%EndComments\n\nx\n"},
+      {"an EPS header up to a line that is no comment",
+       "%!PS EPSF-3.0\r\n%%A\r\nx\r\n%%B\r\n", "%!PS EPSF-3.0\r\n%%A\r\nx\r\n\r\n"},
+      {"a blank line ends it", "%!PS EPSF-3.0\n\n%%A\n", "%!PS EPSF-3.0\n\n\n"},
+      {"a lone CR begins no line", "%!PS EPSF-3.0\r%%A\n", "%!PS EPSF-3.0\r\n"},
+      {"a form feed ends it", "%!PS EPSF-3.0\f\n%%A\n", "%!PS EPSF-3.0\f\n\n"},
+      {"EPSF- on a later line names nothing", "%!PS\n%%EPSF-3.0\n", "%!PS\n\n"},
+      {"no %! first", "%%!PS\n", "\n"},
+      {"a % alone", "%\n%!\n", "\n\n"},
+      {"not at the start", " %!PS EPSF-3.0\n%%A\n", " \n\n"},
+      {"%!PS in a later line", "x\n%!PS\n", "x\n\n"},
+  };
+  for (const row& r : rows) {
+    ps_scan s;
+    ps_start_file(s);
+    EXPECT_EQ(scan(r.input, s).stored, r.stored) << r.name;
+    ps_scan kept;
+    kept.keep_comments = 1;
+    ps_start_file(kept);
+    const scanned all = scan(r.input, kept);
+    ps_scan again;
+    ps_start_file(again);
+    const scanned header = scan(r.input, again);
+    // Up to where the two part, each byte has the class keep_comments gives.
+    for (std::size_t i = 0; i < header.classes.size() && i < all.classes.size(); ++i) {
+      if (header.stored[i] != all.stored[i]) break;
+      EXPECT_EQ(header.classes[i], all.classes[i]) << r.name << " at " << i;
+    }
+  }
+  // The %! line's classes: a comment, and DSC from the second % on.
+  ps_scan s;
+  ps_start_file(s);
+  EXPECT_EQ(scan("%!PS EPSF-3.0\n%%A\n", s).classes, "mmmmmmmmmmmmmc" "mddc");
+}
+
 TEST(PsScanner, Ascii85DataLines) {
   const std::string head = "/DataSource currentfile /ASCII85Decode filter\nimage\n";
   // A data line that begins with % is data, also after blanks; the ~> line

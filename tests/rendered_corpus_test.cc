@@ -38,9 +38,6 @@ struct limitation {
 // Causes, in the words of the known limitations in docs/rules.md.
 constexpr const char* binary_data = "binary data";
 constexpr const char* byte_count = "a stream read by its byte count";
-constexpr const char* eps_header =
-    "an EPS file without showpage: Ghostscript draws it only after its "
-    "%!PS-Adobe-... EPSF-... line";
 constexpr const char* comment_data = "a comment line read as data";
 
 const limitation known_limitations[] = {
@@ -49,11 +46,7 @@ const limitation known_limitations[] = {
     {"ghostscript-ps2epsi.epsi", "both", binary_data},  // stops: binary bytes cannot be cut
     {"lilypond-score.ps", "both", binary_data},  // fonts as binary CFF after StartData
     {"imagemagick-level2.eps", "both", binary_data, nullptr, "binary bytes"},
-    {"imagemagick-level3.eps", "both", eps_header, "--keep-comments"},
-    {"imagemagick-level1.eps", "both", eps_header, "--keep-comments"},
-    {"imagemagick-level1-preview.eps", "both", eps_header, "--keep-comments"},
     {"pdftops-cairo.ps", "both", comment_data, "--keep-comments"},  // %-EOD- after an image
-    {"pdftops-cairo.eps", "both", comment_data, "--keep-comments"},
 };
 
 // The forms of --encode: each carries every byte, so nothing is left out.

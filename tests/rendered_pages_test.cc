@@ -260,7 +260,9 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
   }
 }
 
-TEST(RenderedPages, AnEpsFileWithoutShowpageNeedsItsHeader) {
+TEST(RenderedPages, AnEpsFileWithoutShowpageKeepsItsHeader) {
+  // Ghostscript draws an EPS file without showpage only after its
+  // "%!PS-Adobe-... EPSF-..." line, which stays in both modes.
   if (find_program("gs").empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   temp_dir dir;
   write_file(dir / "eps.ps",
@@ -276,10 +278,7 @@ TEST(RenderedPages, AnEpsFileWithoutShowpageNeedsItsHeader) {
     ASSERT_EQ(run_ruvek(dir.path, args).status, 0);
     const std::vector<std::string> after =
         render(dir / "eps.out", dir.path, keep ? "kept" : "out", log);
-    if (keep)
-      EXPECT_EQ(after, before);
-    else
-      EXPECT_TRUE(after.empty());
+    EXPECT_EQ(after, before) << (keep ? "comments kept" : "comments removed") << log;
   }
 }
 

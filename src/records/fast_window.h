@@ -386,7 +386,8 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
 // each is taken; returns what they took (used 0: none). The scanner's state
 // must be program text, a string of depth 1 outside an escape or right
 // after its backslash, or a dropped comment past its first bytes, with no
-// line to judge, no ASCII85 watch and no ">>" before; else none is taken.
+// line to judge, no ASCII85 watch, no ">>" before and no header being kept;
+// else none is taken.
 template <class V>
 RUVEK_VECTOR_INLINE window_taken take_windows(const char* w, std::size_t n, char* d,
                                               unsigned char* dc, ps_scan& s,
@@ -394,7 +395,7 @@ RUVEK_VECTOR_INLINE window_taken take_windows(const char* w, std::size_t n, char
   window_taken t;
   if (!(s.mode == psm_code || (s.mode == psm_drop && !s.comment_match) ||
         (s.mode == psm_string && s.depth == 1 && s.escape <= 1)) ||
-      s.judge || s.after_dict_end || s.watch_lines > 0 || s.data_run)
+      s.judge || s.after_dict_end || s.watch_lines > 0 || s.data_run || s.header)
     return t;
   window_state st;
   st.mode = s.mode;

@@ -49,6 +49,21 @@ void end_name(ps_scan& s) {
   s.mode = psm_code;
 }
 
+// A byte of program text while a header is kept: a line that begins with
+// '%' goes on with it, anything else but the line end of a kept comment
+// ends it. A first line never judged keeps nothing.
+void header_byte(ps_scan& s, unsigned char c, bool at_line_start) {
+  if (s.header == ps_head_unjudged) {
+    s.header = ps_head_none;
+  } else if (!at_line_start) {
+    if (c != '\r' && c != '\n') s.header = ps_head_none;
+  } else if (c != '%' || s.header == ps_head_closing) {
+    s.header = ps_head_none;
+  } else if (s.header == ps_head_last) {
+    s.header = ps_head_closing;
+  }
+}
+
 int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   if (s.after_dict_end) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
@@ -68,7 +83,8 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   switch (c) {
     case '%':
       s.comment_match = 1;
-      if (s.keep_comments && at_line_start) {
+      if ((s.keep_comments || s.header != ps_head_none) && at_line_start) {
+        s.header_match = s.header == ps_head_eps;
         s.mode = psm_keep;
         s.comment_class = psc_comment;
         s.comment_start = 1;
@@ -146,6 +162,31 @@ void match_begin_data(ps_scan& s, unsigned char c) {
   }
 }
 
+// A kept comment of an EPS header that begins "%%EndComments" is its last.
+void match_end_comments(ps_scan& s, unsigned char c) {
+  if (s.header_match == 0) return;
+  if (c != static_cast<unsigned char>(ps_end_comments[s.header_match])) {
+    s.header_match = 0;
+    return;
+  }
+  if (++s.header_match == ps_end_comments.size()) {
+    s.header = ps_head_closing;
+    s.header_match = 0;
+  }
+}
+
+// The file's first line: a header when it begins "%!", an EPS header when
+// it names "EPSF-" too (within the look).
+void judge_first_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  const std::string_view look(reinterpret_cast<const char*>(ahead), n);
+  if (!look.starts_with(ps_header_start)) {
+    s.header = ps_head_none;
+    return;
+  }
+  const std::string_view line = look.substr(0, look.find_first_of("\r\n"));
+  s.header = line.find(ps_eps_name) != line.npos ? ps_head_eps : ps_head_last;
+}
+
 // The "~>" that ends ASCII85 text: the '>' is glued to its '~'.
 int a85_byte(ps_scan& s, unsigned char c, std::uint8_t cls) {
   if (s.tilde && c == '>') {
@@ -163,6 +204,10 @@ void ps_start_file(ps_scan& s) {
   int keep = s.keep_comments;
   s = ps_scan{};
   s.keep_comments = keep;
+  if (!keep) {
+    s.header = ps_head_unjudged;
+    s.judge = 1;
+  }
 }
 
 int ps_step(ps_scan& s, unsigned char c) {
@@ -173,6 +218,8 @@ int ps_step(ps_scan& s, unsigned char c) {
   for (;;) {
     switch (s.mode) {
       case psm_code:
+        // Also the byte that ends a kept comment, a form feed among them.
+        if (s.header != ps_head_none) header_byte(s, c, at_line_start);
         return code_byte(s, c, at_line_start);
       case psm_lt:
         if (c == '<') {
@@ -239,6 +286,7 @@ int ps_step(ps_scan& s, unsigned char c) {
         continue;
       case psm_keep:
         match_begin_data(s, c);
+        match_end_comments(s, c);
         if (s.comment_start) {
           s.comment_start = 0;
           if (c == '%') s.comment_class = psc_dsc;
@@ -281,6 +329,10 @@ void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   // nothing begins.
   bool after_cr = s.judge == 2;
   s.judge = 0;
+  if (s.header == ps_head_unjudged) {
+    judge_first_line(s, ahead, n);
+    return;
+  }
   if (after_cr && (n == 0 || ahead[0] == '\n')) return;
   if (s.mode != psm_code) return;
   if (!ps_is_data_line(ahead, n)) {

@@ -30,6 +30,19 @@ inline constexpr int ps_dropped = -1;
 // The longest look at the input that ps_judge_line takes.
 inline constexpr std::size_t ps_line_lookahead = 128;
 
+// The file's header, kept without keep_comments too (ps_scan::header): a
+// first line that begins "%!" (spoolers look for it), and when it names
+// "EPSF-", the comment lines after it up to "%%EndComments" (importers look
+// for the bounding box there).
+enum : std::uint8_t {
+  ps_head_none = 0,     // no header is kept (any more), or keep_comments
+  ps_head_unjudged = 1, // the file's first line is still to be judged
+  ps_head_eps = 2,      // an EPS header: each comment that begins a line is
+                        // kept while every line is one
+  ps_head_last = 3,     // the comment that begins the coming line is the last kept
+  ps_head_closing = 4,  // in the last kept line: the header ends with it
+};
+
 // The lines after the name ASCII85Decode in which its data may begin.
 inline constexpr int ps_a85_watch_lines = 32;
 
@@ -56,12 +69,16 @@ struct ps_scan {
   std::int32_t watch_lines = 0;  // lines left for ASCII85 data to begin
   std::uint8_t data_run = 0;     // the last line judged was ASCII85 data
   std::uint8_t length_seen = 0;  // the name /Length was met
+  std::uint8_t header = ps_head_none;  // the header kept (ps_head_*)
+  std::uint8_t header_match = 0;  // psm_keep in an EPS header: bytes of the
+                                  // comment that began "%%EndComments"; 0: no
   // What the file holds that records cannot carry:
   std::uint8_t found_binary = 0;  // a byte outside text (see below)
   std::uint8_t found_stream = 0;  // "stream" after a dictionary with /Length
 };
 
-// Readies s for a new file; keep_comments stays.
+// Readies s for a new file; keep_comments stays. Without it, the first line
+// is to be judged for a header (header ps_head_unjudged, judge set).
 void ps_start_file(ps_scan& s);
 
 // Takes the next input byte c: returns ps_dropped when it is dropped, else
@@ -74,7 +91,8 @@ void ps_start_file(ps_scan& s);
 //   psm_code:   % ( < > / LF; a byte right after an LF (line_start
 //               set); a CR while watch_lines > 0 or data_run; while
 //               after_dict_end is set, every byte but blank, tab, CR and
-//               LF. Class code.
+//               LF; every byte while a header is kept (header set). Class
+//               code.
 //   psm_string: ( ) \ LF, and every byte while escape is nonzero. Class
 //               string (string | glued while in an escape, after its '\').
 //   psm_hex:    > LF. Class hex.
@@ -87,8 +105,8 @@ void ps_start_file(ps_scan& s);
 //   psm_keep:   CR LF (the comment ends; a CR is stored with comment_class
 //               and taken as a CR in psm_code would be, an LF or FF is
 //               taken as in psm_code), the byte after the '%',
-//               every byte while comment_match is nonzero. Class
-//               comment_class.
+//               every byte while comment_match or header_match is nonzero.
+//               Class comment_class.
 //   psm_lt, psm_gt, psm_name: every byte.
 // line_start is set by an LF in every mode and cleared by any other byte,
 // so a run without LF leaves it clear once its first byte is taken.
@@ -105,18 +123,30 @@ void ps_start_file(ps_scan& s);
 // by '~>'; another '<' opens a hex string closed by '>'. A '%' in code
 // begins a comment up to the next CR, LF or FF: kept (as comment, or as DSC
 // comment when it begins "%%") when keep_comments is set and the '%' begins
-// a line, else dropped. '%', '(' and ')' are ordinary in hex, ASCII85 and
+// a line, else dropped; without keep_comments the same holds for the
+// comments of the header (below). '%', '(' and ')' are ordinary in hex, ASCII85 and
 // data. The literal name /ASCII85Decode and a comment that begins
 // "%%BeginData" open a watch: the next ps_a85_watch_lines lines are judged.
 // The literal name /Length, and the token "stream" right after ">>" (when
 // /Length was met), are read in psm_name.
+//
+// The header, without keep_comments: the first line is judged (below); one
+// that begins "%!" is kept, as keep_comments keeps it. When it names
+// "EPSF-" (ps_head_eps), so is each line after it that begins with '%',
+// up to the first line that does not, or up to and with the one that
+// begins "%%EndComments". In program text while a header is kept, a line
+// that begins with another byte, or any byte but CR and LF after a kept
+// comment, ends the header (a comment after a lone CR begins no line).
 int ps_step(ps_scan& s, unsigned char c);
 
 // Judges the line that begins at ahead: its first n bytes (n is
 // ps_line_lookahead, or less when the input ends before), while s.judge is
 // set. A line is ASCII85 data when, after any blanks and tabs, it is made
 // only of '!'..'u' and 'z', at least one, up to its CR or LF, up to a "~>",
-// or up to the end of the look; or when "~>" follows those blanks. Then the line is scanned in psm_data;
+// or up to the end of the look; or when "~>" follows those blanks. The
+// file's first line (header ps_head_unjudged) is judged for the header
+// instead: ps_head_eps when it begins "%!" and names "EPSF-" within the
+// look, ps_head_last when it begins "%!" alone, else ps_head_none. Then the line is scanned in psm_data;
 // its "~>" ends the data (the rest of its line is code) and the watch. A
 // line judged not data ends a run of data lines (the watch goes on).
 // judge is set to 1 by an LF taken in code, drop, keep or data mode while
