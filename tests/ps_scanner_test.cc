@@ -159,6 +159,75 @@ TEST(PsScanner, Ascii85DataLines) {
   EXPECT_EQ(scan(late + "%abc\n").stored, late + "\n");
 }
 
+TEST(PsScanner, DataRunAtOnceHoldsBlanks) {
+  // After "/ASCII85Decode filter cvx exec" at a line's end the filter runs
+  // the lines after it: blanks are white space in the data, and % is data.
+  struct row {
+    const char* name;
+    std::string input, stored;
+  };
+  const std::string exec = "currentfile /ASCII85Decode filter cvx exec";
+  const row rows[] = {
+      {"art with blanks", exec + "\n0H` %l0d( a\n %b  c~> %x\n%y\n",
+       exec + "\n0H` %l0d( a\n %b  c~> \n\n"},
+      {"CR LF and blanks before the words' end", exec + "  \r\n0H %a\r\n~>\r\n",
+       exec + "  \r\n0H %a\r\n~>\r\n"},
+      {"a lone CR ends the line", exec + "\r0H %a~>", exec + "\r0H %a~>"},
+      {"a line of another byte ends the block", exec + "\n} def %a\n%b c\n",
+       exec + "\n} def \n\n"},
+      {"the words split by blanks", "/ASCII85Decode  filter\tcvx  exec\n0H %a~>\n",
+       "/ASCII85Decode  filter\tcvx  exec\n0H %a~>\n"},
+      {"other words", "/ASCII85Decode filter cvx exec pop\n0H %a~>\n",
+       "/ASCII85Decode filter cvx exec pop\n0H \n"},
+      {"not at the line's end", "/ASCII85Decode filter cvx exec }\n0H %a~>\n",
+       "/ASCII85Decode filter cvx exec }\n0H \n"},
+      {"a comment after them", "/ASCII85Decode filter cvx exec %c\n0H %a~>\n",
+       "/ASCII85Decode filter cvx exec \n0H \n"},
+      {"without the name", "/ASCII85 filter cvx exec\n0H %a~>\n",
+       "/ASCII85 filter cvx exec\n0H \n"},
+      {"the block ends at its ~>", exec + "\n0H~>\n0H %a\n", exec + "\n0H~>\n0H \n"},
+  };
+  for (const row& r : rows) EXPECT_EQ(scan(r.input).stored, r.stored) << r.name;
+  // Its bytes are ASCII85 text: a cut may fall anywhere but inside "~>".
+  EXPECT_EQ(scan(exec + "\na b~>\n").classes.substr(exec.size() + 1), "aaaaAc");
+}
+
+TEST(PsScanner, CommentLinesThatBeginWithAMarkAreKept) {
+  // A string that begins with '%' is a mark a program may read lines up
+  // to: a comment line that begins with it stays, written as a kept one.
+  struct row {
+    const char* name;
+    std::string input, stored;
+  };
+  const row rows[] = {
+      {"pdftops' reader", "(%-EOD-) eq\n%-EOD-\n%-EOD- x\n%-EO\n", "(%-EOD-) eq\n%-EOD-\n%-EOD- x\n\n"},
+      {"the mark before its reader's line", "%END\n(%END) eq\n%END\n", "\n(%END) eq\n%END\n"},
+      {"only where it begins a line", "(%END)\n x %END\n %END\n", "(%END)\n x \n \n"},
+      {"CR LF lines", "(%END)\r\n%END\r\n", "(%END)\r\n%END\r\n"},
+      {"no mark after a lone CR", "(%END)\r%END\n", "(%END)\r\n"},
+      {"a DSC comment is no mark", "(%%EOF)\n%%EOF\n", "(%%EOF)\n\n"},
+      {"nor %!", "(%!PS)\n%!PS\n", "(%!PS)\n\n"},
+      {"too short", "(%ab)\n%ab\n", "(%ab)\n\n"},
+      {"too long", "(%abcdefghijklmnop)\n%abcdefghijklmnop\n", "(%abcdefghijklmnop)\n\n"},
+      {"with a blank", "(%a bc)\n%a bc\n", "(%a bc)\n\n"},
+      {"with an escape", "(%a\\)bc)\n%a)bc\n", "(%a\\)bc)\n\n"},
+      {"not first in the string", "(x%END)\n%END\n", "(x%END)\n\n"},
+      {"in a comment", "% (%END)\n%END\n", "\n\n"},
+      {"several marks", "(%END) (%STOP)\n%STOP\n%END\n", "(%END) (%STOP)\n%STOP\n%END\n"},
+  };
+  for (const row& r : rows) EXPECT_EQ(scan(r.input).stored, r.stored) << r.name;
+  // A kept mark line has the class of a kept comment.
+  EXPECT_EQ(scan("(%END)\n%END\n").classes.substr(7), "mmmmc");
+  // The first ps_max_marks marks count.
+  std::string many, lines;
+  for (int i = 0; i < 6; ++i) {
+    many += "(%mark" + std::to_string(i) + ") ";
+    lines += "%mark" + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(scan(many + "\n" + lines).stored,
+            many + "\n%mark0\n%mark1\n%mark2\n%mark3\n\n\n");
+}
+
 TEST(PsScanner, IsDataLine) {
   struct row {
     std::string line;

@@ -38,7 +38,6 @@ struct limitation {
 // Causes, in the words of the known limitations in docs/rules.md.
 constexpr const char* binary_data = "binary data";
 constexpr const char* byte_count = "a stream read by its byte count";
-constexpr const char* comment_data = "a comment line read as data";
 
 const limitation known_limitations[] = {
     {"ghostscript-ps2write.ps", "both", byte_count, nullptr, "a stream read by byte count"},
@@ -46,7 +45,6 @@ const limitation known_limitations[] = {
     {"ghostscript-ps2epsi.epsi", "both", binary_data},  // stops: binary bytes cannot be cut
     {"lilypond-score.ps", "both", binary_data},  // fonts as binary CFF after StartData
     {"imagemagick-level2.eps", "both", binary_data, nullptr, "binary bytes"},
-    {"pdftops-cairo.ps", "both", comment_data, "--keep-comments"},  // %-EOD- after an image
 };
 
 // The forms of --encode: each carries every byte, so nothing is left out.

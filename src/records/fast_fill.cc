@@ -36,7 +36,7 @@ inline int quiet_class(const ps_scan& s) {
       return s.after_dict_end || s.watch_lines > 0 || s.data_run || s.header
                  ? no_quiet_run
                  : psc_code;
-    case psm_string: return s.escape ? no_quiet_run : psc_string;
+    case psm_string: return s.escape || s.mark_len != ps_no_mark ? no_quiet_run : psc_string;
     case psm_hex: return psc_hex;
     case psm_a85: return s.tilde ? no_quiet_run : psc_a85;
     case psm_data: return s.tilde ? no_quiet_run : psc_a85;

@@ -10,6 +10,7 @@
 static_assert(ps_a85_filter_name.size() <= sizeof ps_scan{}.name);
 static_assert(ps_length_name.size() <= sizeof ps_scan{}.name);
 static_assert(ps_stream_token.size() <= sizeof ps_scan{}.name);
+static_assert(ps_exec_words.size() < sizeof ps_scan{}.exec_words);
 
 namespace {
 
@@ -22,9 +23,13 @@ void check_binary(ps_scan& s, unsigned char c) {
   if (ps_rule(s.mode, c) & psr_binary) s.found_binary = 1;
 }
 
-// An LF ends a line: the next one is judged while ASCII85 data may begin.
+// An LF ends a line: the next one is judged while ASCII85 data may begin,
+// or for a mark once one is found.
 void line_end(ps_scan& s) {
-  if (s.watch_lines > 0 || s.data_run) s.judge = 1;
+  if (s.watch_lines > 0 || s.data_run)
+    s.judge = 1;
+  else if (s.mark_count > 0)
+    s.judge = ps_judge_marks;
   if (s.watch_lines > 0) --s.watch_lines;
 }
 
@@ -32,6 +37,26 @@ void line_end(ps_scan& s) {
 // then (ps_judge_line passes over a CR LF).
 void cr_end(ps_scan& s) {
   if (s.watch_lines > 0 || s.data_run) s.judge = 2;
+}
+
+// The words after the name ASCII85Decode up to the line end: a line ended
+// by "filter cvx exec" opens a data block. A CR or an LF ends the line; any
+// byte but a letter or white space stops the following.
+void follow_exec(ps_scan& s, unsigned char c) {
+  if (c == '\r' || c == '\n') {
+    std::string_view words(s.exec_words, s.exec_len);
+    if (words.ends_with(' ')) words.remove_suffix(1);
+    if (words == ps_exec_words) s.data_block = 1;
+    s.exec_len = ps_no_exec;
+  } else if (c == ' ' || c == '\t' || c == '\f') {
+    if (s.exec_len > 0 && s.exec_words[s.exec_len - 1] != ' ' &&
+        s.exec_len < sizeof s.exec_words)
+      s.exec_words[s.exec_len++] = ' ';
+  } else if (c >= 'a' && c <= 'z' && s.exec_len < sizeof s.exec_words) {
+    s.exec_words[s.exec_len++] = static_cast<char>(c);
+  } else {
+    s.exec_len = ps_no_exec;
+  }
 }
 
 bool name_is(const ps_scan& s, std::string_view word) {
@@ -43,6 +68,7 @@ void end_name(ps_scan& s) {
     if (name_is(s, ps_stream_token) && s.length_seen) s.found_stream = 1;
   } else if (name_is(s, ps_a85_filter_name)) {
     s.watch_lines = ps_a85_watch_lines;
+    s.exec_len = 0;
   } else if (name_is(s, ps_length_name)) {
     s.length_seen = 1;
   }
@@ -64,7 +90,8 @@ void header_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   }
 }
 
-int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
+int code_byte(ps_scan& s, unsigned char c, bool at_line_start, bool keep_line) {
+  if (s.exec_len != ps_no_exec) follow_exec(s, c);
   if (s.after_dict_end) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       if (c == '\n') line_end(s);
@@ -83,7 +110,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   switch (c) {
     case '%':
       s.comment_match = 1;
-      if ((s.keep_comments || s.header != ps_head_none) && at_line_start) {
+      if ((s.keep_comments || s.header != ps_head_none || keep_line) && at_line_start) {
         s.header_match = s.header == ps_head_eps;
         s.mode = psm_keep;
         s.comment_class = psc_comment;
@@ -96,6 +123,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
       s.mode = psm_string;
       s.depth = 1;
       s.escape = 0;
+      if (!s.keep_comments && s.mark_count < ps_max_marks) s.mark_len = 0;
       return psc_code;
     case '<':
       s.mode = psm_lt;
@@ -119,7 +147,33 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   }
 }
 
+// A string that may be a mark: its bytes up to its ')'.
+void read_mark(ps_scan& s, unsigned char c) {
+  const bool first = s.mark_len == 0, second = s.mark_len == 1;
+  if (c == ')' && s.depth == 1) {
+    if (s.mark_len >= ps_mark_min) {
+      bool known = false;
+      for (std::size_t i = 0; i < s.mark_count; ++i)
+        known |= s.mark_lens[i] == s.mark_len &&
+                 std::memcmp(s.marks[i], s.mark, s.mark_len) == 0;
+      if (!known) {
+        std::memcpy(s.marks[s.mark_count], s.mark, s.mark_len);
+        s.mark_lens[s.mark_count++] = s.mark_len;
+      }
+    }
+    s.mark_len = ps_no_mark;
+    return;
+  }
+  if ((first && c != '%') || (second && (c == '%' || c == '!')) || c <= ' ' || c >= 0x7F ||
+      c == '\\' || c == '(' || c == ')' || s.mark_len == ps_mark_max) {
+    s.mark_len = ps_no_mark;
+    return;
+  }
+  s.mark[s.mark_len++] = static_cast<char>(c);
+}
+
 int string_byte(ps_scan& s, unsigned char c) {
+  if (s.mark_len != ps_no_mark) read_mark(s, c);
   if (s.escape == 1) {
     s.escape = is_octal(c) ? 2 : 0;
     return psc_string | psc_glued;
@@ -175,6 +229,14 @@ void match_end_comments(ps_scan& s, unsigned char c) {
   }
 }
 
+// Whether the line at ahead begins with one of the marks.
+bool begins_with_mark(const ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  for (std::size_t i = 0; i < s.mark_count; ++i)
+    if (n >= s.mark_lens[i] && std::memcmp(ahead, s.marks[i], s.mark_lens[i]) == 0)
+      return true;
+  return false;
+}
+
 // The file's first line: a header when it begins "%!", an EPS header when
 // it names "EPSF-" too (within the look).
 void judge_first_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
@@ -215,12 +277,14 @@ int ps_step(ps_scan& s, unsigned char c) {
   check_binary(s, c);
   bool at_line_start = s.line_start;
   s.line_start = c == '\n';
+  const bool keep_line = s.keep_line;
+  s.keep_line = 0;
   for (;;) {
     switch (s.mode) {
       case psm_code:
         // Also the byte that ends a kept comment, a form feed among them.
         if (s.header != ps_head_none) header_byte(s, c, at_line_start);
-        return code_byte(s, c, at_line_start);
+        return code_byte(s, c, at_line_start, keep_line);
       case psm_lt:
         if (c == '<') {
           s.mode = psm_code;
@@ -270,6 +334,7 @@ int ps_step(ps_scan& s, unsigned char c) {
         if (s.mode == psm_code) {
           // "~>": the data and its watch end.
           s.data_run = 0;
+          s.data_block = 0;
           s.watch_lines = 0;
         }
         return k;
@@ -324,10 +389,27 @@ int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
   return n > first;
 }
 
+int ps_is_block_line(const unsigned char* ahead, std::size_t n) {
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = ahead[i];
+    if (is_a85(c)) {
+      any = true;
+    } else if (c == '~') {
+      return i + 1 < n && ahead[i + 1] == '>';
+    } else if (c == '\r' || c == '\n') {
+      return any;
+    } else if (c != ' ' && c != '\t') {
+      return 0;
+    }
+  }
+  return any;
+}
+
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   // After a CR the line begins only when no LF follows, and at the input's end
   // nothing begins.
-  bool after_cr = s.judge == 2;
+  bool after_cr = s.judge == 2, marks_only = s.judge == ps_judge_marks;
   s.judge = 0;
   if (s.header == ps_head_unjudged) {
     judge_first_line(s, ahead, n);
@@ -335,7 +417,10 @@ void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   }
   if (after_cr && (n == 0 || ahead[0] == '\n')) return;
   if (s.mode != psm_code) return;
-  if (!ps_is_data_line(ahead, n)) {
+  if (s.mark_count > 0 && !after_cr) s.keep_line = begins_with_mark(s, ahead, n);
+  if (marks_only) return;
+  if (s.data_block && !ps_is_block_line(ahead, n)) s.data_block = 0;
+  if (!s.data_block && !ps_is_data_line(ahead, n)) {
     s.data_run = 0;  // data lines follow one another
     return;
   }

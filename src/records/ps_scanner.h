@@ -43,6 +43,16 @@ enum : std::uint8_t {
   ps_head_closing = 4,  // in the last kept line: the header ends with it
 };
 
+// ps_scan::exec_len when the line is not followed for "filter cvx exec".
+inline constexpr std::uint8_t ps_no_exec = 0xFF;
+
+// The marks a program may read a line up to (a string that begins with '%',
+// such as pdftops' "(%-EOD-) eq"): at most this many, of these lengths.
+inline constexpr std::size_t ps_max_marks = 4;
+inline constexpr std::size_t ps_mark_min = 4, ps_mark_max = 15;
+inline constexpr std::uint8_t ps_no_mark = 0xFF;  // ps_scan::mark_len: not read
+inline constexpr std::uint8_t ps_judge_marks = 3;  // ps_scan::judge: for marks alone
+
 // The lines after the name ASCII85Decode in which its data may begin.
 inline constexpr int ps_a85_watch_lines = 32;
 
@@ -68,11 +78,22 @@ struct ps_scan {
   std::int64_t depth = 0;        // psm_string: unclosed parentheses
   std::int32_t watch_lines = 0;  // lines left for ASCII85 data to begin
   std::uint8_t data_run = 0;     // the last line judged was ASCII85 data
+  std::uint8_t data_block = 0;   // the lines after "/ASCII85Decode filter cvx
+                                 // exec" are data, blanks and all (below)
+  std::uint8_t exec_len = ps_no_exec;  // code after the name ASCII85Decode
+  char exec_words[16] = {};      // up to its line end: its words so far
   std::uint8_t length_seen = 0;  // the name /Length was met
   std::uint8_t header = ps_head_none;  // the header kept (ps_head_*)
   std::uint8_t header_match = 0;  // psm_keep in an EPS header: bytes of the
                                   // comment that began "%%EndComments"; 0: no
   // What the file holds that records cannot carry:
+  // Comment lines the program reads as data (without keep_comments):
+  std::uint8_t mark_len = ps_no_mark;  // psm_string: its bytes so far, while
+  char mark[ps_mark_max] = {};         // it may be a mark
+  std::uint8_t mark_count = 0;         // the marks found
+  std::uint8_t mark_lens[ps_max_marks] = {};
+  char marks[ps_max_marks][ps_mark_max] = {};
+  std::uint8_t keep_line = 0;  // the comment that begins this line is kept
   std::uint8_t found_binary = 0;  // a byte outside text (see below)
   std::uint8_t found_stream = 0;  // "stream" after a dictionary with /Length
 };
@@ -130,6 +151,15 @@ void ps_start_file(ps_scan& s);
 // The literal name /Length, and the token "stream" right after ">>" (when
 // /Length was met), are read in psm_name.
 //
+// The marks, without keep_comments: a string literal in code that begins
+// with '%' and a byte other than '%', '!' or a blank, of ps_mark_min to
+// ps_mark_max bytes without white space, backslash or parenthesis, is a
+// mark (the first ps_max_marks of them). From then on each line is judged
+// (judge 3 when no ASCII85 watch asks for it): a comment that begins a line
+// with a mark is kept as keep_comments keeps it (keep_line), for the
+// program reads that line as data ("{ currentfile buf readline pop (%END)
+// eq } exec" followed by "%END").
+//
 // The header, without keep_comments: the first line is judged (below); one
 // that begins "%!" is kept, as keep_comments keeps it. When it names
 // "EPSF-" (ps_head_eps), so is each line after it that begins with '%',
@@ -143,7 +173,13 @@ int ps_step(ps_scan& s, unsigned char c);
 // ps_line_lookahead, or less when the input ends before), while s.judge is
 // set. A line is ASCII85 data when, after any blanks and tabs, it is made
 // only of '!'..'u' and 'z', at least one, up to its CR or LF, up to a "~>",
-// or up to the end of the look; or when "~>" follows those blanks. The
+// or up to the end of the look; or when "~>" follows those blanks. A line
+// that "/ASCII85Decode filter cvx exec" ends (words and blanks alone after
+// the name: the filter runs its data at once) opens a data block
+// (data_block): then each line made of '!'..'u', 'z', blanks and tabs, at
+// least one of the first, up to its line end or its "~>", is data, as
+// Barcode Writer in Pure PostScript writes its art; a line of anything else
+// ends the block and is judged as above. The
 // file's first line (header ps_head_unjudged) is judged for the header
 // instead: ps_head_eps when it begins "%!" and names "EPSF-" within the
 // look, ps_head_last when it begins "%!" alone, else ps_head_none. Then the line is scanned in psm_data;
@@ -153,8 +189,13 @@ int ps_step(ps_scan& s, unsigned char c);
 // the watch lasts (watch_lines > 0) or a data run is open, and to 2 by a CR
 // taken in code mode or ending a comment then: a lone CR ends a line for
 // PostScript. With 2, nothing is judged when the look is empty or begins
-// with an LF (the LF sets judge again). It is cleared here.
+// with an LF (the LF sets judge again). Else an LF sets it to 3 once a mark
+// is found: the line is judged only for the mark it may begin with. It is
+// cleared here.
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n);
 
 // Whether the line that begins at ahead (n bytes, as above) is ASCII85 data.
 int ps_is_data_line(const unsigned char* ahead, std::size_t n);
+
+// Whether it is ASCII85 data in a data block (blanks and tabs anywhere).
+int ps_is_block_line(const unsigned char* ahead, std::size_t n);
