@@ -259,3 +259,33 @@ TEST(PsScanner, FindsBinaryAndByteCountedStreams) {
   EXPECT_EQ(found("<</Length 5>>\nstream\n"), "01");
   EXPECT_EQ(found("<</Size 5>>stream\n"), "00");
 }
+
+TEST(PsScanner, FindsAsciiDataFarFromItsFilter) {
+  // A watch that the name opens and that runs out with no data line: the
+  // filter reads data the rules do not find (djvups' ReadData procedure).
+  auto lines = [](int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += "1 2 add pop\n";
+    return r;
+  };
+  const std::string proc = "/ReadData { currentfile /ASCII85Decode filter } def\n";
+  struct row {
+    const char* name;
+    std::string input;
+    int far;
+  };
+  const row rows[] = {
+      {"far from its data", proc + lines(40) + "ReadData\n%a~>\n", 1},
+      {"the watch not yet run out", proc + lines(30), 0},
+      {"data within the watch", proc + lines(20) + "ReadData\n%a~>\n" + lines(40), 0},
+      {"data right after the name", "currentfile /ASCII85Decode filter\n!!~>\n" + lines(40), 0},
+      {"a watch opened by %%BeginData", "%%BeginData: 1\n" + lines(40), 0},
+      {"data run at once", "/ASCII85Decode filter cvx exec\na b~>\n" + lines(40), 0},
+      {"a name in a string", "(/ASCII85Decode)\n" + lines(40), 0},
+  };
+  for (const row& r : rows) {
+    ps_scan s;
+    scan(r.input, s);
+    EXPECT_EQ(s.found_far_data, r.far) << r.name;
+  }
+}

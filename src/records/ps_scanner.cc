@@ -30,7 +30,10 @@ void line_end(ps_scan& s) {
     s.judge = 1;
   else if (s.mark_count > 0)
     s.judge = ps_judge_marks;
-  if (s.watch_lines > 0) --s.watch_lines;
+  if (s.watch_lines > 0 && --s.watch_lines == 0 && s.watch_unused) {
+    s.found_far_data = 1;
+    s.watch_unused = 0;
+  }
 }
 
 // A CR may end a line too, when no LF follows: the line after it is judged
@@ -68,6 +71,7 @@ void end_name(ps_scan& s) {
     if (name_is(s, ps_stream_token) && s.length_seen) s.found_stream = 1;
   } else if (name_is(s, ps_a85_filter_name)) {
     s.watch_lines = ps_a85_watch_lines;
+    s.watch_unused = 1;
     s.exec_len = 0;
   } else if (name_is(s, ps_length_name)) {
     s.length_seen = 1;
@@ -212,6 +216,7 @@ void match_begin_data(ps_scan& s, unsigned char c) {
   }
   if (++s.comment_match == ps_begin_data.size()) {
     s.watch_lines = ps_a85_watch_lines;
+    s.watch_unused = 0;
     s.comment_match = 0;
   }
 }
@@ -427,4 +432,5 @@ void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   s.mode = psm_data;
   s.tilde = 0;
   s.data_run = 1;
+  s.watch_unused = 0;
 }

@@ -78,6 +78,8 @@ struct ps_scan {
   std::int64_t depth = 0;        // psm_string: unclosed parentheses
   std::int32_t watch_lines = 0;  // lines left for ASCII85 data to begin
   std::uint8_t data_run = 0;     // the last line judged was ASCII85 data
+  std::uint8_t watch_unused = 0;  // the watch was opened by the name
+                                  // ASCII85Decode, and no data began in it
   std::uint8_t data_block = 0;   // the lines after "/ASCII85Decode filter cvx
                                  // exec" are data, blanks and all (below)
   std::uint8_t exec_len = ps_no_exec;  // code after the name ASCII85Decode
@@ -96,6 +98,11 @@ struct ps_scan {
   std::uint8_t keep_line = 0;  // the comment that begins this line is kept
   std::uint8_t found_binary = 0;  // a byte outside text (see below)
   std::uint8_t found_stream = 0;  // "stream" after a dictionary with /Length
+  std::uint8_t found_far_data = 0;  // a watch opened by the name
+                                    // ASCII85Decode ran out with no data: the
+                                    // filter reads data elsewhere, which the
+                                    // rules do not find ("ASCII85 data far
+                                    // from its filter": djvups' ReadData)
 };
 
 // Readies s for a new file; keep_comments stays. Without it, the first line
