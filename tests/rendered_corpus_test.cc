@@ -38,6 +38,9 @@ struct limitation {
 // Causes, in the words of the known limitations in docs/rules.md.
 constexpr const char* binary_data = "binary data";
 constexpr const char* byte_count = "a stream read by its byte count";
+// Found by the scanner (found_far_data), so that the file can be carried whole.
+constexpr const char* far_data = "ASCII85 data far from its filter";
+constexpr const char* readstring_data = "data read by readstring";
 
 const limitation known_limitations[] = {
     {"ghostscript-ps2write.ps", "both", byte_count, nullptr, "a stream read by byte count"},
@@ -45,6 +48,8 @@ const limitation known_limitations[] = {
     {"ghostscript-ps2epsi.epsi", "both", binary_data},  // stops: binary bytes cannot be cut
     {"lilypond-score.ps", "both", binary_data},  // fonts as binary CFF after StartData
     {"imagemagick-level2.eps", "both", binary_data, nullptr, "binary bytes"},
+    {"djvups-picture.ps", "both", far_data},  // ReadData in the prolog
+    {"readstring-reader.ps", "both", readstring_data},
 };
 
 // The forms of --encode: each carries every byte, so nothing is left out.
