@@ -257,7 +257,7 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console, s.title() + "\a\nInput file empty.ps is empty!\n\n");
   // An input of comments only is empty after its first fill.
-  write_file(dir / "notes.ps", "%!PS-Adobe-3.0\r\n");
+  write_file(dir / "notes.ps", "%%Title: x\r\n");
   r = run_ruvek(dir.path, {"notes"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir / "notes.out"), "\r\n\r\n");
@@ -623,7 +623,12 @@ TEST(ConversionRun, KeepCommentsKeepsEachCommentThatBeginsALine) {
        "%%DocumentFonts: Times-Roman Helvetica Courier Symbol Times-Bold Helvetica-Bold\r\n"
        "%%+ Courier-Bold\r\n"
        "1 2 add = \r\n  \r\n(% in a string) =\r\n%-EOD-\r\n\r\n"},
-      {{"in"}, "\r\n\r\n\r\n1 2 add = \r\n  \r\n(% in a string) =\r\n\r\n\r\n"},
+      // Without it the header alone is kept, written the same.
+      {{"in"},
+       "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
+       "%%DocumentFonts: Times-Roman Helvetica Courier Symbol Times-Bold Helvetica-Bold\r\n"
+       "%%+ Courier-Bold\r\n"
+       "1 2 add = \r\n  \r\n(% in a string) =\r\n\r\n\r\n"},
   };
   for (const row& r : rows) {
     temp_dir dir;
@@ -918,37 +923,31 @@ namespace {
 const std::string eps_file = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
                              "0 0 moveto 9 9 lineto stroke\r\n";
 
-std::string eps_note(const std::string& name) {
-  return "Note: " + name +
-         " begins with an EPS header, which was removed; --keep-comments keeps it.\n";
-}
-
 }  // namespace
 
-TEST(ConversionRun, ARemovedEpsHeaderIsNotedAfterTheClosingLine) {
+TEST(ConversionRun, TheFirstLineAndAnEpsHeaderAreKeptWithNoNote) {
+  // What --keep-comments writes of the header, the rest as without it; and
+  // no line after the closing line.
   struct row {
-    std::string input;
-    std::vector<std::string> options;
-    bool noted;
+    std::string input, records;
   };
   const row rows[] = {
-      {eps_file, {}, true},
-      {"%!PS-Adobe-2.0 EPSF-1.2\n1 2 add pop\n", {}, true},
-      {eps_file, {"--keep-comments"}, false},
-      {eps_file, {"--encode", "ascii85"}, false},  // every byte is carried
-      {"%!PS-Adobe-3.0\r\n1 2 add pop\r\n", {}, false},
-      {"1 2 add pop\r\n%!PS-Adobe-3.0 EPSF-3.0\r\n", {}, false},
+      {eps_file, "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n"
+                 "0 0 moveto 9 9 lineto stroke\r\n\r\n"},
+      {"%!PS-Adobe-2.0 EPSF-1.2\n%%EndComments\n%%Page: 1 1\n1 2 add pop\n",
+       "%!PS-Adobe-2.0 EPSF-1.2\r\n%%EndComments\r\n\r\n1 2 add pop\r\n\r\n"},
+      {"%!PS-Adobe-3.0\r\n%%Title: x\r\n1 2 add pop\r\n",
+       "%!PS-Adobe-3.0\r\n\r\n1 2 add pop\r\n\r\n"},
+      {"1 2 add pop\r\n%!PS-Adobe-3.0 EPSF-3.0\r\n", "1 2 add pop\r\n\r\n\r\n"},
   };
   const screen s;
   for (const row& r : rows) {
     temp_dir dir;
     write_file(dir / "in.ps", r.input);
-    std::vector<std::string> args = r.options;
-    args.push_back("in");
-    const run_result got = run_ruvek(dir.path, args);
+    const run_result got = run_ruvek(dir.path, {"in"});
     EXPECT_EQ(got.status, 0) << r.input;
-    const std::string end = s.closing() + (r.noted ? eps_note("in.ps") : "");
-    EXPECT_TRUE(got.console.ends_with(end)) << r.input << "\n" << got.console;
+    EXPECT_TRUE(got.console.ends_with(s.closing())) << r.input << "\n" << got.console;
+    EXPECT_EQ(read_file(dir / "in.out"), r.records) << r.input;
   }
 }
 
@@ -961,10 +960,7 @@ TEST(ConversionRun, ADosEpsFileConvertsItsPostScriptSectionAlone) {
   ASSERT_EQ(alone.status, 0);
   const std::string records = read_file(section / "in.out");
   const std::string dos_note = "Note: in.ps is a DOS EPS file; its TIFF preview was dropped.\n";
-  ASSERT_TRUE(alone.console.ends_with(eps_note("in.ps")));
-  const std::string expected =
-      alone.console.substr(0, alone.console.size() - eps_note("in.ps").size()) + dos_note +
-      eps_note("in.ps");
+  const std::string expected = alone.console + dos_note;
   for (bool preview_first : {false, true}) {
     temp_dir dir;
     write_file(dir / "in.ps", dos_eps_file(eps_file, preview_first));
@@ -977,13 +973,13 @@ TEST(ConversionRun, ADosEpsFileConvertsItsPostScriptSectionAlone) {
     EXPECT_EQ(piped.status, 0) << preview_first;
     EXPECT_EQ(read_file(dir / "stdout"), records) << preview_first;
     EXPECT_TRUE(read_file(dir / "err").ends_with(
-        "Note: - is a DOS EPS file; its TIFF preview was dropped.\n" + eps_note("-")))
+        "Note: - is a DOS EPS file; its TIFF preview was dropped.\n"))
         << preview_first;
     write_file(dir / "list.dat", "DIRECTORY\r\nin\r\n");
     std::remove((dir / "in.out").c_str());
     const run_result listed = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(listed.status, 0) << preview_first;
-    EXPECT_NE(listed.console.find(dos_note + eps_note("in.ps")), std::string::npos);
+    EXPECT_NE(listed.console.find(dos_note), std::string::npos);
     EXPECT_EQ(read_file(dir / "in.out"), records) << preview_first;
   }
   // Encoded, the section alone is carried: decoded, it is given back.

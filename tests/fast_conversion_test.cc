@@ -227,7 +227,7 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
                                         "\\\n", "\\\\)", "\\%", "\t", "\r"};
   const char* hex = "0123456789abcdefABCDEF";
   const char* a85 = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuz";
-  switch (n(0, 13)) {
+  switch (n(0, 14)) {
     case 0: {  // a string, often longer than a record, with escapes and nesting
       std::string r = "(";
       for (int i = n(0, 40); i > 0; --i) {
@@ -243,12 +243,17 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
       return "<" + run_of(n(0, 1) ? hex : "0123456789abcdef \t\n", n(0, 200)) + "> " + eol;
     case 2:  // an ASCII85 string
       return "<~" + run_of(a85, n(0, 200)) + "~>" + eol;
-    case 3: {  // ASCII85 data read through a filter, between comment lines
-      std::string r = n(0, 3) ? "currentfile /ASCII85Decode filter" + eol
-                              : "%%BeginData: 6 ASCII Lines" + eol;
+    case 3: {  // ASCII85 data read through a filter, between comment lines;
+               // run at once, its lines may hold blanks
+      const int form = n(0, 4);
+      std::string r = form == 4   ? "currentfile /ASCII85Decode filter cvx exec" + eol
+                      : form != 0 ? "currentfile /ASCII85Decode filter" + eol
+                                  : "%%BeginData: 6 ASCII Lines" + eol;
       if (n(0, 1)) r += "%-----------------------------------" + eol;
+      const std::string a85_blanks = std::string(a85) + "    \t";
       for (int i = n(0, 6); i > 0; --i)
-        r += std::string(n(0, 3) ? "" : "  ") + run_of(a85, n(1, 100)) +
+        r += std::string(n(0, 3) ? "" : "  ") +
+             run_of(form == 4 ? a85_blanks.c_str() : a85, n(1, 100)) +
              (n(0, 5) ? eol : "\r");
       if (n(0, 2)) r += run_of(a85, n(0, 30)) + "~>" + eol;
       return r + "%%EndData" + eol;
@@ -278,6 +283,16 @@ std::string postscript_piece(std::mt19937& rng, const std::string& eol) {
       return std::string(n(78, 170), ' ') + "x" + eol;
     case 10:  // tokens glued to brackets, no blanks
       return run_of("ab/()<>[]{}", n(60, 200)) + eol;
+    case 13: {  // a mark a program reads lines up to, and lines that begin
+                // with it or with another
+      static const char* const marks[] = {"(%-EOD-)", "(%END)", "(%%EOF)", "(%ab)",
+                                          "(%a\\)x)", "(%abcdefghijklmnopq)"};
+      std::string r = std::string(n(0, 3) ? "" : "x ") + marks[n(0, 5)] + " eq" + eol;
+      for (int i = n(0, 4); i > 0; --i)
+        r += std::string(n(0, 1) ? "%-EOD-" : n(0, 1) ? "%END x" : "%ab") +
+             run_of("ab %", n(0, 90)) + eol;
+      return r;
+    }
     case 11:  // a lone CR or LF among tokens
       return "a" + std::string(n(0, 1) ? "\r" : "\n") + "b ";
     default:  // program lines
@@ -379,7 +394,10 @@ TEST_P(FastConversion, AgreesOnRandomPostScript) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::string eol = i % 2 ? "\n" : "\r\n";
     const std::size_t size = i % 10 == 0 ? 130000 : std::uniform_int_distribution<std::size_t>(0, 6000)(rng);
-    std::string input = "%!PS-Adobe-3.0" + eol;
+    // A header the conversion keeps: a %! line alone, or an EPS header.
+    std::string input = i % 3 ? "%!PS-Adobe-3.0" + eol
+                              : "%!PS-Adobe-3.0 EPSF-3.0" + eol + "%%BoundingBox: 0 0 9 9" + eol +
+                                    (i % 6 ? "%%EndComments" + eol : "");
     while (input.size() < size) input += postscript_piece(rng, eol);
     const int keep_comments = i % 4 >= 2;
     const std::size_t window = window_of(i);
@@ -621,6 +639,51 @@ TEST_P(FastConversion, AgreesOnCommentsAcrossFills) {
   agree(words(rng, 54000), "exactly one fill");
   agree(words(rng, 108000), "exactly two fills");
   agree("%" + std::string(200000, 'c'), "all comment");
+}
+
+TEST_P(FastConversion, AgreesOnKeptHeaders) {
+  // The header kept without --keep-comments: its comments longer than a
+  // record, longer than a window or a fill, ended in each way, and what
+  // follows it.
+  const std::string long_dsc = "%%DocumentFonts: " + std::string(150, 'F') + " x";
+  const std::string headers[] = {
+      "%!PS-Adobe-3.0\r\n",
+      "%!\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 9 9\r\n%%EndComments\r\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\n" + long_dsc + "\n%%EndComments\n%%Page: 1 1\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 9 9\r",
+      "%!PS-Adobe-3.0 EPSF-3.0\f%%BoundingBox: 0 0 9 9\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\n\n%%BoundingBox: 0 0 9 9\n",
+      "%!PS-Adobe-3.0 EPSF-3.0 " + std::string(54100, 'c') + "\r\n%%A\r\n",
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%A " + std::string(300, '(') + "\n%%B\n",
+      "%!PS " + std::string(200, 'x') + " EPSF-3.0\n%%A\n",  // EPSF- past the look
+      "%!PS-Adobe-3.0 EPSF-3.0",
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments",
+  };
+  const std::string bodies[] = {"", "1 2 add pop % a note\r\n%%Trailer\r\n",
+                                "%%Title: after\n" + std::string(200, 'w') + " x\n",
+                                "/ASCII85Decode filter\n%a85~>\n%x\n"};
+  for (std::size_t h = 0; h < std::size(headers); ++h)
+    for (std::size_t b = 0; b < std::size(bodies); ++b)
+      for (int keep : {0, 1})
+        if (!agree(headers[h] + bodies[b],
+                   "header " + std::to_string(h) + ", body " + std::to_string(b), keep))
+          return;
+}
+
+TEST_P(FastConversion, AgreesOnMarksAtEachPlaceOfAWindow) {
+  // A string that begins with '%' at each place of a window, across its
+  // edge too, and comment lines that begin with the mark after it.
+  for (std::size_t k = 0; k < 70; ++k) {
+    const std::string lead(k, ' ');
+    const std::string lines = "%-EOD-\r\n% other\r\n" + std::string(60, 'w') + " %c\r\n";
+    std::string input = lead + "(%-EOD-) eq\r\n";
+    for (int i = 0; i < 4; ++i) input += std::string(i * 7, ' ') + lines;
+    if (!agree(input, "mark after " + std::to_string(k) + " blanks")) return;
+    if (!agree(lead + "(x %-EOD-) (%-EO) (%%EOF) eq\r\n" + lines + lines,
+               "no mark after " + std::to_string(k) + " blanks"))
+      return;
+  }
 }
 
 TEST_P(FastConversion, AgreesOnEveryEndingOfARun) {

@@ -41,30 +41,6 @@ const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 10 10\r\n
 
 }  // namespace
 
-TEST(InputStart, EpsHeaderLines) {
-  const std::pair<const char*, bool> rows[] = {
-      {"%!PS-Adobe-3.0 EPSF-3.0\n", true},
-      {"%!PS-Adobe-2.0 EPSF-1.2\r\n", true},
-      {"%!PS-Adobe-3.0 EPSF-3.0", true},
-      {"%!PS-Adobe-3.0\n", false},
-      {"%!PS-Adobe-3.0\n%%EPSF-3.0\n", false},  // only the first line counts
-      {"%!PS EPSF-3.0\n", false},
-      {" %!PS-Adobe-3.0 EPSF-3.0\n", false},
-      {"%!PS-Adobe-EPSF-", true},
-      {"", false},
-  };
-  for (const auto& [text, header] : rows) {
-    for (bool pipe_it : {false, true}) {
-      file_rec in{input_of(text, pipe_it), "in.ps"};
-      ASSERT_EQ(read_input_start(in), 1) << text;
-      EXPECT_EQ(in.eps_header, header) << text << pipe_it;
-      EXPECT_FALSE(in.dos_eps) << text;
-      EXPECT_EQ(rest_of(in.stream), text) << pipe_it;
-      std::fclose(in.stream);
-    }
-  }
-}
-
 TEST(InputStart, AnyOtherInputIsReadWhole) {
   const std::string rows[] = {
       "72 720 moveto\r\n",
@@ -72,7 +48,10 @@ TEST(InputStart, AnyOtherInputIsReadWhole) {
       "\xC5\xD0\xD3",
       "\xC5\xD0\xD3\xC6 short",                   // the magic, no whole header
       "\xC5\xD0\xD3\xC7" + std::string(100, 'x'),  // almost the magic
-      "%!PS-Adobe-" + std::string(500, 'x'),       // a first line longer than looked at
+      "%!PS-Adobe-" + std::string(500, 'x'),       // a long first line
+      "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 1 1\n",
+      "%!PS-Adobe-3.0 EPSF-3.0",
+      "",
       std::string(5000, '\xC5'),
   };
   for (const std::string& text : rows) {
@@ -80,7 +59,6 @@ TEST(InputStart, AnyOtherInputIsReadWhole) {
       file_rec in{input_of(text, pipe_it), "in.ps"};
       ASSERT_EQ(read_input_start(in), 1);
       EXPECT_FALSE(in.dos_eps);
-      EXPECT_FALSE(in.eps_header);
       EXPECT_EQ(rest_of(in.stream), text) << pipe_it << " " << text.substr(0, 20);
       EXPECT_FALSE(std::ferror(in.stream));
       std::fclose(in.stream);
@@ -97,7 +75,6 @@ TEST(InputStart, ADosEpsFileIsReadAsItsPostScriptSection) {
       ASSERT_EQ(read_input_start(in), 1) << label;
       EXPECT_TRUE(in.dos_eps) << label;
       EXPECT_EQ(in.dos_eps_previews, "TIFF preview") << label;
-      EXPECT_TRUE(in.eps_header) << label;  // the section's first line
       EXPECT_EQ(rest_of(in.stream), eps) << label;
       EXPECT_FALSE(std::ferror(in.stream)) << label;
       EXPECT_FALSE(section_cut_short(in.stream)) << label;
@@ -167,20 +144,14 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
   struct row {
     bool dos_eps;
     std::string previews;
-    bool eps_header, comments_removed;
     std::string says;
   };
   const std::string dos = "Note: x.eps is a DOS EPS file; ";
-  const std::string header =
-      "Note: x.eps begins with an EPS header, which was removed; --keep-comments keeps it.\n";
   const row rows[] = {
-      {false, "", false, true, ""},
-      {false, "", true, false, ""},
-      {false, "", true, true, header},
-      {true, "TIFF preview", false, true, dos + "its TIFF preview was dropped.\n"},
-      {true, "TIFF and WMF previews", true, true,
-       dos + "its TIFF and WMF previews were dropped.\n" + header},
-      {true, "", true, false, dos + "its binary header was dropped.\n"},
+      {false, "", ""},
+      {true, "TIFF preview", dos + "its TIFF preview was dropped.\n"},
+      {true, "TIFF and WMF previews", dos + "its TIFF and WMF previews were dropped.\n"},
+      {true, "", dos + "its binary header was dropped.\n"},
   };
   for (const row& r : rows) {
     console_capture console;
@@ -188,8 +159,7 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
     in.name = "x.eps";
     in.dos_eps = r.dos_eps;
     in.dos_eps_previews = r.previews;
-    in.eps_header = r.eps_header;
-    report_input_start(in, r.comments_removed);
+    report_input_start(in);
     EXPECT_EQ(console.text(), r.says);
   }
   // A quiet run says the same in quiet lines.
@@ -200,14 +170,13 @@ TEST(InputStart, TheNotesAfterTheClosingLine) {
   set_quiet_reports(quiet);
   file_rec in;
   in.name = "x.eps";
-  in.dos_eps = in.eps_header = true;
+  in.dos_eps = true;
   in.dos_eps_previews = "WMF preview";
-  report_input_start(in, true);
+  report_input_start(in);
   set_quiet_reports(nullptr);
   std::fclose(quiet);
   EXPECT_EQ(std::string(data, size),
-            "ruvek: x.eps: note: a DOS EPS file; its WMF preview was dropped\n"
-            "ruvek: x.eps: note: its EPS header was removed; --keep-comments keeps it\n");
+            "ruvek: x.eps: note: a DOS EPS file; its WMF preview was dropped\n");
   std::free(data);
 }
 

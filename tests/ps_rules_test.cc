@@ -24,7 +24,12 @@ bool same_state(const ps_scan& a, const ps_scan& b) {
          a.name_len == b.name_len && std::memcmp(a.name, b.name, sizeof a.name) == 0 &&
          a.depth == b.depth && a.watch_lines == b.watch_lines &&
          a.data_run == b.data_run && a.length_seen == b.length_seen &&
-         a.found_stream == b.found_stream;
+         a.found_stream == b.found_stream && a.header == b.header &&
+         a.watch_unused == b.watch_unused && a.found_far_data == b.found_far_data &&
+         a.header_match == b.header_match && a.data_block == b.data_block &&
+         a.exec_len == b.exec_len && a.mark_len == b.mark_len &&
+         a.mark_count == b.mark_count && a.keep_line == b.keep_line &&
+         std::memcmp(a.exec_words, b.exec_words, sizeof a.exec_words) == 0;
 }
 
 struct mode_case {
@@ -52,7 +57,14 @@ ps_scan state_for(const mode_case& m) {
   ps_scan s;
   s.keep_comments = m.keep_comments;
   ps_start_file(s);
-  for (const char* p = m.before; *p; ++p) ps_step(s, static_cast<unsigned char>(*p));
+  const std::string before = m.before;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    // The first line is judged for a header, as the fills judge it.
+    if (s.judge)
+      ps_judge_line(s, reinterpret_cast<const unsigned char*>(before.data() + i),
+                    before.size() - i);
+    ps_step(s, static_cast<unsigned char>(before[i]));
+  }
   return s;
 }
 

@@ -85,6 +85,51 @@ TEST(PsScanner, KeptComments) {
   EXPECT_EQ(scan("%a\f(b", 1).classes, "mmccs");
 }
 
+TEST(PsScanner, TheHeaderIsKeptWithoutKeepComments) {
+  // From a new file's start, as the fills scan it: what is stored without
+  // keep_comments, which keeps the same header as keep_comments does.
+  struct row {
+    const char* name;
+    std::string input, stored;
+  };
+  const row rows[] = {
+      {"the %! line", "%!PS\n%%Title: x\n1 %a\n", "%!PS\n\n1 \n"},
+      {"an EPS header up to %%EndComments", "%!PS EPSF-3.0\n%%A\n%%EndComments\n%%B\nx\n",
+       "%!PS EPSF-3.0\n%%A\n%%EndComments\n\nx\n"},
+      {"an EPS header up to a line that is no comment",
+       "%!PS EPSF-3.0\r\n%%A\r\nx\r\n%%B\r\n", "%!PS EPSF-3.0\r\n%%A\r\nx\r\n\r\n"},
+      {"a blank line ends it", "%!PS EPSF-3.0\n\n%%A\n", "%!PS EPSF-3.0\n\n\n"},
+      {"a lone CR begins no line", "%!PS EPSF-3.0\r%%A\n", "%!PS EPSF-3.0\r\n"},
+      {"a form feed ends it", "%!PS EPSF-3.0\f\n%%A\n", "%!PS EPSF-3.0\f\n\n"},
+      {"EPSF- on a later line names nothing", "%!PS\n%%EPSF-3.0\n", "%!PS\n\n"},
+      {"no %! first", "%%!PS\n", "\n"},
+      {"a % alone", "%\n%!\n", "\n\n"},
+      {"not at the start", " %!PS EPSF-3.0\n%%A\n", " \n\n"},
+      {"%!PS in a later line", "x\n%!PS\n", "x\n\n"},
+  };
+  for (const row& r : rows) {
+    ps_scan s;
+    ps_start_file(s);
+    EXPECT_EQ(scan(r.input, s).stored, r.stored) << r.name;
+    ps_scan kept;
+    kept.keep_comments = 1;
+    ps_start_file(kept);
+    const scanned all = scan(r.input, kept);
+    ps_scan again;
+    ps_start_file(again);
+    const scanned header = scan(r.input, again);
+    // Up to where the two part, each byte has the class keep_comments gives.
+    for (std::size_t i = 0; i < header.classes.size() && i < all.classes.size(); ++i) {
+      if (header.stored[i] != all.stored[i]) break;
+      EXPECT_EQ(header.classes[i], all.classes[i]) << r.name << " at " << i;
+    }
+  }
+  // The %! line's classes: a comment, and DSC from the second % on.
+  ps_scan s;
+  ps_start_file(s);
+  EXPECT_EQ(scan("%!PS EPSF-3.0\n%%A\n", s).classes, "mmmmmmmmmmmmmc" "mddc");
+}
+
 TEST(PsScanner, Ascii85DataLines) {
   const std::string head = "/DataSource currentfile /ASCII85Decode filter\nimage\n";
   // A data line that begins with % is data, also after blanks; the ~> line
@@ -112,6 +157,75 @@ TEST(PsScanner, Ascii85DataLines) {
   std::string late = head;
   for (int i = 0; i < ps_a85_watch_lines; ++i) late += "x y\n";
   EXPECT_EQ(scan(late + "%abc\n").stored, late + "\n");
+}
+
+TEST(PsScanner, DataRunAtOnceHoldsBlanks) {
+  // After "/ASCII85Decode filter cvx exec" at a line's end the filter runs
+  // the lines after it: blanks are white space in the data, and % is data.
+  struct row {
+    const char* name;
+    std::string input, stored;
+  };
+  const std::string exec = "currentfile /ASCII85Decode filter cvx exec";
+  const row rows[] = {
+      {"art with blanks", exec + "\n0H` %l0d( a\n %b  c~> %x\n%y\n",
+       exec + "\n0H` %l0d( a\n %b  c~> \n\n"},
+      {"CR LF and blanks before the words' end", exec + "  \r\n0H %a\r\n~>\r\n",
+       exec + "  \r\n0H %a\r\n~>\r\n"},
+      {"a lone CR ends the line", exec + "\r0H %a~>", exec + "\r0H %a~>"},
+      {"a line of another byte ends the block", exec + "\n} def %a\n%b c\n",
+       exec + "\n} def \n\n"},
+      {"the words split by blanks", "/ASCII85Decode  filter\tcvx  exec\n0H %a~>\n",
+       "/ASCII85Decode  filter\tcvx  exec\n0H %a~>\n"},
+      {"other words", "/ASCII85Decode filter cvx exec pop\n0H %a~>\n",
+       "/ASCII85Decode filter cvx exec pop\n0H \n"},
+      {"not at the line's end", "/ASCII85Decode filter cvx exec }\n0H %a~>\n",
+       "/ASCII85Decode filter cvx exec }\n0H \n"},
+      {"a comment after them", "/ASCII85Decode filter cvx exec %c\n0H %a~>\n",
+       "/ASCII85Decode filter cvx exec \n0H \n"},
+      {"without the name", "/ASCII85 filter cvx exec\n0H %a~>\n",
+       "/ASCII85 filter cvx exec\n0H \n"},
+      {"the block ends at its ~>", exec + "\n0H~>\n0H %a\n", exec + "\n0H~>\n0H \n"},
+  };
+  for (const row& r : rows) EXPECT_EQ(scan(r.input).stored, r.stored) << r.name;
+  // Its bytes are ASCII85 text: a cut may fall anywhere but inside "~>".
+  EXPECT_EQ(scan(exec + "\na b~>\n").classes.substr(exec.size() + 1), "aaaaAc");
+}
+
+TEST(PsScanner, CommentLinesThatBeginWithAMarkAreKept) {
+  // A string that begins with '%' is a mark a program may read lines up
+  // to: a comment line that begins with it stays, written as a kept one.
+  struct row {
+    const char* name;
+    std::string input, stored;
+  };
+  const row rows[] = {
+      {"pdftops' reader", "(%-EOD-) eq\n%-EOD-\n%-EOD- x\n%-EO\n", "(%-EOD-) eq\n%-EOD-\n%-EOD- x\n\n"},
+      {"the mark before its reader's line", "%END\n(%END) eq\n%END\n", "\n(%END) eq\n%END\n"},
+      {"only where it begins a line", "(%END)\n x %END\n %END\n", "(%END)\n x \n \n"},
+      {"CR LF lines", "(%END)\r\n%END\r\n", "(%END)\r\n%END\r\n"},
+      {"no mark after a lone CR", "(%END)\r%END\n", "(%END)\r\n"},
+      {"a DSC comment is no mark", "(%%EOF)\n%%EOF\n", "(%%EOF)\n\n"},
+      {"nor %!", "(%!PS)\n%!PS\n", "(%!PS)\n\n"},
+      {"too short", "(%ab)\n%ab\n", "(%ab)\n\n"},
+      {"too long", "(%abcdefghijklmnop)\n%abcdefghijklmnop\n", "(%abcdefghijklmnop)\n\n"},
+      {"with a blank", "(%a bc)\n%a bc\n", "(%a bc)\n\n"},
+      {"with an escape", "(%a\\)bc)\n%a)bc\n", "(%a\\)bc)\n\n"},
+      {"not first in the string", "(x%END)\n%END\n", "(x%END)\n\n"},
+      {"in a comment", "% (%END)\n%END\n", "\n\n"},
+      {"several marks", "(%END) (%STOP)\n%STOP\n%END\n", "(%END) (%STOP)\n%STOP\n%END\n"},
+  };
+  for (const row& r : rows) EXPECT_EQ(scan(r.input).stored, r.stored) << r.name;
+  // A kept mark line has the class of a kept comment.
+  EXPECT_EQ(scan("(%END)\n%END\n").classes.substr(7), "mmmmc");
+  // The first ps_max_marks marks count.
+  std::string many, lines;
+  for (int i = 0; i < 6; ++i) {
+    many += "(%mark" + std::to_string(i) + ") ";
+    lines += "%mark" + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(scan(many + "\n" + lines).stored,
+            many + "\n%mark0\n%mark1\n%mark2\n%mark3\n\n\n");
 }
 
 TEST(PsScanner, IsDataLine) {
@@ -144,4 +258,34 @@ TEST(PsScanner, FindsBinaryAndByteCountedStreams) {
   EXPECT_EQ(found("<</Length 5>>stream\nabcde"), "01");
   EXPECT_EQ(found("<</Length 5>>\nstream\n"), "01");
   EXPECT_EQ(found("<</Size 5>>stream\n"), "00");
+}
+
+TEST(PsScanner, FindsAsciiDataFarFromItsFilter) {
+  // A watch that the name opens and that runs out with no data line: the
+  // filter reads data the rules do not find (djvups' ReadData procedure).
+  auto lines = [](int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += "1 2 add pop\n";
+    return r;
+  };
+  const std::string proc = "/ReadData { currentfile /ASCII85Decode filter } def\n";
+  struct row {
+    const char* name;
+    std::string input;
+    int far;
+  };
+  const row rows[] = {
+      {"far from its data", proc + lines(40) + "ReadData\n%a~>\n", 1},
+      {"the watch not yet run out", proc + lines(30), 0},
+      {"data within the watch", proc + lines(20) + "ReadData\n%a~>\n" + lines(40), 0},
+      {"data right after the name", "currentfile /ASCII85Decode filter\n!!~>\n" + lines(40), 0},
+      {"a watch opened by %%BeginData", "%%BeginData: 1\n" + lines(40), 0},
+      {"data run at once", "/ASCII85Decode filter cvx exec\na b~>\n" + lines(40), 0},
+      {"a name in a string", "(/ASCII85Decode)\n" + lines(40), 0},
+  };
+  for (const row& r : rows) {
+    ps_scan s;
+    scan(r.input, s);
+    EXPECT_EQ(s.found_far_data, r.far) << r.name;
+  }
 }

@@ -41,20 +41,13 @@ struct limitation {
 // Causes, in the words of the known limitations in docs/rules.md.
 constexpr const char* binary_data = "binary data";
 constexpr const char* byte_count = "a stream read by its byte count";
-constexpr const char* eps_header =
-    "an EPS file without showpage: Ghostscript draws it only after its "
-    "%!PS-Adobe-... EPSF-... line";
-constexpr const char* comment_data = "a comment line read as data";
+constexpr const char* readstring_data = "data read by readstring";
 
 // The default carries whole the files with binary data or byte-counted
 // streams (ps2write, eps2write, ps2epsi, lilypond's CFF fonts, ImageMagick's
 // level 2 EPS); those that stay are text the rules misread.
 const limitation known_limitations[] = {
-    {"imagemagick-level3.eps", "both", eps_header, "--keep-comments"},
-    {"imagemagick-level1.eps", "both", eps_header, "--keep-comments"},
-    {"imagemagick-level1-preview.eps", "both", eps_header, "--keep-comments"},
-    {"pdftops-cairo.ps", "both", comment_data, "--keep-comments"},  // %-EOD- after an image
-    {"pdftops-cairo.eps", "both", comment_data, "--keep-comments"},
+    {"readstring-reader.ps", "both", readstring_data},
 };
 
 // The forms of --encode: each carries every byte, so nothing is left out.

@@ -243,9 +243,17 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
        std::to_string(hex_sum) + "\nnext\n", std::to_string(hex_sum) + "\nnext\n", {}},
       {"a data line that looks like a comment, with --keep-comments", end_line,
        "true\n", "true\n", {"--keep-comments"}},
+      {"a data line that begins with the mark a string holds stays", end_line, "true\n",
+       "true\n", {}},
+      {"data run at once, with blanks in its lines",
+       "currentfile /ASCII85Decode filter cvx exec\r\n"
+       "-usHJ+CT@ 7Df0&r.3Lbr3?U %1+CSek+?]~>\r\n(next) =\r\n",
+       "run at once\n19\nnext\n", "run at once\n19\nnext\n", {}},
       // What they do not.
-      {"a data line that looks like a comment is removed", end_line, "true\n",
-       "false\n", {}},
+      {"a data line that looks like a comment, with no mark, is removed",
+       "{ currentfile 80 string readline pop dup length 0 gt { 0 get 37 eq } { pop false } "
+       "ifelse = } exec\r\n%x\r\n",
+       "true\n", "false\n", {}},
       {"a comment line inside an ASCII85 watch is taken for data and cut",
        "/ASCII85Decode pop\r\n%" + std::string(80, '-') + "\r\n(ok) =\r\n", "ok\n",
        "Error: /undefined", {}},
@@ -267,7 +275,9 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
   }
 }
 
-TEST(RenderedPages, AnEpsFileWithoutShowpageNeedsItsHeader) {
+TEST(RenderedPages, AnEpsFileWithoutShowpageKeepsItsHeader) {
+  // Ghostscript draws an EPS file without showpage only after its
+  // "%!PS-Adobe-... EPSF-..." line, which stays in both modes.
   if (find_program("gs").empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   temp_dir dir;
   write_file(dir / "eps.ps",
@@ -283,17 +293,15 @@ TEST(RenderedPages, AnEpsFileWithoutShowpageNeedsItsHeader) {
     ASSERT_EQ(run_ruvek(dir.path, args).status, 0);
     const std::vector<std::string> after =
         render(dir / "eps.out", dir.path, keep ? "kept" : "out", log);
-    if (keep)
-      EXPECT_EQ(after, before);
-    else
-      EXPECT_TRUE(after.empty());
+    EXPECT_EQ(after, before) << (keep ? "comments kept" : "comments removed") << log;
   }
 }
 
-TEST(RenderedPages, InLineDataEndedByAPercentLineRunsOn) {
+TEST(RenderedPages, InLineDataEndedByAPercentLineKeepsIt) {
   // Ghostscript's alignment page reads its text lines from the file up to a
-  // line "%END"; the converted page has no such line, and gs reads on past
-  // the text to the end of the file (where this page then loops forever).
+  // line "%END", the mark of its string "(%END)": the line stays, so gs
+  // stops reading there (without it, it read on past the text to the end
+  // of the file and looped forever).
   std::string found;
   if (fs::exists("/usr/share/ghostscript"))
     for (const auto& version : fs::directory_iterator("/usr/share/ghostscript"))
@@ -307,6 +315,6 @@ TEST(RenderedPages, InLineDataEndedByAPercentLineRunsOn) {
   ASSERT_EQ(conv.status, 0);
   const std::string output = read_file(dir / "align.out");
   EXPECT_NE(input.find("\r\n%END\r\n"), std::string::npos);
-  EXPECT_EQ(output.find("%END\r\n"), std::string::npos);
-  EXPECT_NE(output.find("(%END) eq"), std::string::npos);  // kept: in a string
+  EXPECT_NE(output.find("\r\n%END\r\n"), std::string::npos);
+  EXPECT_NE(output.find("(%END) eq"), std::string::npos);
 }

@@ -1,7 +1,5 @@
 #include "files/input_start.h"
 
-#include <cstring>
-#include <string_view>
 #include <sys/stat.h>
 
 #include "files/dos_eps.h"
@@ -13,8 +11,6 @@
 #include "support/visible_text.h"
 
 namespace {
-
-constexpr std::string_view eps_header_start = "%!PS-Adobe-";
 
 // Puts back what was read from the start of in, into the stream's buffer
 // (which it still holds when it came in one read): no file is read twice.
@@ -111,37 +107,13 @@ int take_section(file_rec& input) {
 
 }  // namespace
 
-bool is_eps_header(const char* line, std::size_t n) {
-  const std::size_t k = eps_header_start.size();
-  if (n < k || std::memcmp(line, eps_header_start.data(), k) != 0) return false;
-  for (std::size_t i = k; i + 5 <= n; ++i)
-    if (std::memcmp(line + i, "EPSF-", 5) == 0) return true;
-  return false;
-}
-
 int read_input_start(file_rec& input) {
   input.dos_eps = false;
   input.dos_eps_previews.clear();
-  input.eps_header = false;
-  if (!take_section(input)) return 0;
-  // The first line, up to its line end, or up to a byte that shows it is
-  // no EPS header: no more is waited for from a terminal or a pipe.
-  std::FILE* in = input.stream;
-  std::string line;
-  for (int c; line.size() < eps_header_look && (c = std::getc(in)) != EOF;) {
-    line += static_cast<char>(c);
-    if (c == '\r' || c == '\n') break;
-    if (line.size() <= eps_header_start.size() &&
-        line.back() != eps_header_start[line.size() - 1])
-      break;
-  }
-  if (std::ferror(in)) return read_error(input);
-  std::clearerr(in);
-  input.eps_header = is_eps_header(line.data(), line.size());
-  return put_back(in, line) ? 1 : read_error(input);
+  return take_section(input);
 }
 
-void report_input_start(const file_rec& input, bool comments_removed) {
+void report_input_start(const file_rec& input) {
   if (input.dos_eps) {
     const std::string& p = input.dos_eps_previews;
     const std::string what = p.empty() ? "its binary header was"
@@ -150,9 +122,6 @@ void report_input_start(const file_rec& input, bool comments_removed) {
     note(input, "a DOS EPS file; " + what + " dropped",
          "is a DOS EPS file; " + what + " dropped");
   }
-  if (comments_removed && input.eps_header)
-    note(input, "its EPS header was removed; --keep-comments keeps it",
-         "begins with an EPS header, which was removed; --keep-comments keeps it");
 }
 
 void report_input_read_error(const file_rec& input) {

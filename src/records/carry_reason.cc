@@ -13,6 +13,7 @@ struct flag_reason {
 constexpr flag_reason flag_reasons[] = {
     {&ps_scan::found_binary, carry_reason::binary_bytes},
     {&ps_scan::found_stream, carry_reason::counted_stream},
+    {&ps_scan::found_far_data, carry_reason::far_data},
 };
 
 }  // namespace
@@ -31,6 +32,7 @@ const char* carry_reason_text(carry_reason reason) {
     case carry_reason::binary_break: return "binary data that cannot be cut into records";
     case carry_reason::binary_bytes: return "binary bytes";
     case carry_reason::counted_stream: return "a stream read by byte count";
+    case carry_reason::far_data: return "ASCII85 data far from its filter";
   }
   return "";
 }

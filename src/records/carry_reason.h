@@ -11,6 +11,7 @@ enum class carry_reason : int {
   binary_break,    // binary data that cannot be cut into records
   binary_bytes,    // bytes outside text
   counted_stream,  // a stream read by its byte count
+  far_data,        // ASCII85 data that its filter, named in a prolog, reads
 };
 
 // How the file's text conversion ended.

@@ -31,15 +31,18 @@ inline int quiet_class(const ps_scan& s) {
   if (s.line_start || s.judge) return no_quiet_run;
   switch (s.mode) {
     case psm_code:
-      // While ASCII85 data is watched for, a CR changes the state too.
-      return s.after_dict_end || s.watch_lines > 0 || s.data_run ? no_quiet_run
-                                                                  : psc_code;
-    case psm_string: return s.escape ? no_quiet_run : psc_string;
+      // While ASCII85 data is watched for, a CR changes the state too; while
+      // a header is kept, every byte.
+      return s.after_dict_end || s.watch_lines > 0 || s.data_run || s.header
+                 ? no_quiet_run
+                 : psc_code;
+    case psm_string: return s.escape || s.mark_len != ps_no_mark ? no_quiet_run : psc_string;
     case psm_hex: return psc_hex;
     case psm_a85: return s.tilde ? no_quiet_run : psc_a85;
     case psm_data: return s.tilde ? no_quiet_run : psc_a85;
     case psm_keep:
-      return s.comment_start || s.comment_match ? no_quiet_run : s.comment_class;
+      return s.comment_start || s.comment_match || s.header_match ? no_quiet_run
+                                                                   : s.comment_class;
     case psm_drop: return s.comment_match ? no_quiet_run : ps_dropped;
     default: return no_quiet_run;  // psm_lt, psm_gt, psm_name
   }

@@ -215,7 +215,7 @@ template <class V>
 RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restrict d,
                                          unsigned char* __restrict dc,
                                          window_state& st, bool keep_comments,
-                                         window_taken& t) {
+                                         bool marks, window_taken& t) {
   window_bits b;
   find_bits<V>(w, b);
   if (b.odd) sort_odd(w, b);
@@ -263,6 +263,8 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
     }
     if (keep_comments) return false;
     const std::size_t at = static_cast<std::size_t>(std::countr_zero(comments));
+    // With marks found, a comment that begins a line is judged for them.
+    if (marks && (at == 0 ? st.line_start : w[at - 1] == '\n')) return false;
     in_string |= strings & below_bit(at);
     const std::uint64_t end = (line_ends | b.control) & from_bit(at + 1);
     const std::size_t stop = end ? static_cast<std::size_t>(std::countr_zero(end)) : width;
@@ -285,6 +287,10 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
   if ((b.backslash & code) || (b.control & kept) || ((b.high | b.angle) & code) ||
       !glues_only_printable(w, glued))
     return false;
+  // A string that begins with '%' may be a mark, read by the scanner; so
+  // may one opened by the window's last byte.
+  const std::uint64_t openers = b.open & code & ~in_string;
+  if (((openers << 1) & b.percent & in_string) || (openers >> (width - 1))) return false;
   // The names: none may run on past the window or be one the scanner
   // watches for; "//" it takes itself.
   bool length_name = false;
@@ -386,7 +392,8 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
 // each is taken; returns what they took (used 0: none). The scanner's state
 // must be program text, a string of depth 1 outside an escape or right
 // after its backslash, or a dropped comment past its first bytes, with no
-// line to judge, no ASCII85 watch and no ">>" before; else none is taken.
+// line to judge, no ASCII85 watch, no ">>" before and no header being kept;
+// else none is taken.
 template <class V>
 RUVEK_VECTOR_INLINE window_taken take_windows(const char* w, std::size_t n, char* d,
                                               unsigned char* dc, ps_scan& s,
@@ -394,16 +401,18 @@ RUVEK_VECTOR_INLINE window_taken take_windows(const char* w, std::size_t n, char
   window_taken t;
   if (!(s.mode == psm_code || (s.mode == psm_drop && !s.comment_match) ||
         (s.mode == psm_string && s.depth == 1 && s.escape <= 1)) ||
-      s.judge || s.after_dict_end || s.watch_lines > 0 || s.data_run)
+      s.judge || s.after_dict_end || s.watch_lines > 0 || s.data_run || s.header ||
+      s.mark_len != ps_no_mark)
     return t;
   window_state st;
   st.mode = s.mode;
   st.escape = s.escape == 1;
   st.last_stored = in.last_stored;
   st.line_start = s.line_start;
-  const bool keep_comments = s.keep_comments != 0;
+  const bool keep_comments = s.keep_comments != 0, marks = s.mark_count > 0;
   for (std::size_t k = 0; k < n; ++k) {
-    if (!take_one_window<V>(w + t.used, d + t.stored, dc + t.stored, st, keep_comments, t))
+    if (!take_one_window<V>(w + t.used, d + t.stored, dc + t.stored, st, keep_comments,
+                            marks, t))
       break;
   }
   if (t.used == 0) return t;
@@ -412,6 +421,8 @@ RUVEK_VECTOR_INLINE window_taken take_windows(const char* w, std::size_t n, char
   in.stored_tab |= st.stored_tab;
   if (st.length_seen) s.length_seen = 1;
   s.line_start = st.line_start;
+  // The line after the windows' last LF is judged, as after the scanner's.
+  if (marks && st.line_start && st.mode == psm_code) s.judge = ps_judge_marks;
   s.comment_match = 0;
   s.mode = st.mode;
   s.depth = st.mode == psm_string;

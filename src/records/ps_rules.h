@@ -108,6 +108,13 @@ inline constexpr std::string_view ps_a85_filter_name = "ASCII85Decode";
 inline constexpr std::string_view ps_length_name = "Length";
 inline constexpr std::string_view ps_stream_token = "stream";
 inline constexpr std::string_view ps_begin_data = "%%BeginData";
+// What runs the filter's data at once when it ends the filter's line.
+inline constexpr std::string_view ps_exec_words = "filter cvx exec";
+// The header kept without keep_comments: its first line's start, the name
+// in it that makes it an EPS header, and the comment that ends that.
+inline constexpr std::string_view ps_header_start = "%!";
+inline constexpr std::string_view ps_eps_name = "EPSF-";
+inline constexpr std::string_view ps_end_comments = "%%EndComments";
 
 // A set of bytes as two tables of 16 that a vector byte shuffle looks up
 // (AVX2): byte c is in the set when low[c & 15] & high[c >> 4] is not 0.

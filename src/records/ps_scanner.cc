@@ -10,6 +10,7 @@
 static_assert(ps_a85_filter_name.size() <= sizeof ps_scan{}.name);
 static_assert(ps_length_name.size() <= sizeof ps_scan{}.name);
 static_assert(ps_stream_token.size() <= sizeof ps_scan{}.name);
+static_assert(ps_exec_words.size() < sizeof ps_scan{}.exec_words);
 
 namespace {
 
@@ -22,16 +23,43 @@ void check_binary(ps_scan& s, unsigned char c) {
   if (ps_rule(s.mode, c) & psr_binary) s.found_binary = 1;
 }
 
-// An LF ends a line: the next one is judged while ASCII85 data may begin.
+// An LF ends a line: the next one is judged while ASCII85 data may begin,
+// or for a mark once one is found.
 void line_end(ps_scan& s) {
-  if (s.watch_lines > 0 || s.data_run) s.judge = 1;
-  if (s.watch_lines > 0) --s.watch_lines;
+  if (s.watch_lines > 0 || s.data_run)
+    s.judge = 1;
+  else if (s.mark_count > 0)
+    s.judge = ps_judge_marks;
+  if (s.watch_lines > 0 && --s.watch_lines == 0 && s.watch_unused) {
+    s.found_far_data = 1;
+    s.watch_unused = 0;
+  }
 }
 
 // A CR may end a line too, when no LF follows: the line after it is judged
 // then (ps_judge_line passes over a CR LF).
 void cr_end(ps_scan& s) {
   if (s.watch_lines > 0 || s.data_run) s.judge = 2;
+}
+
+// The words after the name ASCII85Decode up to the line end: a line ended
+// by "filter cvx exec" opens a data block. A CR or an LF ends the line; any
+// byte but a letter or white space stops the following.
+void follow_exec(ps_scan& s, unsigned char c) {
+  if (c == '\r' || c == '\n') {
+    std::string_view words(s.exec_words, s.exec_len);
+    if (words.ends_with(' ')) words.remove_suffix(1);
+    if (words == ps_exec_words) s.data_block = 1;
+    s.exec_len = ps_no_exec;
+  } else if (c == ' ' || c == '\t' || c == '\f') {
+    if (s.exec_len > 0 && s.exec_words[s.exec_len - 1] != ' ' &&
+        s.exec_len < sizeof s.exec_words)
+      s.exec_words[s.exec_len++] = ' ';
+  } else if (c >= 'a' && c <= 'z' && s.exec_len < sizeof s.exec_words) {
+    s.exec_words[s.exec_len++] = static_cast<char>(c);
+  } else {
+    s.exec_len = ps_no_exec;
+  }
 }
 
 bool name_is(const ps_scan& s, std::string_view word) {
@@ -43,13 +71,31 @@ void end_name(ps_scan& s) {
     if (name_is(s, ps_stream_token) && s.length_seen) s.found_stream = 1;
   } else if (name_is(s, ps_a85_filter_name)) {
     s.watch_lines = ps_a85_watch_lines;
+    s.watch_unused = 1;
+    s.exec_len = 0;
   } else if (name_is(s, ps_length_name)) {
     s.length_seen = 1;
   }
   s.mode = psm_code;
 }
 
-int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
+// A byte of program text while a header is kept: a line that begins with
+// '%' goes on with it, anything else but the line end of a kept comment
+// ends it. A first line never judged keeps nothing.
+void header_byte(ps_scan& s, unsigned char c, bool at_line_start) {
+  if (s.header == ps_head_unjudged) {
+    s.header = ps_head_none;
+  } else if (!at_line_start) {
+    if (c != '\r' && c != '\n') s.header = ps_head_none;
+  } else if (c != '%' || s.header == ps_head_closing) {
+    s.header = ps_head_none;
+  } else if (s.header == ps_head_last) {
+    s.header = ps_head_closing;
+  }
+}
+
+int code_byte(ps_scan& s, unsigned char c, bool at_line_start, bool keep_line) {
+  if (s.exec_len != ps_no_exec) follow_exec(s, c);
   if (s.after_dict_end) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       if (c == '\n') line_end(s);
@@ -68,7 +114,8 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   switch (c) {
     case '%':
       s.comment_match = 1;
-      if (s.keep_comments && at_line_start) {
+      if ((s.keep_comments || s.header != ps_head_none || keep_line) && at_line_start) {
+        s.header_match = s.header == ps_head_eps;
         s.mode = psm_keep;
         s.comment_class = psc_comment;
         s.comment_start = 1;
@@ -80,6 +127,7 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
       s.mode = psm_string;
       s.depth = 1;
       s.escape = 0;
+      if (!s.keep_comments && s.mark_count < ps_max_marks) s.mark_len = 0;
       return psc_code;
     case '<':
       s.mode = psm_lt;
@@ -103,7 +151,33 @@ int code_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   }
 }
 
+// A string that may be a mark: its bytes up to its ')'.
+void read_mark(ps_scan& s, unsigned char c) {
+  const bool first = s.mark_len == 0, second = s.mark_len == 1;
+  if (c == ')' && s.depth == 1) {
+    if (s.mark_len >= ps_mark_min) {
+      bool known = false;
+      for (std::size_t i = 0; i < s.mark_count; ++i)
+        known |= s.mark_lens[i] == s.mark_len &&
+                 std::memcmp(s.marks[i], s.mark, s.mark_len) == 0;
+      if (!known) {
+        std::memcpy(s.marks[s.mark_count], s.mark, s.mark_len);
+        s.mark_lens[s.mark_count++] = s.mark_len;
+      }
+    }
+    s.mark_len = ps_no_mark;
+    return;
+  }
+  if ((first && c != '%') || (second && (c == '%' || c == '!')) || c <= ' ' || c >= 0x7F ||
+      c == '\\' || c == '(' || c == ')' || s.mark_len == ps_mark_max) {
+    s.mark_len = ps_no_mark;
+    return;
+  }
+  s.mark[s.mark_len++] = static_cast<char>(c);
+}
+
 int string_byte(ps_scan& s, unsigned char c) {
+  if (s.mark_len != ps_no_mark) read_mark(s, c);
   if (s.escape == 1) {
     s.escape = is_octal(c) ? 2 : 0;
     return psc_string | psc_glued;
@@ -142,8 +216,42 @@ void match_begin_data(ps_scan& s, unsigned char c) {
   }
   if (++s.comment_match == ps_begin_data.size()) {
     s.watch_lines = ps_a85_watch_lines;
+    s.watch_unused = 0;
     s.comment_match = 0;
   }
+}
+
+// A kept comment of an EPS header that begins "%%EndComments" is its last.
+void match_end_comments(ps_scan& s, unsigned char c) {
+  if (s.header_match == 0) return;
+  if (c != static_cast<unsigned char>(ps_end_comments[s.header_match])) {
+    s.header_match = 0;
+    return;
+  }
+  if (++s.header_match == ps_end_comments.size()) {
+    s.header = ps_head_closing;
+    s.header_match = 0;
+  }
+}
+
+// Whether the line at ahead begins with one of the marks.
+bool begins_with_mark(const ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  for (std::size_t i = 0; i < s.mark_count; ++i)
+    if (n >= s.mark_lens[i] && std::memcmp(ahead, s.marks[i], s.mark_lens[i]) == 0)
+      return true;
+  return false;
+}
+
+// The file's first line: a header when it begins "%!", an EPS header when
+// it names "EPSF-" too (within the look).
+void judge_first_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
+  const std::string_view look(reinterpret_cast<const char*>(ahead), n);
+  if (!look.starts_with(ps_header_start)) {
+    s.header = ps_head_none;
+    return;
+  }
+  const std::string_view line = look.substr(0, look.find_first_of("\r\n"));
+  s.header = line.find(ps_eps_name) != line.npos ? ps_head_eps : ps_head_last;
 }
 
 // The "~>" that ends ASCII85 text: the '>' is glued to its '~'.
@@ -163,6 +271,10 @@ void ps_start_file(ps_scan& s) {
   int keep = s.keep_comments;
   s = ps_scan{};
   s.keep_comments = keep;
+  if (!keep) {
+    s.header = ps_head_unjudged;
+    s.judge = 1;
+  }
 }
 
 int ps_step(ps_scan& s, unsigned char c) {
@@ -170,10 +282,14 @@ int ps_step(ps_scan& s, unsigned char c) {
   check_binary(s, c);
   bool at_line_start = s.line_start;
   s.line_start = c == '\n';
+  const bool keep_line = s.keep_line;
+  s.keep_line = 0;
   for (;;) {
     switch (s.mode) {
       case psm_code:
-        return code_byte(s, c, at_line_start);
+        // Also the byte that ends a kept comment, a form feed among them.
+        if (s.header != ps_head_none) header_byte(s, c, at_line_start);
+        return code_byte(s, c, at_line_start, keep_line);
       case psm_lt:
         if (c == '<') {
           s.mode = psm_code;
@@ -223,6 +339,7 @@ int ps_step(ps_scan& s, unsigned char c) {
         if (s.mode == psm_code) {
           // "~>": the data and its watch end.
           s.data_run = 0;
+          s.data_block = 0;
           s.watch_lines = 0;
         }
         return k;
@@ -239,6 +356,7 @@ int ps_step(ps_scan& s, unsigned char c) {
         continue;
       case psm_keep:
         match_begin_data(s, c);
+        match_end_comments(s, c);
         if (s.comment_start) {
           s.comment_start = 0;
           if (c == '%') s.comment_class = psc_dsc;
@@ -276,18 +394,43 @@ int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
   return n > first;
 }
 
+int ps_is_block_line(const unsigned char* ahead, std::size_t n) {
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = ahead[i];
+    if (is_a85(c)) {
+      any = true;
+    } else if (c == '~') {
+      return i + 1 < n && ahead[i + 1] == '>';
+    } else if (c == '\r' || c == '\n') {
+      return any;
+    } else if (c != ' ' && c != '\t') {
+      return 0;
+    }
+  }
+  return any;
+}
+
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   // After a CR the line begins only when no LF follows, and at the input's end
   // nothing begins.
-  bool after_cr = s.judge == 2;
+  bool after_cr = s.judge == 2, marks_only = s.judge == ps_judge_marks;
   s.judge = 0;
+  if (s.header == ps_head_unjudged) {
+    judge_first_line(s, ahead, n);
+    return;
+  }
   if (after_cr && (n == 0 || ahead[0] == '\n')) return;
   if (s.mode != psm_code) return;
-  if (!ps_is_data_line(ahead, n)) {
+  if (s.mark_count > 0 && !after_cr) s.keep_line = begins_with_mark(s, ahead, n);
+  if (marks_only) return;
+  if (s.data_block && !ps_is_block_line(ahead, n)) s.data_block = 0;
+  if (!s.data_block && !ps_is_data_line(ahead, n)) {
     s.data_run = 0;  // data lines follow one another
     return;
   }
   s.mode = psm_data;
   s.tilde = 0;
   s.data_run = 1;
+  s.watch_unused = 0;
 }

@@ -85,7 +85,7 @@ int finish_file(conversion& c, file_rec& input, file_rec& output) {
   progress_line(c.counts, false);
   std::fputs(closing_line().c_str(), console_out());
   report_data(c, input);
-  report_input_start(input, !c.fill.scan.keep_comments);
+  report_input_start(input);
   std::fclose(input.stream);
   input.stream = nullptr;
   if (!commit_output(output)) {

@@ -155,9 +155,8 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   progress_line(counts, false);
   std::fputs(closing_line().c_str(), console_out());
   note_carried(input, why);
-  // Every byte is carried: an EPS header stays, a DOS EPS file's preview
-  // did not come into the section.
-  report_input_start(input, false);
+  // A DOS EPS file's preview did not come into the section.
+  report_input_start(input);
   close_file(input);
   if (!commit_output(output)) write_failed(output, errno);
   return 1;

@@ -20,10 +20,9 @@ struct file_rec {
   bool held_write_back = false;
   // What the start of an input showed (files/input_start.h): a DOS EPS
   // file, read from its PostScript section on, and the previews that its
-  // reading passed over; a first line %!PS-Adobe-... EPSF-....
+  // reading passed over.
   bool dos_eps = false;
   std::string dos_eps_previews{};
-  bool eps_header = false;
 };
 
 // Closes the record's stream, if it has one, and clears it.

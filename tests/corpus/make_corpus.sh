@@ -33,6 +33,7 @@ export PATH="/usr/bin:/bin:$PATH"
 
 has_module() { [ -x "$py" ] && "$py" -c "import $1" 2>/dev/null; }
 groff_has_ms() { command -v groff >/dev/null && echo .LP | groff -ms -Z >/dev/null 2>&1; }
+bwipp=/usr/share/libpostscriptbarcode/barcode.ps
 vim_prints() { command -v vim >/dev/null && vim --version 2>/dev/null | grep -q '+postscript'; }
 
 if [ $install = 1 ]; then
@@ -40,11 +41,13 @@ if [ $install = 1 ]; then
   for pair in groff:groff-base enscript:enscript a2ps:a2ps gnuplot:gnuplot-nox \
               dot:graphviz convert:imagemagick pnmtops:netpbm pdftops:poppler-utils \
               gs:ghostscript rsvg-convert:librsvg2-bin paps:paps graph:plotutils \
-              fig2dev:fig2dev psnup:psutils gzip:gzip lilypond:lilypond epstool:epstool; do
+              fig2dev:fig2dev psnup:psutils gzip:gzip lilypond:lilypond epstool:epstool \
+              c44:djvulibre-bin djvups:djvulibre-bin; do
     # Debian's own, in /usr/bin: a program of the same name elsewhere on
     # PATH (a stand-in convert) is not the producer.
     [ -x "/usr/bin/${pair%%:*}" ] || [ -x "/bin/${pair%%:*}" ] || need+=("${pair#*:}")
   done
+  [ -f "$bwipp" ] || need+=(libpostscriptbarcode)
   has_module cairo || need+=(python3-cairo)
   has_module matplotlib || need+=(python3-matplotlib)
   vim_prints || need+=(vim)
@@ -226,6 +229,30 @@ ship shipped-plotutils-picmacros.ps /usr/share/doc/plotutils/pic2plot/picmacros.
 gslib=$(ls -d /usr/share/ghostscript/*/lib 2>/dev/null | head -n 1)
 for page in lines.ps zeroline.ps image-qa.ps; do
   ship "shipped-ghostscript-$page" "${gslib:-/nonexistent}/$page" ghostscript
+done
+
+# Barcode Writer in Pure PostScript: its resources, data run at once by
+# "currentfile /ASCII85Decode filter cvx exec" and written as art with
+# blanks, then a page that uses them.
+if [ -f "$bwipp" ]; then
+  cat "$bwipp" bwipp-page.ps >"$out/bwipp-barcodes.ps"
+else
+  missing bwipp-barcodes.ps libpostscriptbarcode
+fi
+
+# djvups: its prolog names the ASCII85 filter in a procedure, its data
+# comes some hundred lines later.
+if command -v c44 >/dev/null; then
+  c44 picture.ppm picture.djvu >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
+  produce djvups-picture.ps djvups picture.djvu {}
+else
+  missing djvups-picture.ps c44
+fi
+
+# Written by hand: lines read up to a %-EOD- mark, data read by readstring,
+# an EPS file without showpage.
+for name in eod-reader.ps readstring-reader.ps eps-without-showpage.eps; do
+  cp "$inputs/$name" "$out/$name"
 done
 
 count=$(ls "$out" | grep -vc '^MISSING$' || true)
