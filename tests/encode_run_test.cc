@@ -248,3 +248,30 @@ TEST(EncodeRun, AQuietRunShowsOnlyItsProblems) {
   }
   EXPECT_EQ(read_file(dir / "back.ps"), "%!PS\n(\x01) pop showpage\n");
 }
+
+TEST(DecodeRun, OneEncodedFileAndItsOutputNeverARunOverSeveral) {
+  temp_dir dir;
+  write_file(dir / "a.ps", "%!PS\n/a 1 def\n");
+  write_file(dir / "b.ps", "%!PS\n/b 2 def\n");
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "a", "a.enc"}).status, 0);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "flate", "b", "b.enc"}).status, 0);
+  const std::string a = read_file(dir / "a.enc"), b = read_file(dir / "b.enc");
+  const std::string refused =
+      "\a\n--decode cannot be given with --each or --jobs: it takes one encoded "
+      "file and its output\n" + std::string(usage_text);
+  const std::vector<std::string> lines[] = {
+      {"--decode", "--each", "a.enc", "b.enc"},
+      {"--decode", "--each", "b.enc", "a.enc"},
+      {"--each", "--decode", "a.enc", "b.enc", "c.out"},
+      {"--decode", "--jobs", "2", "a.enc", "b.enc"},
+      {"--jobs=1", "--decode", "b.enc", "a.enc"},
+  };
+  for (const auto& args : lines) {
+    const run_result r = run_ruvek(dir.path, args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.console, refused) << args[1];
+    EXPECT_EQ(read_file(dir / "a.enc"), a) << args[1];
+    EXPECT_EQ(read_file(dir / "b.enc"), b) << args[1];
+    EXPECT_FALSE(exists(dir / "c.out")) << args[1];
+  }
+}
