@@ -193,6 +193,15 @@ int open_output(file_rec& output, int ftype) {
   return 1;
 }
 
+int output_written_in_place(const std::string& name) {
+  const std::string target = link_target(name);
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (sticky_keeps(target, st)) return 1;
+  return access(directory_of(target).c_str(), W_OK | X_OK) != 0 &&
+         (errno == EACCES || errno == EPERM);
+}
+
 int commit_output(file_rec& output) {
   std::FILE* stream = output.stream;
   output.stream = nullptr;
