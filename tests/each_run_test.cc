@@ -157,8 +157,12 @@ struct limited {
 };
 limited run_limited(const temp_dir& dir, const std::vector<std::string>& wrapper,
                     const std::vector<std::string>& args) {
-  std::vector<std::string> shell = {"sh", "-c", "cd \"$0\" && exec \"$@\" 2>err >out",
-                                    dir.path};
+  // Only standard input, output and error open, as from a shell: what
+  // the test's own harness holds open would count against the limits.
+  const std::string script =
+      "cd \"$0\" || exit 125; for fd in $(ls /proc/$$/fd); do "
+      "[ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; exec \"$@\" 2>err >out";
+  std::vector<std::string> shell = {"bash", "-c", script, dir.path};
   shell.insert(shell.end(), wrapper.begin(), wrapper.end());
   shell.push_back("./ruvek");  // /tmp may be mounted over: the folder stays
   shell.insert(shell.end(), args.begin(), args.end());
