@@ -1,5 +1,5 @@
 // Files converted at once, each in a process of its own: its console kept
-// in a file of its own and shown whole, in order, once it has ended; its
+// in memory and shown whole, in order, once it has ended; its
 // new output file handed over to the run, which puts the outputs in place
 // in order, so that a file after one that failed leaves nothing behind.
 #pragma once
