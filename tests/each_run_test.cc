@@ -190,7 +190,10 @@ TEST(EachRun, WithoutRoomForItsJobsEachFileIsConvertedInTheRunItself) {
       {"ulimit -n 7", {"prlimit", "--nofile=7"}, "1", false,
        "the run's limit of open files (ulimit -n) was reached"},
       {"ulimit -n 12 with --jobs 3", {"prlimit", "--nofile=12"}, "3", false, ""},
-      {"one process of the user's", {"setpriv", nobody, "--regid=65534", "--clear-groups",
+      // LeakSanitizer's check at the exit needs a thread of its own, which
+      // the limit refuses: it is left out there.
+      {"one process of the user's", {"env", "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0",
+                                     "setpriv", nobody, "--regid=65534", "--clear-groups",
                                      "prlimit", "--nproc=1"}, "2", true,
        "the limit of processes (ulimit -u) was reached"},
       {"/tmp without inodes", {"unshare", "-m", "sh", "-c", no_inodes, "sh"}, "2", true, ""},
