@@ -1,6 +1,7 @@
 // Fuzz target: the encoder of --encode on any bytes. Every record holds at
 // most the width and ends in CR LF; the tests' own ASCII85 decoder and
-// zlib's inflate, and the decoder of --decode, give the bytes back.
+// zlib's inflate, and the decoder of --decode, give the bytes back and
+// find the check line agreeing with them.
 //
 // Input: one byte for the form (its low bit: Flate) and the width (14 to
 // 255), one for the size of the pieces the bytes are fed in, then the bytes.
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pos = lf + 1;
   }
   require(decoder_finish(d) == 1, "--decode finds the data unended");
+  require(d.check == decode_check::checked, "the check line is missing or not read");
   require(back == std::string(reinterpret_cast<const char*>(bytes), n),
           "--decode does not give the bytes back");
   return 0;

@@ -126,7 +126,12 @@ run_outcome convert_text(const std::string& text, std::uint32_t maximum,
   input = file_rec{fmemopen(const_cast<char*>(text.data()), text.size(), "rb"), "in.ps"};
   output = file_rec{open_memstream(&out_data, &out_size), "in.out"};
   require(input.stream && output.stream && console, "no stream");
-  c = conversion{};
+  // The buffers are taken once and kept, as a directory run keeps them
+  // from file to file: taking and clearing megabytes for each input of a
+  // few hundred bytes was nearly all the target's time.
+  c.counts = run_counters{};
+  c.fill = fill_state{};
+  c.comment_count = 0;
   run_options options;
   options.record_length = static_cast<int>(window) - 1;
   require(set_up_conversion(c, options) == setup_done, "no memory for the buffers");

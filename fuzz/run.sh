@@ -13,7 +13,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DRUVEK_FUZZ=ON \
 cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
 
 status=0
-for target in record_processing dir_file name_rules line_routines encoder; do
+for target in record_processing dir_file name_rules line_routines encoder decode; do
   corpus="$build/fuzz/corpus/$target"
   found="$build/fuzz/found/$target"
   mkdir -p "$corpus" "$found"
@@ -22,7 +22,9 @@ for target in record_processing dir_file name_rules line_routines encoder; do
      "$build/fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" \
        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$found/" -print_final_stats=1 >"$log" 2>&1; then
-    echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log"), no failure"
+    done_line=$(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")
+    read -r _ runs _ _ secs _ <<<"$done_line"
+    echo "fuzz_$target: $done_line, $((runs / (secs > 0 ? secs : 1))) inputs a second, no failure"
   else
     echo "fuzz_$target: FAILED; the input is in $found/"
     tail -n 40 "$log"

@@ -333,6 +333,9 @@ TEST(CommandLine, EncodeAndDecodeGoWithTheRightNamesAndWidths) {
   };
   const std::string two_names =
       "--decode takes two names: the encoded file and the output (- for standard output)";
+  const std::string with_each =
+      "--decode cannot be given with --each or --jobs: it takes one encoded "
+      "file and its output";
   const row rows[] = {
       {{"--encode", "flate", "in", "out"}, asked_convert, "", 0},
       {{"in", "--encode=ascii85", "-"}, asked_convert, "", 1},
@@ -357,6 +360,12 @@ TEST(CommandLine, EncodeAndDecodeGoWithTheRightNamesAndWidths) {
       {{"--encode", "auto", "--width", "13", "in"}, asked_convert, "", 0},
       {{"--encode=none", "--width=2", "in"}, asked_convert, "", 0},
       {{"--decode", "--encode", "auto", "a", "b"}, asked_convert, "", 0},
+      // One encoded file and its output: never a run over several names.
+      {{"--decode", "--each", "a.enc", "b.enc"}, asked_error, with_each, 0},
+      {{"--each", "--decode", "b.enc", "a.enc"}, asked_error, with_each, 0},
+      {{"--decode", "--jobs", "2", "a", "b"}, asked_error, with_each, 0},
+      {{"--decode", "-j1", "a", "b"}, asked_error, with_each, 0},
+      {{"--decode", "--each", "a", "b", "c"}, asked_error, with_each, 0},
   };
   for (const row& r : rows) {
     std::string what;

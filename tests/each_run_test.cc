@@ -3,6 +3,7 @@
 // still after one that fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -142,5 +144,95 @@ TEST(EachRun, StandardInputAndBadJobCountsAreUsageErrors) {
     EXPECT_EQ(got.status, 2) << r.line;
     EXPECT_EQ(got.console, "\a\n" + r.line + "\n" + usage_text) << r.line;
     EXPECT_FALSE(fs::exists(dir / "a.out")) << r.line;
+  }
+}
+
+namespace {
+
+// Runs ruvek (a copy in dir, so that any user may run it) under the
+// wrapper's limits in dir: the status, and what standard error took.
+struct limited {
+  int status = -1;
+  std::string err;
+};
+limited run_limited(const temp_dir& dir, const std::vector<std::string>& wrapper,
+                    const std::vector<std::string>& args) {
+  // Only standard input, output and error open, as from a shell: what
+  // the test's own harness holds open would count against the limits.
+  const std::string script =
+      "cd \"$0\" || exit 125; for fd in $(ls /proc/$$/fd); do "
+      "[ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; exec \"$@\" 2>err >out";
+  std::vector<std::string> shell = {"bash", "-c", script, dir.path};
+  shell.insert(shell.end(), wrapper.begin(), wrapper.end());
+  shell.push_back("./ruvek");  // /tmp may be mounted over: the folder stays
+  shell.insert(shell.end(), args.begin(), args.end());
+  const command_result c = run_command(shell, 120);
+  return {c.status, read_file(dir / "err")};
+}
+
+}  // namespace
+
+TEST(EachRun, WithoutRoomForItsJobsEachFileIsConvertedInTheRunItself) {
+  const bool root = geteuid() == 0;
+  const std::string nobody = "--reuid=65534";
+  // Limits under which a job's process, its pipes or its kept console
+  // cannot be had; a console kept in /tmp would need an inode there.
+  struct row {
+    std::string label;
+    std::vector<std::string> wrapper;
+    std::string jobs;
+    bool needs_root;
+    std::string note;  // of a failed file that had no process
+  };
+  const std::string no_inodes =
+      "mount -t tmpfs -o size=8k,nr_inodes=1 none /tmp && exec \"$@\"";
+  const row rows[] = {
+      {"ulimit -n 7", {"prlimit", "--nofile=7"}, "1", false,
+       "the run's limit of open files (ulimit -n) was reached"},
+      {"ulimit -n 12 with --jobs 3", {"prlimit", "--nofile=12"}, "3", false, ""},
+      // LeakSanitizer's check at the exit needs a thread of its own, which
+      // the limit refuses: it is left out there.
+      {"one process of the user's", {"env", "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0",
+                                     "setpriv", nobody, "--regid=65534", "--clear-groups",
+                                     "prlimit", "--nproc=1"}, "2", true,
+       "the limit of processes (ulimit -u) was reached"},
+      {"/tmp without inodes", {"unshare", "-m", "sh", "-c", no_inodes, "sh"}, "2", true, ""},
+  };
+  for (const row& r : rows) {
+    if (r.needs_root && !root) continue;
+    temp_dir dir;
+    ASSERT_EQ(run_command({"cp", RUVEK_BINARY, dir / "ruvek"}, 30).status, 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "m" + std::to_string(i);
+      write_file(dir / (name + ".ps"), "/" + name + " " + std::to_string(i) + " def\r\n");
+      names.push_back(name);
+    }
+    std::vector<std::string> args = {"-q", "--each", "--jobs", r.jobs};
+    args.insert(args.end(), names.begin(), names.end());
+    const limited got = run_limited(dir, r.wrapper, args);
+    if (got.status == 126 || got.err.find("prlimit:") != std::string::npos ||
+        got.err.find("unshare:") != std::string::npos || got.err.find("mount:") != std::string::npos)
+      GTEST_SKIP() << r.label << ": the limit cannot be set here: " << got.err;
+    EXPECT_EQ(got.status, 0) << r.label << ": " << got.err;
+    EXPECT_EQ(got.err, "") << r.label;
+    for (const std::string& name : names)
+      EXPECT_EQ(read_file(dir / (name + ".out")), reference_conversion(read_file(dir / (name + ".ps"))).output)
+          << r.label << " " << name;
+    // A file that fails there says so, and what kept it from a job.
+    const limited missing = run_limited(dir, r.wrapper, {"-q", "--each", "--jobs", r.jobs,
+                                                         "m0", "missing", "m2"});
+    EXPECT_EQ(missing.status, 1) << r.label;
+    EXPECT_NE(missing.err.find("ruvek: missing.ps: Unable to open: No such file or directory\n"),
+              std::string::npos)
+        << r.label << ": " << missing.err;
+    if (!r.note.empty()) {
+      EXPECT_NE(missing.err.find("ruvek: missing.ps: warning: had no process of its own: " +
+                                 r.note + "\n"),
+                std::string::npos)
+          << r.label << ": " << missing.err;
+    }
+    EXPECT_EQ(read_file(dir / "m2.out"), reference_conversion(read_file(dir / "m2.ps")).output);
   }
 }

@@ -13,6 +13,7 @@
 #include "support/encoded_reading.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"
+#include "support/spawn_ruvek.h"
 
 namespace {
 
@@ -247,4 +248,171 @@ TEST(EncodeRun, AQuietRunShowsOnlyItsProblems) {
     EXPECT_EQ(read_file(dir / "err"), r.err) << r.args[1];
   }
   EXPECT_EQ(read_file(dir / "back.ps"), "%!PS\n(\x01) pop showpage\n");
+}
+
+TEST(DecodeRun, OneEncodedFileAndItsOutputNeverARunOverSeveral) {
+  temp_dir dir;
+  write_file(dir / "a.ps", "%!PS\n/a 1 def\n");
+  write_file(dir / "b.ps", "%!PS\n/b 2 def\n");
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "a", "a.enc"}).status, 0);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "flate", "b", "b.enc"}).status, 0);
+  const std::string a = read_file(dir / "a.enc"), b = read_file(dir / "b.enc");
+  const std::string refused =
+      "\a\n--decode cannot be given with --each or --jobs: it takes one encoded "
+      "file and its output\n" + std::string(usage_text);
+  const std::vector<std::string> lines[] = {
+      {"--decode", "--each", "a.enc", "b.enc"},
+      {"--decode", "--each", "b.enc", "a.enc"},
+      {"--each", "--decode", "a.enc", "b.enc", "c.out"},
+      {"--decode", "--jobs", "2", "a.enc", "b.enc"},
+      {"--jobs=1", "--decode", "b.enc", "a.enc"},
+  };
+  for (const auto& args : lines) {
+    const run_result r = run_ruvek(dir.path, args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.console, refused) << args[1];
+    EXPECT_EQ(read_file(dir / "a.enc"), a) << args[1];
+    EXPECT_EQ(read_file(dir / "b.enc"), b) << args[1];
+    EXPECT_FALSE(exists(dir / "c.out")) << args[1];
+  }
+}
+
+TEST(DecodeRun, DamagedOrLengthenedDataIsRefusedAndTheEarlierOutputKept) {
+  temp_dir dir;
+  std::string input;
+  for (int i = 0; input.size() < 2000; ++i) input += std::to_string(i) + " pop\n";
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "--width", "75", "in", "a.enc"}).status, 0);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "flate", "in", "f.enc"}).status, 0);
+  const std::string a = read_file(dir / "a.enc");
+  EXPECT_NE(a.find("~>\r\n%ruvek-check: " + std::to_string(input.size()) + " bytes, crc32 "),
+            std::string::npos);
+  const std::size_t tail = a.find("~>");
+  std::string changed = a;
+  std::size_t at = tail - 90;
+  while (changed[at] == '\r' || changed[at] == '\n') --at;
+  changed[at] = changed[at] == '!' ? '"' : '!';
+  std::string lost = a;
+  lost.erase(a.rfind("\r\n", tail - 200) + 2, 77);
+  std::string old = a.substr(0, a.find("%ruvek-check"));
+  struct row {
+    std::string label, file, message;
+  };
+  const row rows[] = {
+      {"a changed character", changed, "checks the data as "},
+      {"a record lost", lost, "checks the data as "},
+      {"another file after it", a + read_file(dir / "f.enc"), "holds text after the end of data"},
+      {"a program line after it", a + "erasepage\r\n", "holds text after the end of data"},
+  };
+  for (const row& r : rows) {
+    write_file(dir / "bad.enc", r.file);
+    write_file(dir / "back.ps", "earlier");
+    const run_result bad = run_ruvek(dir.path, {"--decode", "bad.enc", "back.ps"});
+    EXPECT_EQ(bad.status, 1) << r.label;
+    EXPECT_NE(bad.console.find(closing + "\a\nCannot decode bad.enc: record "), std::string::npos)
+        << r.label << bad.console;
+    EXPECT_NE(bad.console.find(r.message), std::string::npos) << r.label << bad.console;
+    EXPECT_EQ(read_file(dir / "back.ps"), "earlier") << r.label;
+  }
+  // An encoding made before files carried the check: decoded, with a note.
+  write_file(dir / "old.enc", old);
+  const run_result unchecked = run_ruvek(dir.path, {"--decode", "old.enc", "back.ps"});
+  EXPECT_EQ(unchecked.status, 0);
+  EXPECT_EQ(read_file(dir / "back.ps"), input);
+  EXPECT_NE(unchecked.console.find(closing + "Note: old.enc carries no check of its data (an "
+                                             "earlier encoding): its bytes could not be checked.\n"),
+            std::string::npos)
+      << unchecked.console;
+  for (const char* name : {"a.enc", "f.enc"}) {
+    const run_result good = run_ruvek(dir.path, {"--decode", name, "back.ps"});
+    EXPECT_EQ(good.status, 0) << name;
+    EXPECT_EQ(good.console.find("Note:"), std::string::npos) << name;
+    EXPECT_EQ(read_file(dir / "back.ps"), input) << name;
+  }
+}
+
+TEST(DecodeRun, AnOutputWrittenInPlaceIsCheckedWholeBeforeItIsWritten) {
+  // A folder the user may not add to, where the output itself is written.
+  const uid_t uid = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t gid = geteuid() == 0 ? 65534 : getegid();
+  temp_dir dir;
+  const std::string binary = dir / "ruvek";
+  ASSERT_EQ(run_command({"cp", RUVEK_BINARY, binary}, 30).status, 0);
+  std::string input;
+  for (int i = 0; input.size() < 5000; ++i) input += std::to_string(i) + " pop\n";
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--encode", "ascii85", "in", "in.enc"}).status, 0);
+  const std::string encoded = read_file(dir / "in.enc");
+  write_file(dir / "short.enc", encoded.substr(0, encoded.size() / 2));
+  ASSERT_EQ(mkdir((dir / "closed").c_str(), 0755), 0);
+  write_file(dir / "closed/out.ps", "earlier");
+  for (const char* name : {"", "ruvek", "in.enc", "short.enc", "closed", "closed/out.ps"})
+    ASSERT_EQ(chown((dir / name).c_str(), uid, gid), 0) << name;
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0555), 0);
+  const run_result cut = run_ruvek_as(uid, gid, binary, dir.path,
+                                      {"--decode", "short.enc", "closed/out.ps"});
+  if (cut.status == cannot_switch_user) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.console.find("Cannot decode short.enc: the data is cut short"), std::string::npos)
+      << cut.console;
+  EXPECT_EQ(read_file(dir / "closed/out.ps"), "earlier");
+  // From a pipe the input cannot be read twice: refused before writing.
+  std::vector<std::string> shell = {"sh", "-c", "cd \"$0\" && exec \"$@\" <in.enc >out 2>&1",
+                                    dir.path, "setpriv", "--reuid=" + std::to_string(uid),
+                                    "--regid=" + std::to_string(gid), "--clear-groups",
+                                    "sh", "-c", "cat | ./ruvek --decode - closed/out.ps"};
+  if (geteuid() == 0 && !find_program("setpriv").empty()) {
+    const command_result piped = run_command(shell, 60);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_NE(read_file(dir / "out").find(
+                  "Cannot decode -: closed/out.ps can only be written in place (its folder "
+                  "takes no new file), and the input cannot be read twice to check it first."),
+              std::string::npos)
+        << read_file(dir / "out");
+    EXPECT_EQ(read_file(dir / "closed/out.ps"), "earlier");
+  }
+  // A whole input is checked, then written.
+  const run_result good = run_ruvek_as(uid, gid, binary, dir.path,
+                                       {"--decode", "in.enc", "closed/out.ps"});
+  EXPECT_EQ(good.status, 0) << good.console;
+  EXPECT_EQ(read_file(dir / "closed/out.ps"), input);
+  chmod((dir / "closed").c_str(), 0755);
+}
+
+TEST(DecodeRun, MemoryStaysFlatWhateverTheRecordLength) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a heap limit";
+#endif
+  // One record of 60 MiB of data: a run that held it whole would need
+  // several times that; under a 32 MiB heap limit it must still decode.
+  temp_dir dir;
+  std::string bytes(48 << 20, '\0');
+  std::uint32_t x = 1;
+  for (char& c : bytes) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(x >> 24);
+  }
+  std::string data;
+  data.reserve(bytes.size() / 4 * 5 + 100);
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    std::uint32_t v = 0;
+    for (int j = 0; j < 4; ++j) v = v << 8 | static_cast<unsigned char>(bytes[i + j]);
+    char c[5];
+    for (int j = 4; j >= 0; --j) {
+      c[j] = static_cast<char>('!' + v % 85);
+      v /= 85;
+    }
+    data.append(c, 5);
+  }
+  write_file(dir / "big.enc", "%!PS\ncurrentfile /ASCII85Decode filter cvx exec\n" + data + "~>\n");
+  data.clear();
+  data.shrink_to_fit();
+  spawn_options o;
+  o.dir = dir.path;
+  o.args = {"--decode", "big.enc", "big.ps"};
+  o.data_limit = 32L << 20;
+  const ended e = run_ruvek_with(o);
+  EXPECT_EQ(e.signal, 0);
+  EXPECT_EQ(e.status, 0) << e.console.substr(e.console.size() > 400 ? e.console.size() - 400 : 0);
+  EXPECT_TRUE(read_file(dir / "big.ps") == bytes);
 }

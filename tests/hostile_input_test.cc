@@ -13,6 +13,7 @@
 #include "support/visible_text.h"
 #include "support/reference_conversion.h"
 #include "support/run_binary.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -570,5 +571,43 @@ TEST(HostileInput, ControlCharactersOfNamesAndTextReachTheConsoleVisibly) {
     const run_result r = run_ruvek(dir.path, {"gone\x9b" "2J\x1b[H"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ends_with(r.console, unable("gone\\x9B2J^[[H.ps", "No such file or directory")));
+  }
+}
+
+TEST(HostileInput, UsageErrorsShowTheRefusedWordVisibly) {
+  // A word that would set the terminal's title, in every message that
+  // names a refused word, framed and quiet.
+  const std::string evil = "\x1b]0;X\a";
+  const std::string shown = "^[]0;X^G";
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const row rows[] = {
+      {{"--width", evil, "a"}, "Record width must be a number from 2 to 255: --width " + shown},
+      {{"-j", evil, "a"}, "Jobs must be a number from 1 to 1024: -j " + shown},
+      {{"--jobs=" + evil, "a"}, "Jobs must be a number from 1 to 1024: --jobs=" + shown},
+      {{"--encode", evil, "a"}, "Encoding must be auto, none, ascii85 or flate: --encode " + shown},
+      {{"--" + evil, "a"}, "Unknown option --" + shown},
+      {{"a", "b", "c", evil}, "Too many names: " + shown},
+      {{"a", "b", evil}, "Too many names: " + shown},
+  };
+  for (const row& r : rows) {
+    temp_dir dir;
+    write_file(dir / "a.ps", "1 2 add\r\n");
+    const run_result framed = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(framed.status, 2) << r.message;
+    EXPECT_EQ(framed.console.find('\x1b'), std::string::npos) << r.message;
+    EXPECT_NE(framed.console.find("\a\n" + r.message + "\n"), std::string::npos)
+        << framed.console;
+    // Quiet: the one line on standard error.
+    std::vector<std::string> shell = {"sh", "-c", "cd \"$0\" && exec \"$@\" 2>err >out",
+                                      dir.path, RUVEK_BINARY, "-q"};
+    shell.insert(shell.end(), r.args.begin(), r.args.end());
+    const command_result q = run_command(shell, 60);
+    EXPECT_EQ(q.status, 2) << r.message;
+    const std::string err = read_file(dir / "err");
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << r.message;
+    EXPECT_EQ(err.rfind("ruvek: " + r.message + "\n", 0), 0u) << err;
   }
 }

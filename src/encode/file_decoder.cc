@@ -1,5 +1,9 @@
 #include "encode/file_decoder.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "encode/encoding.h"
@@ -12,8 +16,19 @@ const char* const ascii85_words[] = {"currentfile", "/ASCII85Decode", "filter",
 const char* const flate_words[] = {"currentfile", "/ASCII85Decode", "filter",
                                    "/FlateDecode", "filter", "cvx", "exec"};
 
+// The longest word of either loader: a longer one is none of theirs.
+constexpr std::size_t longest_loader_word = 14;
+// The data characters taken in one step, and the trailer comment's
+// characters kept: bounds on the memory a record takes.
+constexpr std::size_t step_chars = 16 * 1024;
+constexpr std::size_t comment_kept = 256;
+
 // A record holds no LF (the records end there): PostScript's white space.
 bool is_white(char c) { return ps_is_white(static_cast<unsigned char>(c)); }
+
+void skip_white(const char* text, std::size_t n, std::size_t& pos) {
+  while (pos < n && is_white(text[pos])) ++pos;
+}
 
 // Whether the words so far begin the loader of a form (a prefix), and
 // which form they make whole.
@@ -46,65 +61,187 @@ int refuse(file_decoder& d, const std::string& what) {
   return 0;
 }
 
-// The loader's words in the record from pos on; the data may begin in the
-// same record after "exec". Returns 1; 0 when the record is not the loader.
-int take_loader_words(file_decoder& d, const char* text, std::size_t n,
-                      std::size_t& pos) {
-  while (pos < n) {
-    while (pos < n && is_white(text[pos])) ++pos;
-    if (pos == n) break;
-    std::size_t end = pos;
-    while (end < n && !is_white(text[end])) ++end;
-    d.words.emplace_back(text + pos, end - pos);
-    pos = end;
-    int whole = encode_none;
-    if (!begins_loader(d.words, whole))
-      return refuse(d, "it is not an encoded file: " + at_record(d) +
-                           " is neither a header comment nor the line " +
-                           loader_line(encode_ascii85) + " (or its Flate form)");
-    if (whole != encode_none) {
-      d.method = whole;
-      d.phase = decode_data;
-      if (whole == encode_flate) {
-        d.inflate = inflate_open();
-        if (!d.inflate) return refuse(d, "there is not enough memory for its Flate data");
-      }
-      return 1;
-    }
+int not_loader(file_decoder& d) {
+  return refuse(d, "it is not an encoded file: " + at_record(d) +
+                       " is neither a header comment nor the line " +
+                       loader_line(encode_ascii85) + " (or its Flate form)");
+}
+
+// The loader word just ended: the data begins after the last one.
+int end_loader_word(file_decoder& d) {
+  d.words.push_back(std::move(d.word));
+  d.word.clear();
+  int whole = encode_none;
+  if (!begins_loader(d.words, whole)) return not_loader(d);
+  if (whole == encode_none) return 1;
+  d.method = whole;
+  d.phase = decode_data;
+  if (whole == encode_flate) {
+    d.inflate = inflate_open();
+    if (!d.inflate) return refuse(d, "there is not enough memory for its Flate data");
   }
   return 1;
 }
 
-}  // namespace
+// The loader's words from pos on; the data may begin in the same record
+// after "exec", a word may go on in the next piece.
+int take_loader_words(file_decoder& d, const char* text, std::size_t n,
+                      std::size_t& pos) {
+  while (pos < n && d.phase == decode_loader) {
+    if (is_white(text[pos])) {
+      ++pos;
+      if (!d.word.empty() && !end_loader_word(d)) return 0;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < n && !is_white(text[end])) ++end;
+    d.word.append(text + pos, end - pos);
+    pos = end;
+    if (d.word.size() > longest_loader_word) return not_loader(d);
+  }
+  return 1;
+}
 
-int decoder_take_record(file_decoder& d, const char* text, std::size_t n,
-                        bool& compressed) {
-  ++d.record;
-  d.bytes.clear();
-  compressed = false;
-  std::size_t pos = 0;
-  if (d.phase == decode_header) {
-    std::size_t first = 0;
-    while (first < n && is_white(text[first])) ++first;
-    // Comments and empty records before the loader are its header.
-    if (first == n || text[first] == '%') return 1;
-    d.phase = decode_loader;
-  }
-  if (d.phase == decode_loader) {
-    if (!take_loader_words(d, text, n, pos)) return 0;
-    if (d.phase == decode_loader) return 1;
-  }
-  if (d.phase != decode_data) return 1;
-  d.bytes.resize(a85_decode_bound(n - pos));
+int take_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
+              bool& compressed) {
+  const std::size_t chars = std::min(n - pos, step_chars);
+  d.bytes.resize(a85_decode_bound(chars));
   std::size_t used = 0, produced = 0;
   const char* what = nullptr;
-  const int r = a85_decode(d.a85, text + pos, n - pos, d.bytes.data(), used,
-                           produced, what);
+  const int r = a85_decode(d.a85, text + pos, chars, d.bytes.data(), used, produced, what);
   d.bytes.resize(produced);
+  pos += used;
   if (r == a85_bad) return refuse(d, at_record(d) + " holds " + what);
-  if (r == a85_ended) d.phase = decode_trailer;
+  if (r == a85_ended) {
+    d.phase = decode_after_data;
+    d.data_ended_now = true;
+  }
   compressed = d.method == encode_flate;
   return 1;
+}
+
+// After the data only comments and white space may come: an interpreter
+// would run anything else.
+int after_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos) {
+  if (d.kind != record_kind::comment) {
+    skip_white(text, n, pos);
+    if (pos == n) return 1;
+    if (text[pos] != '%')
+      return refuse(d, at_record(d) +
+                           " holds text after the end of data (~>) and its comments, "
+                           "which the interpreter would run");
+    d.kind = record_kind::comment;
+  }
+  // A trailer comment's first characters tell whether it is the check.
+  if (d.phase == decode_trailer) {
+    const std::size_t room = comment_kept - std::min(comment_kept, d.comment.size());
+    const std::size_t keep = std::min(n - pos, room);
+    d.comment.append(text + pos, keep);
+    d.comment_long = d.comment_long || keep < n - pos;
+  }
+  pos = n;
+  return 1;
+}
+
+std::string check_words(const check_values& v) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%llu bytes, crc32 %08lx",
+                static_cast<unsigned long long>(v.length), static_cast<unsigned long>(v.crc));
+  return text;
+}
+
+// Joins a trailer comment to the check it begins or goes on with.
+int take_check_piece(file_decoder& d) {
+  std::string piece = d.comment;
+  while (!piece.empty() && is_white(piece.back())) piece.pop_back();
+  const bool goes_on = d.check == decode_check::going && piece.size() >= 1 &&
+                       piece.compare(0, 2, "%%") != 0 && !begins_check(piece);
+  if (!goes_on) {
+    if (!begins_check(piece)) {
+      if (d.check == decode_check::going)
+        return refuse(d, "record " + std::to_string(d.check_record) +
+                             " begins a check of the data that is cut short or damaged");
+      return 1;
+    }
+    d.check = decode_check::going;
+    d.check_joined.clear();
+    d.check_record = d.record;
+  }
+  d.check_joined.append(piece, 1, std::string::npos);
+  check_values said;
+  switch (d.comment_long ? check_match::broken : match_check(d.check_joined, said)) {
+    case check_match::part:
+      return 1;
+    case check_match::broken:
+      return refuse(d, "record " + std::to_string(d.check_record) +
+                           " holds a check of the data that is damaged");
+    case check_match::whole:
+      break;
+  }
+  d.check = decode_check::checked;
+  if (said.length == d.given.length && said.crc == d.given.crc) return 1;
+  return refuse(d, "record " + std::to_string(d.check_record) + " checks the data as " +
+                       check_words(said) + ", but it gives " + check_words(d.given) +
+                       ": the data is damaged or part of it lost");
+}
+
+}  // namespace
+
+void decoder_count(file_decoder& d, const unsigned char* b, std::size_t n) {
+  d.given.length += n;
+  d.given.crc = static_cast<std::uint32_t>(
+      crc32_z(d.given.crc, b, n));
+}
+
+int decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
+                 bool& compressed) {
+  d.bytes.clear();
+  compressed = false;
+  if (!d.in_record) {
+    d.in_record = true;
+    ++d.record;
+    d.kind = record_kind::unknown;
+    d.comment.clear();
+    d.comment_long = false;
+  }
+  if (d.phase == decode_header) {
+    // Comments and empty records before the loader are its header.
+    if (d.kind == record_kind::unknown) {
+      skip_white(text, n, pos);
+      if (pos == n) return 1;
+      d.kind = text[pos] == '%' ? record_kind::comment : record_kind::other;
+      if (d.kind == record_kind::other) d.phase = decode_loader;
+    }
+    if (d.kind == record_kind::comment) {
+      pos = n;
+      return 1;
+    }
+  }
+  if (d.phase == decode_loader) return take_loader_words(d, text, n, pos);
+  if (d.phase == decode_data) return take_data(d, text, n, pos, compressed);
+  return after_data(d, text, n, pos);
+}
+
+int decoder_end_record(file_decoder& d) {
+  if (!d.in_record) {
+    std::size_t pos = 0;
+    bool compressed = false;
+    if (!decoder_take(d, "", 0, pos, compressed)) return 0;
+  }
+  d.in_record = false;
+  switch (d.phase) {
+    case decode_loader:
+      return d.word.empty() || end_loader_word(d);
+    case decode_after_data:
+      d.phase = decode_trailer;
+      return 1;
+    case decode_trailer:
+      if (d.kind == record_kind::comment || d.check == decode_check::going)
+        return take_check_piece(d);
+      return 1;
+    default:
+      return 1;
+  }
 }
 
 int decoder_data_complete(file_decoder& d) {
@@ -115,8 +252,13 @@ int decoder_data_complete(file_decoder& d) {
 }
 
 int decoder_finish(file_decoder& d) {
+  if (d.in_record && !decoder_end_record(d)) return 0;
   switch (d.phase) {
     case decode_trailer:
+    case decode_after_data:
+      if (d.check == decode_check::going)
+        return refuse(d, "record " + std::to_string(d.check_record) +
+                             " begins a check of the data that is cut short or damaged");
       return 1;
     case decode_data:
       return refuse(d, "the data is cut short: the file ends after record " +

@@ -1,5 +1,7 @@
 #include "encode/file_encoder.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -71,6 +73,7 @@ int encoder_start(file_encoder& e, int method, std::size_t width,
   e.a85 = a85_records{};
   e.a85.width = width;
   e.tail = tail_window{};
+  e.check = check_values{};
   e.other_records = 0;
   e.text.size = 0;
   if (method == encode_flate) {
@@ -86,6 +89,8 @@ int encoder_start(file_encoder& e, int method, std::size_t width,
 
 int encoder_put(file_encoder& e, const unsigned char* data, std::size_t n) {
   tail_put(e.tail, data, n);
+  e.check.length += n;
+  e.check.crc = static_cast<std::uint32_t>(crc32_z(e.check.crc, data, n));
   return put_data(e, data, n, false);
 }
 
@@ -94,5 +99,8 @@ int encoder_finish(file_encoder& e) {
   if (!e.text.reserve(a85_finish_bound)) return 0;
   e.text.size += a85_finish(e.a85, e.text.data + e.text.size);
   e.deflate.reset();
-  return comment_lines(e, dsc_trailer(e.tail));
+  if (!comment_lines(e, dsc_trailer(e.tail))) return 0;
+  std::string check;
+  e.other_records += check_records(e.check, e.width, check);
+  return append_text(e, check);
 }

@@ -1,6 +1,6 @@
 // One file's encoding, fed a block of input at a time: the header records,
 // the loader, the data (Flate-compressed first for encode_flate) in
-// ASCII85 records, and the trailer records. The records made wait in text
+// ASCII85 records, the trailer records and the check of the bytes. The records made wait in text
 // until the caller writes them out.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "encode/ascii85_records.h"
+#include "encode/check_line.h"
 #include "encode/deflate_stream.h"
 #include "encode/dsc_trailer.h"
 
@@ -30,6 +31,7 @@ struct file_encoder {
   a85_records a85;
   deflate_handle deflate;
   tail_window tail;
+  check_values check;              // of the bytes encoded so far
   std::int64_t other_records = 0;  // the header's, the loader's, the trailer's
   record_text_buffer text;
 };
@@ -49,5 +51,6 @@ int encoder_start(file_encoder& e, int method, std::size_t width,
 // Encodes the next n bytes. Returns 1; 0 without memory.
 int encoder_put(file_encoder& e, const unsigned char* data, std::size_t n);
 
-// Ends the data and writes the trailer records. Returns 1; 0 without memory.
+// Ends the data and writes the trailer records, then the check of the
+// bytes encoded (check_line.h). Returns 1; 0 without memory.
 int encoder_finish(file_encoder& e);

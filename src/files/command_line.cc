@@ -13,11 +13,12 @@
 #include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
+#include "files/shown_word.h"
 #include "platform/write_back.h"
 #include "support/run_report.h"
 
 std::string too_many_names(const std::string& word) {
-  return "Too many names: " + word;
+  return "Too many names: " + shown_word(word);
 }
 
 namespace {
@@ -28,6 +29,10 @@ int options_fit(command_line& line) {
   const run_options& o = line.options;
   if (encodes_every_file(o.encode) && o.decode)
     line.refused = "--encode and --decode cannot be given together";
+  else if (o.decode && (o.each || o.jobs_given))
+    line.refused =
+        "--decode cannot be given with --each or --jobs: it takes one "
+        "encoded file and its output";
   else if (o.decode && line.names.size() != 2)
     line.refused =
         "--decode takes two names: the encoded file and the output (- for "

@@ -244,6 +244,15 @@ int restart_output(file_rec& output) {
   return open_output(output, ftype_binary);
 }
 
+int output_written_in_place(const std::string& name) {
+  const std::string target = link_target(name);
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (sticky_keeps(target, st)) return 1;
+  return access(directory_of(target).c_str(), W_OK | X_OK) != 0 &&
+         (errno == EACCES || errno == EPERM);
+}
+
 int commit_output(file_rec& output) {
   if (output.held && !release_held(output, true)) {
     const int error = errno;

@@ -38,6 +38,12 @@ int hold_output(file_rec& output);
 // that message, the output then closed. Any other output cannot be.
 int restart_output(file_rec& output);
 
+// 1 when open_output would write the existing regular file name names in
+// place (its folder takes no new file from this user, or the sticky bit
+// keeps the user from replacing it), so that a failure halfway through
+// would leave it partly written.
+int output_written_in_place(const std::string& name);
+
 // Closes the output and puts the new file in place of the old. Returns 1;
 // 0 when the close or the rename failed, errno telling why, the new file
 // then removed (no message). A held output is first copied out of its

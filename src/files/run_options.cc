@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/shown_word.h"
+
 namespace {
 
 // A decimal number from low to high, digits only, into value.
@@ -82,7 +84,7 @@ int take_option(int argc, char** argv, int& at, run_options& options,
     if (value && number_of(value, min_record_length, max_record_length, options.record_length))
       return option_taken;
     refused = "Record width must be a number from " + std::to_string(min_record_length) +
-              " to " + std::to_string(max_record_length) + ": " + given;
+              " to " + std::to_string(max_record_length) + ": " + shown_word(given);
     return option_refused;
   }
   if (std::strcmp(word, "--each") == 0) {
@@ -103,8 +105,9 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       value = argv[at++];
       given += std::string(" ") + value;
     }
+    options.jobs_given = 1;
     if (value && number_of(value, 1, max_jobs, options.jobs)) return option_taken;
-    refused = "Jobs must be a number from 1 to 1024: " + given;
+    refused = "Jobs must be a number from 1 to 1024: " + shown_word(given);
     return option_refused;
   }
   if (std::strcmp(word, "--decode") == 0) {
@@ -125,9 +128,9 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       options.encode = named;
       return option_taken;
     }
-    refused = "Encoding must be auto, none, ascii85 or flate: " + given;
+    refused = "Encoding must be auto, none, ascii85 or flate: " + shown_word(given);
     return option_refused;
   }
-  refused = "Unknown option " + std::string(word);
+  refused = "Unknown option " + shown_word(word);
   return option_refused;
 }

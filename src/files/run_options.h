@@ -30,6 +30,7 @@ struct run_options {
   int quiet = 0;  // --quiet, -q: no display, each problem one quiet line
   int each = 0;  // --each: every name a file of its own, converted alone
   int jobs = 1;  // --jobs N, -j N, -jN: files converted at once
+  int jobs_given = 0;  // --jobs was on the line (--decode refuses it)
   int encode = encode_auto;  // --encode auto, none, ascii85 or flate
   int decode = 0;  // --decode: IN OUT gives back the bytes an encoding carries
 };

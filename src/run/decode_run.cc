@@ -23,13 +23,16 @@ namespace {
 
 constexpr std::size_t block_size = 256 * 1024;
 
-// The file decoded, a block at a time, cut into records at each LF.
+// The file decoded, a block at a time, each block's text handed to the
+// decoder in the pieces its LFs cut it into: no record is held whole.
 struct decode_state {
   file_decoder d;
   run_counters counts;
-  std::string partial;  // a record that goes on in the next block
-  std::int64_t written = 0;
+  bool in_record = false;  // a piece of the record has been taken
 };
+
+// What a pass over the input gives: the bytes decoded, the rows shown.
+enum class decode_pass { checked, refused, read_failed };
 
 // A failure after the file box: the closing line, the report, both files
 // closed and the output's new file removed.
@@ -49,50 +52,122 @@ int refused(file_rec& input, file_rec& output, const std::string& fault) {
   });
 }
 
-// Takes one record (lf: an LF ended it) and counts it with its characters.
-int take_record(decode_state& s, const char* text, std::size_t n, bool lf,
-                file_rec& output) {
-  if (s.counts.in_lines % 50 == 0) progress_line(s.counts, true);
-  const int ok = decoder_record(s.d, text, n, [&](const unsigned char* b, std::size_t m) {
-    if (std::fwrite(b, 1, m, output.stream) != m) write_failed(output, errno);
-    s.counts.out_lines += line_feeds(b, m);
-  });
-  ++s.counts.in_lines;
-  s.counts.char_count += static_cast<std::int64_t>(n + lf);
-  return ok;
+// Reads the input to its end through the decoder, handing the bytes to
+// sink; shows the progress rows when rows is set.
+template <class Sink>
+decode_pass decode_input(file_rec& input, char* block, decode_state& s, bool rows,
+                         Sink sink) {
+  auto piece = [&](const char* text, std::size_t n) {
+    if (!s.in_record && rows && s.counts.in_lines % 50 == 0) progress_line(s.counts, true);
+    s.in_record = true;
+    s.counts.char_count += static_cast<std::int64_t>(n);
+    return decoder_piece(s.d, text, n, sink);
+  };
+  auto record_end = [&] {
+    ++s.counts.in_lines;
+    ++s.counts.char_count;  // its LF
+    s.in_record = false;
+    return decoder_end_record(s.d);
+  };
+  for (;;) {
+    const std::size_t n = std::fread(block, 1, block_size, input.stream);
+    if (std::ferror(input.stream)) return decode_pass::read_failed;
+    const char* at = block;
+    const char* const end = at + n;
+    while (at < end) {
+      const char* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      if (!piece(at, static_cast<std::size_t>((lf ? lf : end) - at))) return decode_pass::refused;
+      if (!lf) break;
+      if (!record_end()) return decode_pass::refused;
+      at = lf + 1;
+    }
+    if (n < block_size) break;
+  }
+  // The last record, without an LF after it.
+  if (s.in_record) {
+    ++s.counts.in_lines;
+    s.in_record = false;
+  }
+  return decoder_finish(s.d) ? decode_pass::checked : decode_pass::refused;
 }
 
-int open_files(const command_line& line, file_rec& input, file_rec& output) {
+int open_input(const command_line& line, file_rec& input) {
   if (line.names[0] == pipe_name) {
     input.name = pipe_name;
     input.stream = stdin;
-  } else {
-    input.name = line.names[0];
-    if (!openfile(input, ftype_binary, mode_read)) return 0;
+    return 1;
   }
+  input.name = line.names[0];
+  return openfile(input, ftype_binary, mode_read);
+}
+
+// Whether the output is a file that must be written in place, where a
+// fault found halfway would leave it partly written: the whole input is
+// then checked first.
+bool checked_first(const command_line& line) {
+  return line.names[1] != pipe_name && output_written_in_place(line.names[1]);
+}
+
+int open_output_of(const command_line& line, file_rec& input, file_rec& output) {
   if (line.names[1] == pipe_name) {
-    if (!output_stream_allowed(stdout, input)) {
-      if (input.stream != stdin) close_file(input);
-      return 0;
-    }
+    if (!output_stream_allowed(stdout, input)) return 0;
     output.name = pipe_name;
     output.stream = stdout;
     return 1;
   }
   output.name = line.names[1];
-  if (!output_allowed(output.name, input, nullptr) ||
-      !open_output(output, ftype_binary)) {
-    if (input.stream != stdin) close_file(input);
-    return 0;
-  }
-  return 1;
+  return output_allowed(output.name, input, nullptr) && open_output(output, ftype_binary);
+}
+
+// The first pass of a decoding into a file written in place: the input
+// decoded to nowhere, checked, and read again from its start. Returns 1
+// to go on; else the run's status, the refusal shown.
+int check_before_writing(file_rec& input, file_rec& output, char* block) {
+  if (std::fseek(input.stream, 0, SEEK_SET) != 0)
+    return refused(input, output,
+                   visible_text(output.name) +
+                       " can only be written in place (its folder takes no new "
+                       "file), and the input cannot be read twice to check it first");
+  auto s = std::make_unique<decode_state>();
+  const decode_pass pass =
+      decode_input(input, block, *s, false, [](const unsigned char*, std::size_t) {});
+  if (pass == decode_pass::read_failed)
+    return stop(input, output, [&] { report_read_error(input.name); });
+  if (pass == decode_pass::refused) return refused(input, output, s->d.fault);
+  std::clearerr(input.stream);
+  if (std::fseek(input.stream, 0, SEEK_SET) != 0)
+    return stop(input, output, [&] { report_read_error(input.name); });
+  return 0;
+}
+
+// After the closing line of a file that carries no check (encoded before
+// files carried one).
+void note_unchecked(const file_rec& input) {
+  report_warning(input.name,
+                 "carries no check of its data (an earlier encoding): its bytes "
+                 "could not be checked",
+                 "Note: " + visible_text(input.name) +
+                     " carries no check of its data (an earlier encoding): its "
+                     "bytes could not be checked.\n");
 }
 
 }  // namespace
 
 int decode_run(const command_line& line) {
   file_rec input, output;
-  if (!open_files(line, input, output)) return 1;
+  if (!open_input(line, input)) return 1;
+  const bool check_first = checked_first(line);
+  if (check_first) {
+    // Its name as the box shows it; the file is opened after the check.
+    output.name = line.names[1];
+    if (!output_allowed(output.name, input, nullptr)) {
+      if (input.stream != stdin) close_file(input);
+      return 1;
+    }
+  } else if (!open_output_of(line, input, output)) {
+    if (input.stream != stdin) close_file(input);
+    return 1;
+  }
   auto s = std::make_unique<decode_state>();
   std::unique_ptr<char[]> block(new (std::nothrow) char[block_size]);
   file_box(input.name, output.name, s->counts);
@@ -101,43 +176,27 @@ int decode_run(const command_line& line) {
       report_no_file_buffer();
     });
   widen_pipe(input.stream);
-  widen_pipe(output.stream);
-  for (;;) {
-    const std::size_t n = std::fread(block.get(), 1, block_size, input.stream);
-    if (std::ferror(input.stream))
-      return stop(input, output, [&] { report_read_error(input.name); });
-    const char* at = block.get();
-    const char* const end = at + n;
-    while (at < end) {
-      const char* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));
-      if (!lf) {
-        s->partial.append(at, end);
-        break;
-      }
-      int ok;
-      if (!s->partial.empty()) {
-        s->partial.append(at, lf);
-        ok = take_record(*s, s->partial.data(), s->partial.size(), true, output);
-        s->partial.clear();
-      } else {
-        ok = take_record(*s, at, static_cast<std::size_t>(lf - at), true, output);
-      }
-      if (!ok)
-        return refused(input, output, s->d.fault);
-      at = lf + 1;
+  if (check_first) {
+    if (const int status = check_before_writing(input, output, block.get())) return status;
+    if (!open_output(output, ftype_binary)) {
+      close_file(input);
+      return 1;
     }
-    if (n < block_size) break;
   }
-  // The last record, without an LF after it.
-  if (!s->partial.empty() &&
-      !take_record(*s, s->partial.data(), s->partial.size(), false, output))
-    return refused(input, output, s->d.fault);
-  if (!decoder_finish(s->d))
-    return refused(input, output, s->d.fault);
+  widen_pipe(output.stream);
+  const decode_pass pass =
+      decode_input(input, block.get(), *s, true, [&](const unsigned char* b, std::size_t m) {
+        if (std::fwrite(b, 1, m, output.stream) != m) write_failed(output, errno);
+        s->counts.out_lines += line_feeds(b, m);
+      });
+  if (pass == decode_pass::read_failed)
+    return stop(input, output, [&] { report_read_error(input.name); });
+  if (pass == decode_pass::refused) return refused(input, output, s->d.fault);
   ++s->counts.out_lines;  // the end of the bytes, as a line
   if (std::fflush(output.stream) != 0) write_failed(output, errno);
   progress_line(s->counts, false);
   std::fputs(closing_line().c_str(), console_out());
+  if (s->d.check == decode_check::none_found) note_unchecked(input);
   if (input.stream != stdin) close_file(input);
   if (!commit_output(output)) write_failed(output, errno);
   if (s->counts.char_count > 100000) bell_message(1, console_out(), "\n\nDone\n");

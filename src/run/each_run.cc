@@ -1,6 +1,8 @@
 #include "run/each_run.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <vector>
@@ -83,6 +85,19 @@ int meets_running(const each_names& n, const std::deque<file_job>& running) {
   return 0;
 }
 
+// After a file converted in the run itself has failed: the limit that
+// kept it from a process of its own, which may be the failure's cause.
+void report_no_process(const std::string& input, int why) {
+  const char* limit = why == EMFILE   ? "the run's limit of open files (ulimit -n)"
+                      : why == EAGAIN ? "the limit of processes (ulimit -u)"
+                      : why == ENFILE ? "the system's limit of open files"
+                                      : nullptr;
+  const std::string text = std::string("had no process of its own: ") +
+                           (limit ? std::string(limit) + " was reached"
+                                  : std::string(std::strerror(why)));
+  report_warning(input, text, "Note: " + visible_text(input) + " " + text + ".\n");
+}
+
 }  // namespace
 
 int each_run(conversion& c, const command_line& asked) {
@@ -127,15 +142,17 @@ int each_run(conversion& c, const command_line& asked) {
     const std::string word = n.word;
     if (!start_file_job(job, [&c, &asked, word] { return each_job(c, asked, word); },
                         most > 1)) {
-      // No process to be had: the file is reported as failed, in its turn.
-      with_console_kept(
-          [&] {
-            report_problem(n.input, no_line, "no process to convert it in",
-                           "\nNo process to convert " + visible_text(n.input) + " in!\n");
-            return 0;
-          },
-          job.planned);
-      job.pid = -1;
+      // No process to be had: once the jobs before it have ended, the file
+      // is converted here, in the run itself, as the directory run does.
+      const int why = errno;
+      while (!running.empty()) end_oldest();
+      if (signal) break;
+      show_kept(job.planned);
+      const int status = each_job(c, asked, word);
+      if (status != 0) report_no_process(n.input, why);
+      if (status == 0) note_written_output(n.output, listed);
+      failed |= status != 0;
+      continue;
     }
     running.push_back(std::move(job));
   }

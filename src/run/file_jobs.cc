@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,6 +139,17 @@ std::size_t jobs_at_work(const std::deque<file_job>& jobs) {
   return n;
 }
 
+// A job's console, kept in memory (it is small): a file of no folder, so
+// that a /tmp without room or inodes loses no message. A system without
+// such files keeps it in a temporary file.
+std::FILE* kept_console() {
+  const int fd = memfd_create("ruvek-console", MFD_CLOEXEC);
+  if (fd < 0) return std::tmpfile();
+  std::FILE* f = fdopen(fd, "w+");
+  if (!f) close(fd);
+  return f;
+}
+
 }  // namespace
 
 int file_job_may_write() {
@@ -149,18 +161,22 @@ int start_file_job(file_job& job, const std::function<int()>& work, bool capture
   int go[2], ask[2];
   if (pipe2(go, O_CLOEXEC) != 0) return 0;
   if (pipe2(ask, O_CLOEXEC) != 0) {
+    const int error = errno;
     close(go[0]);
     close(go[1]);
+    errno = error;
     return 0;
   }
-  std::FILE* console = capture ? std::tmpfile() : nullptr;
+  std::FILE* console = capture ? kept_console() : nullptr;
   // Nothing the run has buffered may be written twice.
   std::fflush(nullptr);
   const pid_t parent = getpid();
   const pid_t pid = capture && !console ? -1 : fork();
   if (pid < 0) {
+    const int error = errno;
     for (int fd : {go[0], go[1], ask[0], ask[1]}) close(fd);
     if (console) std::fclose(console);
+    errno = error;
     return 0;
   }
   if (pid == 0) {

@@ -1,5 +1,5 @@
 // Files converted at once, each in a process of its own: its console kept
-// in a file of its own and shown whole, in order, once it has ended; its
+// in memory and shown whole, in order, once it has ended; its
 // new output file handed over to the run, which puts the outputs in place
 // in order, so that a file after one that failed leaves nothing behind.
 #pragma once
@@ -35,7 +35,7 @@ struct file_job {
 // work's result is the process's exit status. The process hands its new
 // output file over to the run (commit_output) and waits for its turn
 // before it writes an output in place. Returns 0 when no process could be
-// started.
+// started, errno telling why (EMFILE, EAGAIN: a limit of the run's).
 int start_file_job(file_job& job, const std::function<int()>& work, bool capture);
 
 // Answers every job's requests until the oldest (jobs.front()) asks
