@@ -247,15 +247,23 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   r = run_ruvek(dir.path, {"sub"});
   EXPECT_EQ(r.console, s.title() + unable("sub.ps", "Is a directory"));
   EXPECT_EQ(r.status, 1);
-  // An empty input, and one too short to tell what it is.
-  write_file(dir / "tiny.ps", "  a b\r\n");
-  r = run_ruvek(dir.path, {"tiny"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + "\a\nInput file tiny.ps is empty!\n\n");
-  write_file(dir / "empty.ps", "");
-  r = run_ruvek(dir.path, {"empty"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + "\a\nInput file empty.ps is empty!\n\n");
+  // An empty input, and one of white space alone.
+  for (const char* bytes : {"", " \r\n\t \n"}) {
+    write_file(dir / "empty.ps", bytes);
+    r = run_ruvek(dir.path, {"empty"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, s.title() + "\a\nInput file empty.ps is empty!\n\n");
+    EXPECT_FALSE(exists(dir / "empty.out"));
+  }
+  // Fewer than nine characters that are not white space are PostScript.
+  const std::pair<const char*, const char*> short_files[] = {
+      {"showpage", "showpage\r\n"}, {"  a b\r\n", "  a b\r\n\r\n"}, {"x", "x\r\n"}};
+  for (const auto& [bytes, converted] : short_files) {
+    write_file(dir / "tiny.ps", bytes);
+    r = run_ruvek(dir.path, {"tiny"});
+    EXPECT_EQ(r.status, 0) << bytes << r.console;
+    EXPECT_EQ(read_file(dir / "tiny.out"), converted) << bytes;
+  }
   // An input of comments only is empty after its first fill.
   write_file(dir / "notes.ps", "%!PS-Adobe-3.0\r\n");
   r = run_ruvek(dir.path, {"notes"});
@@ -288,7 +296,7 @@ TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
     const std::string tail =
         "\a\n\nError!\nUnable to break input line number 2 into pieces less than " +
         std::to_string(w.window) + " bytes!\nOffending piece of text is\n" +
-        solid.substr(0, w.window) + "\nCheck last line of output file for context.";
+        solid.substr(0, w.window) + "\nCheck last line of output file for context.\n";
     ASSERT_GE(r.console.size(), tail.size());
     EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
   }
@@ -493,7 +501,9 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     write_file(dir / "c.ps", "c\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps", no_such) + done), std::string::npos);
+    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps", no_such) +
+                             "\n1 listed file was not converted: c.ps\n" + done),
+              std::string::npos);
     EXPECT_FALSE(exists(dir / "c.out"));
   }
   {
@@ -504,7 +514,9 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     std::filesystem::create_directories(dir / "b.out");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(s.closing() + unable("b.out", "Is a directory") + done), std::string::npos)
+    EXPECT_NE(r.console.find(s.closing() + unable("b.out", "Is a directory") +
+                             "\n1 listed file was not converted: c.ps\n" + done),
+              std::string::npos)
         << r.console;
     EXPECT_EQ(read_file(dir / "a.out"), "x\r\n\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "b.out"));
@@ -647,7 +659,12 @@ TEST(ConversionRun, OptionsAreAnsweredBeforeAnyFileIsOpened) {
       {{"in", "out", "--help"}, 0, options_text},
       {{"--version"}, 0, version_text},
       {{"--keep", "in"}, 2, "\a\nUnknown option --keep\n" + std::string(usage_text)},
-      {{"in", "-x", "--bad"}, 2, "\a\nUnknown option --bad\n" + std::string(usage_text)},
+      {{"in", "-x", "--bad"}, 2, "\a\nUnknown option -x\n" + std::string(usage_text)},
+      // A short word that is no option is refused, never taken for a name.
+      {{"in", "-o"}, 2, "\a\nUnknown option -o\n" + std::string(usage_text)},
+      {{"-c", "in"}, 2, "\a\nUnknown option -c\n" + std::string(usage_text)},
+      {{"-v"}, 2, "\a\nUnknown option -v\n" + std::string(usage_text)},
+      {{"-help"}, 2, "\a\nUnknown option -help\n" + std::string(usage_text)},
       {{"--width", "256", "in"}, 2, bad_width + "--width 256\n" + usage_text},
       {{"in", "--width"}, 2, bad_width + "--width\n" + usage_text},
       {{"--width=x", "in"}, 2, bad_width + "--width=x\n" + usage_text},
@@ -671,6 +688,15 @@ TEST(ConversionRun, OptionsAreAnsweredBeforeAnyFileIsOpened) {
     EXPECT_EQ(read_file(dir / (args[0] == "--" ? "--help.out" : "x.out")),
               "1 2 add\r\n\r\n")
         << args[0];
+  }
+  // So is an output word of one dash: "in -- -o" and "in ./-o" write -o.out.
+  const std::vector<std::string> as_outputs[] = {{"in", "--", "-o"}, {"in", "./-o"}};
+  for (const auto& args : as_outputs) {
+    temp_dir dir;
+    write_file(dir / "in.ps", "1 2 add\r\n");
+    run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, 0) << args[1] << got.console;
+    EXPECT_EQ(read_file(dir / "-o.out"), "1 2 add\r\n\r\n") << args[1];
   }
 }
 
@@ -747,7 +773,9 @@ TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
   const row rows[] = {
       {"cat list | \"$R\" - -", "", screen{}.title() + refused},
       {"\"$R\" - < list", "", screen{}.title() + refused},
-      {"cat list | \"$R\" - x", screen{}.title() + refused, ""},
+      // The console in a pipe: the problem said on standard error too.
+      {"cat list | \"$R\" - x", screen{}.title() + refused,
+       "ruvek: -: a directory file cannot come through a pipe\n"},
   };
   for (const row& r : rows) {
     const command_result got = run_shell_in(dir, r.shell, dir / "stdout");
@@ -830,7 +858,8 @@ TEST(ConversionRun, AListThatCanBeReadOnlyOnceRunsAsTheSameListInAFile) {
   write_file(dir / "l.dat", "DIRECTORY\na\nb\n");
   const run_result r = run_ruvek(dir.path, {"l.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, screen{}.title() + same_name);
+  EXPECT_EQ(r.console,
+            screen{}.title() + same_name + "\n1 listed file was not converted: b.ps\n");
   EXPECT_EQ(read_file(dir / "b.ps"), "/b 1 def 1 2 add pop\r\n");
 }
 
@@ -882,7 +911,8 @@ TEST(ConversionRun, ListedNamesInAnyLetterCase) {
       {"several", "DIRECTORY\r\na\r\nDup\r\n", {"a.ps", "DUP.ps", "dUP.ps"}, 1,
        {{"a.ps", "a.out"}}, unable("dup.ps", no_such) + done},
       {"listed twice", "DIRECTORY\r\nChart\r\nCHART.ps\r\nz\r\n", {"Chart.ps", "z.ps"}, 1,
-       {{"Chart.ps", "Chart.out"}}, "\a\nChart.ps is listed twice\n\n" + done},
+       {{"Chart.ps", "Chart.out"}},
+       "\a\nChart.ps is listed twice\n\n\n1 listed file was not converted: z.ps\n" + done},
       {"twice, the first pair", "DIRECTORY\r\nx\r\nx\r\n", {"x.ps"}, 1,
        {{"x.ps", "x.out"}}, "\a\nx.ps is listed twice\n\n" + done},
   };

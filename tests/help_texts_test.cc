@@ -123,8 +123,9 @@ TEST(HelpText, FollowsTheLayoutLineByLine) {
   EXPECT_EQ(at, lines.size());
 }
 
-TEST(UsageText, HoldsTheNineLinesOfTheCommandForms) {
-  EXPECT_EQ(std::strlen(usage_text), 214u);
+// The command forms, and a last line that points to the options.
+TEST(UsageText, HoldsTheCommandFormsAndWhereTheOptionsAre) {
+  EXPECT_EQ(std::strlen(usage_text), 237u);
   EXPECT_EQ(lines_of(usage_text),
             (std::vector<std::string>{
                 "", "", "Help:  ruvek  ?",
@@ -132,7 +133,8 @@ TEST(UsageText, HoldsTheNineLinesOfTheCommandForms) {
                 "Use:   ruvek  infile[.ps]  [outfile[.out]]",
                 "       ruvek  infile[.ps]  [.out]",
                 "       ruvek  dirfile      [.out]",
-                "       ruvek  dirfile      [.ps  .out]"}));
+                "       ruvek  dirfile      [.ps  .out]",
+                "Options:  ruvek --help"}));
 }
 
 }  // namespace

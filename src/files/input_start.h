@@ -1,6 +1,7 @@
 // The start of an input, read right after it is opened: a DOS EPS file is
-// read from its PostScript section on, and an EPS header line is noted, so
-// that the run can say after the file what its conversion left out.
+// read from its PostScript section on, an EPS header line is noted, so that
+// the run can say after the file what its conversion left out, and a file
+// in another format (gzip, PDF) is refused.
 #pragma once
 
 #include <string>
@@ -14,10 +15,17 @@ inline constexpr std::size_t eps_header_look = 128;
 // stream of its PostScript section alone (dos_eps set, dos_eps_previews
 // naming what the rest holds). Every input: eps_header set when its first
 // line (of the section) begins "%!PS-Adobe-" and holds "EPSF-". What was
-// read is read again by the input's reader. Returns 1; 0 after a message
-// (a header that points outside the file, a read error), with the input
-// closed and its stream cleared.
+// read is read again by the input's reader; an input that ended within it
+// ends there for good (input.stream then a stream of those bytes alone), so
+// that a terminal is not read on after its end of file. Returns 1; 0 after
+// a message (a header that points outside the file, a read error, the
+// signature of another format that the run refuses: foreign_format.h),
+// with the input closed and its stream cleared.
 int read_input_start(file_rec& input);
+
+// The run's --encode form (encode_none until set), which decides whether an
+// input in another format is refused.
+void set_start_encoding(int encode);
 
 // Whether line (its first n characters, up to its line end) is the header
 // of an EPS file.

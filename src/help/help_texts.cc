@@ -9,7 +9,8 @@ const char usage_text[] =
     "Use:   ruvek  infile[.ps]  [outfile[.out]]\n"
     "       ruvek  infile[.ps]  [.out]\n"
     "       ruvek  dirfile      [.out]\n"
-    "       ruvek  dirfile      [.ps  .out]\n";
+    "       ruvek  dirfile      [.ps  .out]\n"
+    "Options:  ruvek --help\n";
 
 const char options_text[] =
     "Usage: ruvek [option]... infile[.ps] [outfile[.out] | .out]\n"
