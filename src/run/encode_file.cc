@@ -34,7 +34,8 @@ std::size_t read_block(encode_input& in, unsigned char* to, std::size_t n) {
     std::memcpy(to, in.ahead->data() + in.ahead_used, got);
     in.ahead_used += got;
   }
-  while (got < n) {
+  // An input that has ended is not read again (a terminal after Ctrl-D).
+  while (got < n && !std::feof(in.file->stream)) {
     const std::size_t r = std::fread(to + got, 1, n - got, in.file->stream);
     if (r == 0) break;
     got += r;
