@@ -1078,3 +1078,140 @@ TEST(ConversionRun, ADosEpsHeaderThatPointsOutsideTheFileStopsTheRun) {
     EXPECT_FALSE(exists(dir / "last.out")) << at;
   }
 }
+
+// A console sent to a file or a pipe hides no problem: each error, warning
+// and note is also its quiet line on standard error, unless standard error
+// is that same file; the console itself stays as it is.
+TEST(ConversionRun, ProblemsOfAConsoleInAFileAreSaidOnStandardErrorToo) {
+  struct row {
+    const char* shell;  // run in the folder, $R the binary; 2>err after it
+    int status;
+    std::string err;
+  };
+  const row rows[] = {
+      {"\"$R\" nosuch > out", 1, "ruvek: nosuch.ps: Unable to open: No such file or directory\n"},
+      {"(\"$R\" nosuch; echo $? > st) | cat > out; exit $(cat st)", 1,
+       "ruvek: nosuch.ps: Unable to open: No such file or directory\n"},
+      {"\"$R\" bin > out", 0,
+       "ruvek: bin.ps: warning: holds binary bytes; its output will not draw the same. "
+       "--encode ascii85 carries it whole\n"},
+      {"\"$R\" eps > out", 0,
+       "ruvek: eps.ps: note: its EPS header was removed; --keep-comments keeps it\n"},
+      {"\"$R\" -x chart > out", 2, "ruvek: Unknown option -x\n"},
+      // The same file: said once, on the console.
+      {"\"$R\" nosuch > out 2>&1", 1, ""},
+      // The console on standard error (the records on standard output):
+      // the message framed there, once.
+      {"\"$R\" nosuch - > out", 1, screen{}.title() + unable("nosuch.ps", no_such)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.shell);
+    temp_dir dir;
+    write_file(dir / "bin.ps", "abc \x01 def\n");
+    write_file(dir / "eps.ps", "%!PS-Adobe-3.0 EPSF-3.0\n1 2 add\n");
+    write_file(dir / "chart.ps", "1 2 add\n");
+    const command_result got = run_shell_in(dir, "{ " + std::string(r.shell) + "; }");
+    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(read_file(dir / "err"), r.err);
+  }
+  // The console file is what it was: the framed message alone.
+  temp_dir dir;
+  run_shell_in(dir, "\"$R\" nosuch > out");
+  EXPECT_EQ(read_file(dir / "out"), screen{}.title() + unable("nosuch.ps", no_such));
+  run_shell_in(dir, "\"$R\" nosuch > log 2>&1");
+  EXPECT_EQ(read_file(dir / "log"), screen{}.title() + unable("nosuch.ps", no_such));
+}
+
+// Off a terminal a file shows its first and its last progress row only,
+// however many records it has; its other text is as on a terminal.
+TEST(ConversionRun, AConsoleInAFileHoldsTheFirstAndLastProgressRows) {
+  const screen s;
+  temp_dir dir;
+  write_file(dir / "big.ps", lines_of(1000));
+  struct row {
+    std::vector<std::string> args;
+    const char* output;
+  };
+  const row rows[] = {
+      {{"big"}, "big.out"},
+      {{"--encode", "ascii85", "big", "enc"}, "enc.out"},
+      {{"--each", "big"}, "big.out"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args[0]);
+    const run_result piped = run_ruvek(dir.path, r.args);
+    const run_result terminal = run_ruvek_on_terminal(dir.path, r.args);
+    ASSERT_EQ(piped.status, 0);
+    ASSERT_EQ(terminal.status, 0);
+    EXPECT_EQ(count_of(piped.console, " Input line: "), 2u) << piped.console;
+    EXPECT_GT(count_of(terminal.console, " Input line: "), 2u);
+    EXPECT_NE(piped.console.find(s.row(0, 0, 0)), std::string::npos);
+    // What the terminal shows, but the rows between.
+    std::string thinned = terminal.console;
+    const std::size_t first = thinned.find(s.row(0, 0, 0)) + s.row(0, 0, 0).size();
+    const std::size_t last = thinned.rfind("\r" + s.bar() + " Input line: ");
+    std::string between = thinned.substr(first, last - first);
+    std::string kept;  // the reading notices stay
+    for (std::size_t at = 0; at < between.size();) {
+      const std::size_t row_at = between.find("\r" + s.bar() + " Input line: ", at);
+      if (row_at == std::string::npos) {
+        kept += between.substr(at);
+        break;
+      }
+      kept += between.substr(at, row_at - at);
+      at = between.find("\r", row_at + 1) + 1;
+    }
+    thinned = thinned.substr(0, first) + kept + thinned.substr(last);
+    EXPECT_EQ(piped.console, thinned);
+  }
+}
+
+// An output named by an existing folder goes in it under the input's name;
+// one named by a device or a FIFO is written as named, with no extension
+// added and nothing renamed over it.
+TEST(ConversionRun, AnOutputThatNamesAFolderADeviceOrAFifo) {
+  struct row {
+    std::vector<std::string> args;
+    std::string written;  // the file that holds the records, "" for none
+  };
+  const row rows[] = {
+      {{"chart.ps", "out"}, "out/chart.out"},
+      {{"chart.ps", "out/"}, "out/chart.out"},
+      {{"sub/chart", "out"}, "out/chart.out"},
+      {{"chart.ps", "."}, "chart.out"},
+      {{"chart.ps", "/dev/null"}, ""},
+      {{"chart.ps", "link"}, ""},  // a link to /dev/null
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args[1]);
+    temp_dir dir;
+    write_file(dir / "chart.ps", "1 2 add\n");
+    std::filesystem::create_directories(dir / "sub");
+    write_file(dir / "sub/chart.ps", "1 2 add\n");
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(symlink("/dev/null", (dir / "link").c_str()), 0);
+    const run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, 0) << got.console;
+    if (!r.written.empty()) {
+      EXPECT_EQ(read_file(dir / r.written), "1 2 add\r\n\r\n");
+    }
+    for (const char* never : {"out.out", "out/.out", "link.out", "..out"})
+      EXPECT_FALSE(exists(dir / never)) << never;
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  EXPECT_FALSE(exists("/dev/null.out"));
+  // A FIFO: its reader gets the records, and no file is made beside it.
+  temp_dir dir;
+  write_file(dir / "chart.ps", "1 2 add\n");
+  const command_result got =
+      run_shell_in(dir, "mkfifo pipe && { cat pipe > got & } && \"$R\" chart.ps pipe > /dev/null; "
+                        "s=$?; wait; exit $s");
+  EXPECT_EQ(got.status, 0) << got.output;
+  EXPECT_EQ(read_file(dir / "got"), "1 2 add\r\n\r\n");
+  EXPECT_FALSE(exists(dir / "pipe.out"));
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
