@@ -60,6 +60,9 @@ const std::vector<layout_entry> layout = {
     para(2), E,
     para(4), E,  // the last dot
     para(3), E,  // the name -
+    para(3), E,  // an output that is a folder or a device
+    para(3), E,  // short files and other formats
+    para(3), E,  // a console in a file
     line(rule), E,
     line("Directory File Use:"), E,
     line(indent8 + "For a directory of input files, type"), E,
@@ -76,9 +79,10 @@ const std::vector<layout_entry> layout = {
     line(indent13 + "dir  *.eps  >  tmp.dat"), E,
     line(indent13 + "ruvek  tmp.dat  .eps  .foo"), E,
     para(2), E,
+    para(2), E,  // a list run that stops
     line(rule), E,
     line("Options:"), E,
-    para(2), E,
+    para(3), E,
     // One item for each option, in the order of --help.
     item(1), E, item(1), E, item(2), E, item(2), E, item(4), E,
     item(4), E, item(4), E, item(5), E, item(3), E, item(1), E,
