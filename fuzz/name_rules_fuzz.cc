@@ -4,6 +4,8 @@
 // ASCII letters only; an output named as its input is always refused.
 //
 // Input: up to four words separated by NUL bytes (the input name first).
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +84,16 @@ void check_output_name(const std::vector<std::string>& words) {
   const std::string in_base = names.in_base;
   single_output_name(w.argc(), w.argv.data(), names);
   std::string want;
+  struct stat st;
+  const bool exists_unlike_a_file =
+      words.size() >= 2 && stat(words[1].c_str(), &st) == 0 && !S_ISREG(st.st_mode);
   if (words.size() < 2) {
     want = in_base + ".out";
+  } else if (exists_unlike_a_file && S_ISDIR(st.st_mode)) {
+    // An existing folder: the output in it, under the input's last part.
+    want = words[1] + (words[1].back() == '/' ? "" : "/") + last_component(in_base) + ".out";
+  } else if (exists_unlike_a_file) {
+    want = words[1];  // a device, a FIFO or a socket, as named
   } else if (is_extension(words[1])) {
     want = in_base + words[1];
   } else if (last_component(words[1]).find('.') == std::string::npos) {

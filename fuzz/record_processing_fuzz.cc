@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::to_string(want.break_line + 1) +  // counted from 1
         " into pieces less than " + std::to_string(window) +
         " bytes!\nOffending piece of text is\n" +
-        visible_text(want.offending) + "\nCheck last line of output file for context.";
+        visible_text(want.offending) + "\nCheck last line of output file for context.\n";
     require(got.shown.size() >= tail.size() &&
                 got.shown.compare(got.shown.size() - tail.size(), tail.size(), tail) == 0,
             "break error message");

@@ -49,8 +49,7 @@ TEST(CommandLine, WhatWasAsked) {
       {{"stuff", "--keep-comments", "out"}, asked_convert, {"stuff", "out"}, 1, 79, 0},
       {{"stuff", "--width=40"}, asked_convert, {"stuff"}, 0, 40, 0},
       {{"--", "--keep-comments"}, asked_convert, {"--keep-comments"}, 0, 79, 0},
-      {{"./--odd", "-o", "-keep-comments"}, asked_convert,
-       v{"./--odd", "-o", "-keep-comments"}, 0, 79, 0},
+      {{"./--odd", "-o", "-keep-comments"}, asked_error, v{"./--odd"}, 0, 79, 0},
       {{"--", "-h"}, asked_convert, {"-h"}, 0, 79, 0},
       {{"stuff", "-h"}, asked_help, {"stuff"}, 0, 79, 0},
       {{"--version", "--bad"}, asked_version, {}, 0, 79, 0},
@@ -62,10 +61,14 @@ TEST(CommandLine, WhatWasAsked) {
       {{"-", "out"}, asked_convert, {"-", "out"}, 0, 79, 0},
       {{"./-"}, asked_convert, {"./-"}, 0, 79, 0},
       {{"--width", "1", "-"}, asked_error, {"-"}, 0, 79, 1},
-      // Short forms of the options, and "-x" words that stay names.
+      // Short forms of the options; any other word of a dash is refused,
+      // and names one after "--" or as "./-o".
       {{"-k", "-w", "60", "stuff"}, asked_convert, {"stuff"}, 1, 60, 0},
       {{"-w40", "-q", "stuff"}, asked_convert, {"stuff"}, 0, 40, 0},
-      {{"-wide", "-kq"}, asked_convert, {"-wide", "-kq"}, 0, 79, 0},
+      {{"-wide", "-kq"}, asked_error, {}, 0, 79, 0},
+      {{"stuff", "-o"}, asked_error, {"stuff"}, 0, 79, 0},
+      {{"stuff", "--", "-o"}, asked_convert, {"stuff", "-o"}, 0, 79, 0},
+      {{"stuff", "./-o"}, asked_convert, {"stuff", "./-o"}, 0, 79, 0},
       // Three names are the most a run takes (a directory file's), two
       // after "-"; the first word past them is refused.
       {{"a", "b", "c"}, asked_convert, {"a", "b", "c"}, 0, 79, 0},

@@ -55,9 +55,19 @@ TEST(Completion, OffersOptionsPostScriptFilesAndTheQuotedHelpRequests) {
       {{"ruvek", "-k", "-"}, {"--", "--decode", "--each", "--encode", "--help",
                                  "--jobs", "--keep-comments", "--quiet", "--version",
                                  "--width", "-h", "-j", "-k", "-q", "-w"}},
-      // PostScript files in either case and folders; not other files.
-      {{"ruvek", "c"}, {"chart.ps", "charts"}},
-      {{"ruvek", "-q", "--each", "chart.ps", ""}, {"--odd.ps", "CHART2.EPS", "chart.ps", "charts"}},
+      // As the input every file: a directory file or a file without an
+      // extension may be one.
+      {{"ruvek", "c"}, {"chart.dat", "chart.out", "chart.ps", "charts"}},
+      {{"ruvek", "-q", "a"}, {"a"}},
+      {{"ruvek", "-w", "60", "-j", "2", "--encode", "=", "flate", "a"}, {"a"}},
+      {{"ruvek", "-q", "--each", "chart.ps", ""},
+       {"--odd.ps", "CHART2.EPS", "a", "chart.dat", "chart.out", "chart.ps", "charts"}},
+      // As the output its forms: standard output, the extension, a folder
+      // or an output file; the third name of a directory run the same but -.
+      {{"ruvek", "chart.ps", ""}, {"-", ".out", "chart.out", "charts"}},
+      {{"ruvek", "-k", "chart.ps", "ch"}, {"chart.out", "charts"}},
+      {{"ruvek", "--width", "60", "chart.dat", ".o"}, {".out"}},
+      {{"ruvek", "chart.dat", ".ps", ""}, {".out", "chart.out", "charts"}},
       // After "--" a word beginning with "-" is a name.
       {{"ruvek", "--", "--o"}, {"--odd.ps"}},
       // --decode reads an encoded file, whatever its name.
@@ -83,6 +93,28 @@ TEST(Completion, OffersOptionsPostScriptFilesAndTheQuotedHelpRequests) {
     EXPECT_EQ(offered(dir.path, c.words, complaint), expected);
     EXPECT_EQ(complaint, "");
   }
+}
+
+// The input's PostScript files come first, in the order bash keeps.
+TEST(Completion, OffersPostScriptFilesFirstAsTheInput) {
+  if (find_program("bash").empty()) GTEST_SKIP() << "bash is not installed";
+  temp_dir dir, out;
+  for (const char* name : {"a", "b.ps", "c.dat", "d.EPS", "plot2"}) write_file(dir / name, "%!PS\n");
+  const command_result r = run_command(
+      {"bash", "--norc", "--noprofile", "-c",
+       "cd \"$0\" && . \"$1\" && COMP_WORDS=(ruvek '') && COMP_CWORD=1 && _ruvek && "
+       "printf '%s\\n' \"${COMPREPLY[@]}\"",
+       dir.path, script},
+      30, "", out / "offered");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = lines_of(read_file(out / "offered"));
+  ASSERT_GE(lines.size(), 5u);
+  const std::vector<std::string> first(lines.begin(), lines.begin() + 2);
+  std::vector<std::string> rest(lines.begin() + 2, lines.begin() + 5);
+  std::sort(rest.begin(), rest.end());
+  EXPECT_TRUE(first == (std::vector<std::string>{"b.ps", "d.EPS"}) ||
+              first == (std::vector<std::string>{"d.EPS", "b.ps"}));
+  EXPECT_EQ(rest, (std::vector<std::string>{"a", "c.dat", "plot2"}));
 }
 
 TEST(Completion, RegistersForRuvek) {

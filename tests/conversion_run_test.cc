@@ -247,15 +247,23 @@ TEST(ConversionRun, FailuresOfASingleFileRun) {
   r = run_ruvek(dir.path, {"sub"});
   EXPECT_EQ(r.console, s.title() + unable("sub.ps", "Is a directory"));
   EXPECT_EQ(r.status, 1);
-  // An empty input, and one too short to tell what it is.
-  write_file(dir / "tiny.ps", "  a b\r\n");
-  r = run_ruvek(dir.path, {"tiny"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + "\a\nInput file tiny.ps is empty!\n\n");
-  write_file(dir / "empty.ps", "");
-  r = run_ruvek(dir.path, {"empty"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, s.title() + "\a\nInput file empty.ps is empty!\n\n");
+  // An empty input, and one of white space alone.
+  for (const char* bytes : {"", " \r\n\t \n"}) {
+    write_file(dir / "empty.ps", bytes);
+    r = run_ruvek(dir.path, {"empty"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, s.title() + "\a\nInput file empty.ps is empty!\n\n");
+    EXPECT_FALSE(exists(dir / "empty.out"));
+  }
+  // Fewer than nine characters that are not white space are PostScript.
+  const std::pair<const char*, const char*> short_files[] = {
+      {"showpage", "showpage\r\n"}, {"  a b\r\n", "  a b\r\n\r\n"}, {"x", "x\r\n"}};
+  for (const auto& [bytes, converted] : short_files) {
+    write_file(dir / "tiny.ps", bytes);
+    r = run_ruvek(dir.path, {"tiny"});
+    EXPECT_EQ(r.status, 0) << bytes << r.console;
+    EXPECT_EQ(read_file(dir / "tiny.out"), converted) << bytes;
+  }
   // An input of comments only is empty after its first fill.
   write_file(dir / "notes.ps", "%%Title: x\r\n");
   r = run_ruvek(dir.path, {"notes"});
@@ -288,7 +296,7 @@ TEST(ConversionRun, TextThatCannotBeBrokenStopsTheRun) {
     const std::string tail =
         "\a\n\nError!\nUnable to break input line number 2 into pieces less than " +
         std::to_string(w.window) + " bytes!\nOffending piece of text is\n" +
-        solid.substr(0, w.window) + "\nCheck last line of output file for context.";
+        solid.substr(0, w.window) + "\nCheck last line of output file for context.\n";
     ASSERT_GE(r.console.size(), tail.size());
     EXPECT_EQ(r.console.substr(r.console.size() - tail.size()), tail);
   }
@@ -493,7 +501,9 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     write_file(dir / "c.ps", "c\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps", no_such) + done), std::string::npos);
+    EXPECT_NE(r.console.find(s.closing() + unable("gone.ps", no_such) +
+                             "\n1 listed file was not converted: c.ps\n" + done),
+              std::string::npos);
     EXPECT_FALSE(exists(dir / "c.out"));
   }
   {
@@ -504,7 +514,9 @@ TEST(ConversionRun, DirectoryRunFailuresAndEndings) {
     std::filesystem::create_directories(dir / "b.out");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.console.find(s.closing() + unable("b.out", "Is a directory") + done), std::string::npos)
+    EXPECT_NE(r.console.find(s.closing() + unable("b.out", "Is a directory") +
+                             "\n1 listed file was not converted: c.ps\n" + done),
+              std::string::npos)
         << r.console;
     EXPECT_EQ(read_file(dir / "a.out"), "x\r\n\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "b.out"));
@@ -652,7 +664,12 @@ TEST(ConversionRun, OptionsAreAnsweredBeforeAnyFileIsOpened) {
       {{"in", "out", "--help"}, 0, options_text},
       {{"--version"}, 0, version_text},
       {{"--keep", "in"}, 2, "\a\nUnknown option --keep\n" + std::string(usage_text)},
-      {{"in", "-x", "--bad"}, 2, "\a\nUnknown option --bad\n" + std::string(usage_text)},
+      {{"in", "-x", "--bad"}, 2, "\a\nUnknown option -x\n" + std::string(usage_text)},
+      // A short word that is no option is refused, never taken for a name.
+      {{"in", "-o"}, 2, "\a\nUnknown option -o\n" + std::string(usage_text)},
+      {{"-c", "in"}, 2, "\a\nUnknown option -c\n" + std::string(usage_text)},
+      {{"-v"}, 2, "\a\nUnknown option -v\n" + std::string(usage_text)},
+      {{"-help"}, 2, "\a\nUnknown option -help\n" + std::string(usage_text)},
       {{"--width", "256", "in"}, 2, bad_width + "--width 256\n" + usage_text},
       {{"in", "--width"}, 2, bad_width + "--width\n" + usage_text},
       {{"--width=x", "in"}, 2, bad_width + "--width=x\n" + usage_text},
@@ -676,6 +693,15 @@ TEST(ConversionRun, OptionsAreAnsweredBeforeAnyFileIsOpened) {
     EXPECT_EQ(read_file(dir / (args[0] == "--" ? "--help.out" : "x.out")),
               "1 2 add\r\n\r\n")
         << args[0];
+  }
+  // So is an output word of one dash: "in -- -o" and "in ./-o" write -o.out.
+  const std::vector<std::string> as_outputs[] = {{"in", "--", "-o"}, {"in", "./-o"}};
+  for (const auto& args : as_outputs) {
+    temp_dir dir;
+    write_file(dir / "in.ps", "1 2 add\r\n");
+    run_result got = run_ruvek(dir.path, args);
+    EXPECT_EQ(got.status, 0) << args[1] << got.console;
+    EXPECT_EQ(read_file(dir / "-o.out"), "1 2 add\r\n\r\n") << args[1];
   }
 }
 
@@ -752,7 +778,9 @@ TEST(ConversionRun, ADirectoryFileCannotComeThroughAPipe) {
   const row rows[] = {
       {"cat list | \"$R\" - -", "", screen{}.title() + refused},
       {"\"$R\" - < list", "", screen{}.title() + refused},
-      {"cat list | \"$R\" - x", screen{}.title() + refused, ""},
+      // The console in a pipe: the problem said on standard error too.
+      {"cat list | \"$R\" - x", screen{}.title() + refused,
+       "ruvek: -: a directory file cannot come through a pipe\n"},
   };
   for (const row& r : rows) {
     const command_result got = run_shell_in(dir, r.shell, dir / "stdout");
@@ -841,7 +869,8 @@ TEST(ConversionRun, AListThatCanBeReadOnlyOnceRunsAsTheSameListInAFile) {
   write_file(dir / "l.dat", "DIRECTORY\na\nb\n");
   const run_result r = run_ruvek(dir.path, {"l.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, screen{}.title() + same_name);
+  EXPECT_EQ(r.console,
+            screen{}.title() + same_name + "\n1 listed file was not converted: b.ps\n");
   EXPECT_EQ(read_file(dir / "b.ps"), "/b 1 def 1 2 add pop\r\n");
 }
 
@@ -893,7 +922,8 @@ TEST(ConversionRun, ListedNamesInAnyLetterCase) {
       {"several", "DIRECTORY\r\na\r\nDup\r\n", {"a.ps", "DUP.ps", "dUP.ps"}, 1,
        {{"a.ps", "a.out"}}, unable("dup.ps", no_such) + done},
       {"listed twice", "DIRECTORY\r\nChart\r\nCHART.ps\r\nz\r\n", {"Chart.ps", "z.ps"}, 1,
-       {{"Chart.ps", "Chart.out"}}, "\a\nChart.ps is listed twice\n\n" + done},
+       {{"Chart.ps", "Chart.out"}},
+       "\a\nChart.ps is listed twice\n\n\n1 listed file was not converted: z.ps\n" + done},
       {"twice, the first pair", "DIRECTORY\r\nx\r\nx\r\n", {"x.ps"}, 1,
        {{"x.ps", "x.out"}}, "\a\nx.ps is listed twice\n\n" + done},
   };
@@ -1049,4 +1079,141 @@ TEST(ConversionRun, ADosEpsHeaderThatPointsOutsideTheFileStopsTheRun) {
     EXPECT_FALSE(exists(dir / "in.out")) << at;
     EXPECT_FALSE(exists(dir / "last.out")) << at;
   }
+}
+
+// A console sent to a file or a pipe hides no problem: each error, warning
+// and note is also its quiet line on standard error, unless standard error
+// is that same file; the console itself stays as it is.
+TEST(ConversionRun, ProblemsOfAConsoleInAFileAreSaidOnStandardErrorToo) {
+  struct row {
+    const char* shell;  // run in the folder, $R the binary; 2>err after it
+    int status;
+    std::string err;
+  };
+  const row rows[] = {
+      {"\"$R\" nosuch > out", 1, "ruvek: nosuch.ps: Unable to open: No such file or directory\n"},
+      {"(\"$R\" nosuch; echo $? > st) | cat > out; exit $(cat st)", 1,
+       "ruvek: nosuch.ps: Unable to open: No such file or directory\n"},
+      {"\"$R\" bin > out", 0,
+       "ruvek: bin.ps: note: holds binary bytes: carried whole as ASCII85 data\n"},
+      {"\"$R\" --encode none bin > out", 0,
+       "ruvek: bin.ps: warning: holds binary bytes; its output will not draw the same. "
+       "--encode ascii85 carries it whole\n"},
+      {"\"$R\" -x chart > out", 2, "ruvek: Unknown option -x\n"},
+      // The same file: said once, on the console.
+      {"\"$R\" nosuch > out 2>&1", 1, ""},
+      // The console on standard error (the records on standard output):
+      // the message framed there, once.
+      {"\"$R\" nosuch - > out", 1, screen{}.title() + unable("nosuch.ps", no_such)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.shell);
+    temp_dir dir;
+    write_file(dir / "bin.ps", "abc \x01 def\n");
+    write_file(dir / "eps.ps", "%!PS-Adobe-3.0 EPSF-3.0\n1 2 add\n");
+    write_file(dir / "chart.ps", "1 2 add\n");
+    const command_result got = run_shell_in(dir, "{ " + std::string(r.shell) + "; }");
+    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(read_file(dir / "err"), r.err);
+  }
+  // The console file is what it was: the framed message alone.
+  temp_dir dir;
+  run_shell_in(dir, "\"$R\" nosuch > out");
+  EXPECT_EQ(read_file(dir / "out"), screen{}.title() + unable("nosuch.ps", no_such));
+  run_shell_in(dir, "\"$R\" nosuch > log 2>&1");
+  EXPECT_EQ(read_file(dir / "log"), screen{}.title() + unable("nosuch.ps", no_such));
+}
+
+// Off a terminal a file shows its first and its last progress row only,
+// however many records it has; its other text is as on a terminal.
+TEST(ConversionRun, AConsoleInAFileHoldsTheFirstAndLastProgressRows) {
+  const screen s;
+  temp_dir dir;
+  write_file(dir / "big.ps", lines_of(1000));
+  struct row {
+    std::vector<std::string> args;
+    const char* output;
+  };
+  const row rows[] = {
+      {{"big"}, "big.out"},
+      {{"--encode", "ascii85", "big", "enc"}, "enc.out"},
+      {{"--each", "big"}, "big.out"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args[0]);
+    const run_result piped = run_ruvek(dir.path, r.args);
+    const run_result terminal = run_ruvek_on_terminal(dir.path, r.args);
+    ASSERT_EQ(piped.status, 0);
+    ASSERT_EQ(terminal.status, 0);
+    EXPECT_EQ(count_of(piped.console, " Input line: "), 2u) << piped.console;
+    EXPECT_GT(count_of(terminal.console, " Input line: "), 2u);
+    EXPECT_NE(piped.console.find(s.row(0, 0, 0)), std::string::npos);
+    // What the terminal shows, but the rows between.
+    std::string thinned = terminal.console;
+    const std::size_t first = thinned.find(s.row(0, 0, 0)) + s.row(0, 0, 0).size();
+    const std::size_t last = thinned.rfind("\r" + s.bar() + " Input line: ");
+    std::string between = thinned.substr(first, last - first);
+    std::string kept;  // the reading notices stay
+    for (std::size_t at = 0; at < between.size();) {
+      const std::size_t row_at = between.find("\r" + s.bar() + " Input line: ", at);
+      if (row_at == std::string::npos) {
+        kept += between.substr(at);
+        break;
+      }
+      kept += between.substr(at, row_at - at);
+      at = between.find("\r", row_at + 1) + 1;
+    }
+    thinned = thinned.substr(0, first) + kept + thinned.substr(last);
+    EXPECT_EQ(piped.console, thinned);
+  }
+}
+
+// An output named by an existing folder goes in it under the input's name;
+// one named by a device or a FIFO is written as named, with no extension
+// added and nothing renamed over it.
+TEST(ConversionRun, AnOutputThatNamesAFolderADeviceOrAFifo) {
+  struct row {
+    std::vector<std::string> args;
+    std::string written;  // the file that holds the records, "" for none
+  };
+  const row rows[] = {
+      {{"chart.ps", "out"}, "out/chart.out"},
+      {{"chart.ps", "out/"}, "out/chart.out"},
+      {{"sub/chart", "out"}, "out/chart.out"},
+      {{"chart.ps", "."}, "chart.out"},
+      {{"chart.ps", "/dev/null"}, ""},
+      {{"chart.ps", "link"}, ""},  // a link to /dev/null
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args[1]);
+    temp_dir dir;
+    write_file(dir / "chart.ps", "1 2 add\n");
+    std::filesystem::create_directories(dir / "sub");
+    write_file(dir / "sub/chart.ps", "1 2 add\n");
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(symlink("/dev/null", (dir / "link").c_str()), 0);
+    const run_result got = run_ruvek(dir.path, r.args);
+    EXPECT_EQ(got.status, 0) << got.console;
+    if (!r.written.empty()) {
+      EXPECT_EQ(read_file(dir / r.written), "1 2 add\r\n\r\n");
+    }
+    for (const char* never : {"out.out", "out/.out", "link.out", "..out"})
+      EXPECT_FALSE(exists(dir / never)) << never;
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  EXPECT_FALSE(exists("/dev/null.out"));
+  // A FIFO: its reader gets the records, and no file is made beside it.
+  temp_dir dir;
+  write_file(dir / "chart.ps", "1 2 add\n");
+  const command_result got =
+      run_shell_in(dir, "mkfifo pipe && { cat pipe > got & } && \"$R\" chart.ps pipe > /dev/null; "
+                        "s=$?; wait; exit $s");
+  EXPECT_EQ(got.status, 0) << got.output;
+  EXPECT_EQ(read_file(dir / "got"), "1 2 add\r\n\r\n");
+  EXPECT_FALSE(exists(dir / "pipe.out"));
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -76,12 +76,12 @@ TEST(StopConversion, TheBreakErrorEndsTheOutputWithTheTextAndPutsItInPlace) {
       {solid, 0,
        "\a\n\nError!\nUnable to break input line number 1 into pieces less than 80 "
        "bytes!\nOffending piece of text is\n" + solid +
-           "\nCheck last line of output file for context."},
+           "\nCheck last line of output file for context.\n"},
       // Another window, and bytes the console shows in their visible form.
       {std::string("ab\x1b") + std::string(14, 'c'), 41,
        "\a\n\nError!\nUnable to break input line number 42 into pieces less than 17 "
        "bytes!\nOffending piece of text is\nab^[" + std::string(14, 'c') +
-           "\nCheck last line of output file for context."},
+           "\nCheck last line of output file for context.\n"},
   };
   for (const row& r : rows) {
     run_files f;

@@ -85,13 +85,15 @@ TEST(DirFile, RecognisesDirectoryFiles) {
   }
 }
 
-TEST(DirFile, ShortInputsAreReportedEmpty) {
-  const std::string rows[] = {
-      "", " \r\n\t\f\v ", "abc", "  x\r\n y\r\n", "DIRECTOR", "DIRECTORY",
-      "DIRECTORY  ", "Volume in drive C", " Volume in drive C\r\n   \r\n",
-      "  2 File(s)", "   2 File(s)\r\nshow",
+// White space alone, or a directory file's head with nothing after it, is
+// empty; an input that ends within nine characters of its first that is
+// not white space is PostScript (no directory file is that short).
+TEST(DirFile, ShortInputs) {
+  const std::string empty[] = {
+      "", " \r\n\t\f\v ", "DIRECTORY", "DIRECTORY  ", "Volume in drive C",
+      " Volume in drive C\r\n   \r\n", "  2 File(s)",
   };
-  for (const std::string& bytes : rows) {
+  for (const std::string& bytes : empty) {
     console_capture console;
     file_rec input{stream_of(bytes), "short.ps"}, directory;
     int dir_mode = 0;
@@ -100,6 +102,21 @@ TEST(DirFile, ShortInputsAreReportedEmpty) {
     EXPECT_EQ(console.text(), "\a\nInput file short.ps is empty!\n\n") << bytes;
     EXPECT_EQ(input.stream, nullptr);  // closed
     EXPECT_EQ(directory.stream, nullptr);
+  }
+  const std::string postscript[] = {
+      "showpage", "abc", "  x\r\n y\r\n", "DIRECTOR", "   2 File(s)\r\nshow", "\t1 2 add\n",
+  };
+  for (const std::string& bytes : postscript) {
+    console_capture console;
+    file_rec input{stream_of(bytes), "short.ps"}, directory;
+    int dir_mode = 1;
+    std::string ahead;
+    EXPECT_EQ(detect_dir_file(input, directory, dir_mode, ahead), 1) << bytes;
+    EXPECT_EQ(dir_mode, 0) << bytes;
+    EXPECT_EQ(console.text(), "") << bytes;
+    EXPECT_EQ(rest_of(input.stream), bytes);  // rewound
+    EXPECT_EQ(ahead, "");
+    std::fclose(input.stream);
   }
 }
 
@@ -158,7 +175,8 @@ TEST(DirFile, ListRuns) {
       {"list.dat", "DIRECTORY\r\n Volume x\r\n  12 File(s)\r\n", {}, {}, {},
        not_entry, false},
       {"list.dat", "DIRECTORY\r\nmissing\r\nalpha\r\n", {}, {"alpha.ps"}, {},
-       "\a\n* * * openfile: Unable to open missing.ps: No such file or directory * * * \n\n", true},
+       "\a\n* * * openfile: Unable to open missing.ps: No such file or directory * * * \n\n"
+       "\n1 listed file was not converted: alpha.ps\n", true},
       // A later output over its own input or over the list is refused and
       // ends the run there.
       {"list.dat", "DIRECTORY\r\nchart\r\nflow\r\nlast\r\n", {".PS", ".ps"},

@@ -495,7 +495,7 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
        "Record width must be a number from 2 to 255: --width 300"},
       {"ruvek nosuch", "* * * openfile: Unable to open NAME: REASON * * *",
        "* * * openfile: Unable to open nosuch.ps: No such file or directory * * *"},
-      {"printf x > tiny.ps; ruvek tiny", "Input file NAME is empty!",
+      {"printf '  \\n' > tiny.ps; ruvek tiny", "Input file NAME is empty!",
        "Input file tiny.ps is empty!"},
       {"printf 'DIRECTORY\\n\\n\\n' > none.dat; ruvek none.dat",
        "Directory file NAME is empty or doesn't contain a valid input file name!",
@@ -534,6 +534,17 @@ TEST(DocumentedExamples, MessagesTheRunGivesAreInTheDiagnostics) {
       {"ruvek --each -", "--each takes files by name, not -", "--each takes files by name, not -"},
       {"ruvek --each chart chart", "NAME is named twice", "chart.ps is named twice"},
       {"ruvek list.dat", "Done", "Done"},
+      {"ruvek chart -o", "Unknown option -o", "Unknown option -o"},
+      {"printf '\\037\\213\\010' > chart.ps.gz; ruvek chart.ps.gz",
+       "NAME is gzip data, not PostScript", "chart.ps.gz is gzip data, not PostScript"},
+      {"printf '%%PDF-1.4\\n' > chart.pdf; ruvek chart.pdf", "NAME is gzip data, not PostScript",
+       "chart.pdf is PDF, not PostScript"},
+      {"printf 'DIRECTORY\\nchart\\nnosuch\\nflow\\nstuff\\n' > gap.dat; ruvek gap.dat",
+       "N listed files were not converted, from NAME on",
+       "2 listed files were not converted, from flow.ps on"},
+      {"ruvek --each chart nosuch flow", "N of M named files failed", "1 of 3 named files failed"},
+      {"ruvek --each chart.ps chart.eps", "NAME and NAME would both write NAME",
+       "chart.ps and chart.eps would both write chart.out"},
   };
   for (const scenario& s : scenarios) {
     SCOPED_TRACE(s.command);

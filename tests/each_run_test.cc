@@ -67,7 +67,8 @@ TEST(EachRun, EveryNameIsConvertedAsItsOwnRunWouldConvertIt) {
   for (const std::string& name : names) {
     expected += alone(singles, name);
   }
-  expected += "\a\n\nDone\n";
+  // How many failed (gone, solid, empty), before "Done".
+  expected += "\n3 of 7 named files failed\n\a\n\nDone\n";
   EXPECT_EQ(r.console, expected);
   for (const char* out : {"a.out", "b.out", "solid.out", "c.out"})
     EXPECT_EQ(read_file(dir / out), read_file(singles / out)) << out;
@@ -100,7 +101,7 @@ TEST(EachRun, OutputsThatWouldClashAreRefused) {
   const std::string same = "\a\nCannot allow infile = outfile\n\n";
   const row rows[] = {
       {{"a", "a.ps"}, "\a\na.ps is named twice\n\n", {}},
-      {{"a", "a.eps"}, same, {}},         // both would write a.out
+      {{"a", "a.eps"}, "\a\na.ps and a.eps would both write a.out\n\n", {}},
       {{"a", "a.out"}, same, {"a.out"}},  // a's output is the second input
       {{"a", "b"}, same, {"b.ps"}},       // b.out links to b.ps
   };

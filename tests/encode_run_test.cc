@@ -81,7 +81,8 @@ TEST(EncodeRun, ProgressRowsEveryFiftyRecordsAndDone) {
   std::string input;
   for (int i = 0; input.size() < 200000; ++i) input += "line " + std::to_string(i) + "\n";
   write_file(dir / "big.ps", input);
-  const run_result r = run_ruvek(dir.path, {"--encode", "ascii85", "big.ps", "big.enc"});
+  // On a terminal: every row (in a file or a pipe only the first and last).
+  const run_result r = run_ruvek_on_terminal(dir.path, {"--encode", "ascii85", "big.ps", "big.enc"});
   EXPECT_EQ(r.status, 0);
   const std::string out = read_file(dir / "big.enc");
   const auto records = static_cast<std::int64_t>(records_of(out));

@@ -210,8 +210,10 @@ TEST(FileJobs, WhatTheScenesShowOneAtATime) {
   };
   const row rows[] = {
       {"big\r\na\r\ngone\r\nb\r\n", 1,
-       "\a\n* * * openfile: Unable to open gone.ps: No such file or directory * * * \n\n" + done, {"big", "a"}, {"b"}},
-      {"big\r\na\r\nb\r\nA\r\nc\r\n", 1, "\a\na.ps is listed twice\n\n" + done,
+       "\a\n* * * openfile: Unable to open gone.ps: No such file or directory * * * \n\n"
+       "\n1 listed file was not converted: b.ps\n" + done, {"big", "a"}, {"b"}},
+      {"big\r\na\r\nb\r\nA\r\nc\r\n", 1,
+       "\a\na.ps is listed twice\n\n\n1 listed file was not converted: c.ps\n" + done,
        {"big", "a", "b"}, {"c"}},
   };
   for (const row& r : rows) {
@@ -233,7 +235,8 @@ TEST(FileJobs, WhatTheScenesShowOneAtATime) {
   fs::remove(dir / "a.out");
   const run_result got = run_ruvek(dir.path, {"-j4", "l.dat"});
   EXPECT_EQ(got.status, 1);
-  EXPECT_TRUE(ends_with(got.console, "Check last line of output file for context."));
+  EXPECT_TRUE(ends_with(got.console, "Check last line of output file for context.\n"
+                                     "\n2 listed files were not converted, from a.ps on\n"));
   EXPECT_TRUE(fs::exists(dir / "solid.out"));
   EXPECT_FALSE(fs::exists(dir / "a.out"));
   EXPECT_FALSE(fs::exists(dir / "b.out"));

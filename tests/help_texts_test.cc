@@ -60,6 +60,9 @@ const std::vector<layout_entry> layout = {
     para(2), E,
     para(4), E,  // the last dot
     para(3), E,  // the name -
+    para(3), E,  // an output that is a folder or a device
+    para(3), E,  // short files and other formats
+    para(3), E,  // a console in a file
     line(rule), E,
     line("Directory File Use:"), E,
     line(indent8 + "For a directory of input files, type"), E,
@@ -76,9 +79,10 @@ const std::vector<layout_entry> layout = {
     line(indent13 + "dir  *.eps  >  tmp.dat"), E,
     line(indent13 + "ruvek  tmp.dat  .eps  .foo"), E,
     para(2), E,
+    para(2), E,  // a list run that stops
     line(rule), E,
     line("Options:"), E,
-    para(2), E,
+    para(3), E,
     // One item for each option, in the order of --help.
     item(1), E, item(1), E, item(2), E, item(2), E, item(4), E,
     item(4), E, item(4), E, item(10), E, item(3), E, item(1), E,
@@ -123,8 +127,9 @@ TEST(HelpText, FollowsTheLayoutLineByLine) {
   EXPECT_EQ(at, lines.size());
 }
 
-TEST(UsageText, HoldsTheNineLinesOfTheCommandForms) {
-  EXPECT_EQ(std::strlen(usage_text), 214u);
+// The command forms, and a last line that points to the options.
+TEST(UsageText, HoldsTheCommandFormsAndWhereTheOptionsAre) {
+  EXPECT_EQ(std::strlen(usage_text), 237u);
   EXPECT_EQ(lines_of(usage_text),
             (std::vector<std::string>{
                 "", "", "Help:  ruvek  ?",
@@ -132,7 +137,8 @@ TEST(UsageText, HoldsTheNineLinesOfTheCommandForms) {
                 "Use:   ruvek  infile[.ps]  [outfile[.out]]",
                 "       ruvek  infile[.ps]  [.out]",
                 "       ruvek  dirfile      [.out]",
-                "       ruvek  dirfile      [.ps  .out]"}));
+                "       ruvek  dirfile      [.ps  .out]",
+                "Options:  ruvek --help"}));
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ const std::string done = "\a\n\nDone\n";
 const std::string same_name = "\a\nCannot allow infile = outfile\n\n";
 
 // "Unable to open" with the name and why.
+// The line after a directory run that stops with one listed file left.
+std::string one_left(const std::string& name) {
+  return "\n1 listed file was not converted: " + name + "\n";
+}
+
 std::string unable(const std::string& name, const std::string& why) {
   return "\a\n* * * openfile: Unable to open " + name + ": " + why + " * * * \n\n";
 }
@@ -33,7 +38,7 @@ std::string break_tail(std::int64_t line, const std::string& piece) {
   return "\a\n\nError!\nUnable to break input line number " +
          std::to_string(line) +
          " into pieces less than 80 bytes!\nOffending piece of text is\n" +
-         piece + "\nCheck last line of output file for context.";
+         piece + "\nCheck last line of output file for context.\n";
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -134,7 +139,7 @@ TEST(HostileInput, RandomBinaryBytesAreReportedAfterTheFile) {
       ASSERT_GE(out.size(), 81u) << r.label;
       const std::string piece = out.substr(out.size() - 81, 80);
       EXPECT_NE(got.console.find("Offending piece of text is\n" + visible_text(piece) +
-                                 "\nCheck last line of output file for context."),
+                                 "\nCheck last line of output file for context.\n"),
                 std::string::npos)
           << r.label;
       out.resize(out.size() - 81);
@@ -241,10 +246,10 @@ TEST(HostileInput, DirectoriesWhereFilesBelong) {
       {{"sub"}, unable("sub.ps", "Is a directory"), 1},
       {{"list.dat"}, unable("list.dat", "Is a directory"), 1},
       {{"a", "outdir"}, unable("outdir.out", "Is a directory"), 1},
-      {{"first.dat"}, unable("sub.ps", "Is a directory"), 1},
+      {{"first.dat"}, unable("sub.ps", "Is a directory") + one_left("a.ps"), 1},
       // A later entry that cannot be opened ends the run early: "Done", but
       // status 1.
-      {{"later.dat"}, unable("sub.ps", "Is a directory") + done, 1},
+      {{"later.dat"}, unable("sub.ps", "Is a directory") + one_left("z.ps") + done, 1},
   };
   for (const row& r : rows) {
     run_result got = run_ruvek(dir.path, r.args);
@@ -286,7 +291,7 @@ TEST(HostileInput, UnreadableInputsAndUnwritableDirectories) {
       {{"locked.dat"}, unable("locked.dat", "Permission denied"), 1},
       {{"ok", "ro/out"}, unable("ro/out.out", "Permission denied"), 1},
       {{"ok", "nodir/out"}, unable("nodir/out.out", "No such file or directory"), 1},
-      {{"list.dat"}, unable("locked.ps", "Permission denied") + done, 1},
+      {{"list.dat"}, unable("locked.ps", "Permission denied") + one_left("z.ps") + done, 1},
   };
   for (const row& r : rows) {
     run_result got = run_ruvek_as(user.uid, user.gid, binary, dir.path, r.args);
@@ -327,7 +332,8 @@ TEST(HostileInput, AFullDeviceEndsTheRunWithItsName) {
     ASSERT_EQ(symlink("/dev/full", (dir / "big.out").c_str()), 0);
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.console, closing + "\a\nError writing to big.out!  Disk full?\n"));
+    EXPECT_TRUE(ends_with(r.console, closing + "\a\nError writing to big.out!  Disk full?\n" +
+                                         one_left("c.ps")));
     EXPECT_EQ(read_file(dir / "a.out"), "alpha file\r\n\r\n");
     EXPECT_FALSE(exists(dir / "c.out"));
     EXPECT_EQ(read_file(dir / "list.dat"), "DIRECTORY\r\na\r\nbig\r\nc\r\n");
@@ -398,7 +404,7 @@ TEST(HostileInput, NamesWithBlanksHighBytesAndGreatLength) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(dir / "my.out"), "mike file\r\n\r\n");
     EXPECT_EQ(read_file(dir / "caf.out"), "charlie file\r\n\r\n");
-    EXPECT_TRUE(ends_with(r.console, unable(too_long + ".ps", "File name too long") + done));
+    EXPECT_TRUE(ends_with(r.console, unable(too_long + ".ps", "File name too long") + one_left("z.ps") + done));
     EXPECT_FALSE(exists(dir / "z.out"));
   }
 }
@@ -445,12 +451,12 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
        {"a", "list"}, {}},
       // The outputs would be the list itself.
       {"output is the list, first pair", "DIRECTORY\r\nlist\r\na\r\n",
-       {".ps", ".dat"}, 1, same_name, {}, {"a.dat"}},
+       {".ps", ".dat"}, 1, same_name + one_left("a.ps"), {}, {"a.dat"}},
       {"output is the list, later pair", list_text, {".ps", ".dat"}, 1,
        same_name + done, {"a"}, {}},
       // The outputs would be the inputs themselves.
       {"output extension is the input's", list_text, {".ps", ".ps"}, 1,
-       same_name, {}, {"a.out", "list.out"}},
+       same_name + one_left("list.ps"), {}, {"a.out", "list.out"}},
   };
   for (const row& r : rows) {
     temp_dir dir;
@@ -484,7 +490,7 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
     write_file(dir / "chart.out", "old\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.console, same_name));
+    EXPECT_TRUE(ends_with(r.console, same_name + one_left("chart.out")));
     EXPECT_EQ(read_file(dir / "chart.out"), "old\r\n");
     EXPECT_EQ(read_file(dir / "chart.ps"), "chart file\r\n");
   }
@@ -498,7 +504,9 @@ TEST(HostileInput, DirectoryListsThatWouldWriteOverTheirOwnFiles) {
     write_file(dir / "c.ps", "c file\r\n");
     run_result r = run_ruvek(dir.path, {"list.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.console, same_name + done)) << r.console;
+    EXPECT_TRUE(ends_with(r.console,
+                          same_name + "\n2 listed files were not converted, from b.out on\n" + done))
+        << r.console;
     EXPECT_EQ(read_file(dir / "b.out"), "listed\r\n");
     EXPECT_FALSE(exists(dir / "c.out"));
   }
@@ -520,7 +528,7 @@ TEST(HostileInput, ListEntriesNeverNameAPathOutsideTheFolder) {
   const run_result r = run_ruvek(dir / "work", {"list.dat"});
   // ".." is a folder: the run stops there.
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.console, unable("..", "Is a directory") + done)) << r.console;
+  EXPECT_TRUE(ends_with(r.console, unable("..", "Is a directory") + one_left("z.ps") + done)) << r.console;
   EXPECT_EQ(read_file(dir / "work/ruvekrt.out"), "first file\r\n\r\n");
   EXPECT_EQ(read_file(dir / "work/etc.out"), "second file\r\n\r\n");
   // "~/home" and "-" have no name characters after their first.

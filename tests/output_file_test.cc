@@ -608,7 +608,7 @@ TEST(OutputFile, APairWhoseOutputTheRunWroteIsRefused) {
   write_file(dir / "z.ps", "zulu file\r\n");
   const run_result r = run_ruvek(dir.path, {"list.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(contains(r.console, "\a\na.ps is listed twice\n\n\a\n\nDone\n"))
+  EXPECT_TRUE(contains(r.console, "\a\na.ps is listed twice\n\n\n1 listed file was not converted: z.ps\n\a\n\nDone\n"))
       << r.console;
   EXPECT_EQ(read_file(dir / "a.out"), converted("alpha file\r\n"));
   EXPECT_FALSE(fs::exists(dir / "z.out"));

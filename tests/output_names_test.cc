@@ -41,7 +41,14 @@ TEST(OutputNames, SingleFileRunOutputFromTheSecondWord) {
       {{"stuff", "o.y.z"}, "o.y", ".z"},
       // An extension alone is taken whole, however many dots it has.
       {{"stuff", ".y.z"}, "stuff", ".y.z"},
-      {{"stuff", "."}, "stuff", "."},
+      // An existing folder takes the output under the input's name, as cp
+      // puts a file; a device, a FIFO or a socket is written as named.
+      {{"stuff", "."}, "./stuff", ".out"},
+      {{"stuff", "/"}, "/stuff", ".out"},
+      {{"stuff", "/dev"}, "/dev/stuff", ".out"},
+      {{"stuff", "/dev/"}, "/dev/stuff", ".out"},
+      {{"stuff", "/dev/null"}, "/dev/null", ""},
+      {{"stuff", "/dev/full"}, "/dev/full", ""},
       {{"stuff", "v1.2/o.x.y"}, "v1.2/o.x", ".y"},
       {{"stuff", "v1.2/out"}, "v1.2/out", ".out"},
       {{"stuff", "dir/.x"}, "dir/", ".x"},
@@ -56,6 +63,11 @@ TEST(OutputNames, SingleFileRunOutputFromTheSecondWord) {
     EXPECT_EQ(n.out_ext, r.ext) << r.base;
     EXPECT_EQ(n.in_base, "stuff");
   }
+  // The input's folders stay out of the output's name in a folder.
+  words w({"../v1.2/chart", "/dev"});
+  run_names n = run_defaults("../v1.2/chart");
+  single_output_name(w.argc(), w.argv.data(), n);
+  EXPECT_EQ(n.out_base + n.out_ext, "/dev/chart.out");
 }
 
 TEST(OutputNames, DirectoryRunExtensions) {

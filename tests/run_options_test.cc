@@ -29,12 +29,15 @@ taken take(std::vector<std::string> words) {
 }  // namespace
 
 TEST(RunOptions, OptionWords) {
+  // Every word of a dash but "-" alone: a mistyped short option is refused,
+  // never taken for a file name.
   for (const char* word : {"--keep-comments", "--", "--x", "-h", "--help", "-k",
-                           "-q", "-w", "-w60", "-w0x", "-j", "-j4", "--each"})
+                           "-q", "-w", "-w60", "-w0x", "-j", "-j4", "--each",
+                           "-keep-comments", "-o", "-hh", "-kq", "-qk", "-wide",
+                           "-w-1", "-K", "-Q", "-W60", "-jobs", "-J4", "-j-1",
+                           "-c", "-v", "-help", "-\x01"})
     EXPECT_TRUE(is_option_word(word)) << word;
-  for (const char* word : {"-", "-keep-comments", "-o", "?", "./--odd", "x--",
-                           "-hh", "", "-kq", "-qk", "-wide", "-w-1", "-K", "-Q",
-                           "-W60", "-jobs", "-J4", "-j-1"})
+  for (const char* word : {"-", "?", "./--odd", "x--", "", "./-o", "a-b"})
     EXPECT_FALSE(is_option_word(word)) << word;
 }
 
@@ -95,6 +98,14 @@ TEST(RunOptions, RefusedOptionsAreNamed) {
       {{"-w0x"}, bad_width + "-w0x"},
       {{"-w256"}, bad_width + "-w256"},
       {{"-w1", "60"}, bad_width + "-w1"},
+      // Short words that are no option are refused as the long ones are.
+      {{"-o"}, "Unknown option -o"},
+      {{"-c", "chart.ps"}, "Unknown option -c"},
+      {{"-v"}, "Unknown option -v"},
+      {{"-help"}, "Unknown option -help"},
+      {{"-wide"}, "Unknown option -wide"},
+      {{"-kq"}, "Unknown option -kq"},
+      {{"-K"}, "Unknown option -K"},
   };
   for (const row& r : rows) {
     taken t = take(r.words);

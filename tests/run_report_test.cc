@@ -117,6 +117,7 @@ const std::string solid(85, '#');
 
 // The same run with and without -q: the same status and the same files;
 // quiet, nothing on standard output and only its quiet lines on standard
+// error; without -q, its console in a file, the same lines on standard
 // error.
 TEST(RunReport, AQuietRunShowsOnlyItsProblemsOneQuietLineEach) {
   const std::string chart = "%!PS\r\n/a 1 def\r\nshowpage\r\n";
@@ -153,7 +154,9 @@ TEST(RunReport, AQuietRunShowsOnlyItsProblemsOneQuietLineEach) {
        {{"list.dat", "DIRECTORY\r\nalpha\r\nmissing\r\nbeta\r\n"},
         {"alpha.ps", chart},
         {"beta.ps", chart}},
-       {"list.dat"}, 1, "ruvek: missing.ps: Unable to open: No such file or directory\n"},
+       {"list.dat"}, 1,
+       "ruvek: missing.ps: Unable to open: No such file or directory\n"
+       "ruvek: 1 listed file was not converted: beta.ps\n"},
   };
   for (const quiet_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,6 +179,8 @@ TEST(RunReport, AQuietRunShowsOnlyItsProblemsOneQuietLineEach) {
     EXPECT_EQ(quiet.err, c.err);
     EXPECT_EQ(quiet.files, loud.files);
     EXPECT_NE(loud.out, "");  // the console that the quiet run leaves out
+    // A console in a file hides nothing: the same lines on standard error.
+    EXPECT_EQ(loud.err, c.err);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "files/dir_file.h"
 #include "files/file_names.h"
 #include "files/input_start.h"
+#include "files/list_rest.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/output_names.h"
@@ -162,9 +163,15 @@ int open_run_files(const command_line& line, int ftype, run_names& names,
     // directory file there.
     if (!first_dir_entry(directory, names.list, input, output, ftype,
                          names.default_in_ext,
-                         names.out_ext, names.in_base, names.listed))
+                         names.out_ext, names.in_base, names.listed) ||
+        !open_output(output, ftype)) {
+      // A list that stops at its first file says what it leaves (once it
+      // was read whole and its first entry taken).
+      if (names.list.at > 0)
+        report_list_rest(rest_of_list(names.list, names.list.at, names.default_in_ext));
       return 0;
-    return open_output(output, ftype);
+    }
+    return 1;
   }
   if (line.names.size() > 2) {
     close_file(input);

@@ -137,7 +137,12 @@ int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
     if (c == EOF) return report_empty(input, directory);
     std::string word(1, static_cast<char>(c));
     while (word.size() < 9) {
-      if ((c = look(in, looked)) == EOF) return report_empty(input, directory);
+      if ((c = look(in, looked)) == EOF) {
+        if (std::ferror(in)) return report_empty(input, directory);
+        // Too short for any directory file's head: PostScript ("showpage").
+        dir_mode = 0;
+        return give_back(input, looked, ahead);
+      }
       word += static_cast<char>(c);
     }
     upcase_text(word);

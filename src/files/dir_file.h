@@ -18,8 +18,10 @@ inline constexpr std::size_t max_list_size = std::size_t{64} << 20;
 // past the line end after the word DIRECTORY. Plain PostScript: dir_mode 0,
 // input rewound, or, when it cannot be (a pipe), ahead holding every
 // character read, which the input's reader must take first (else empty).
-// With lists 0 a directory file is taken for plain PostScript too. Returns
-// 1 decided; 0 after "Input file ... is empty!" (or "Error reading from
+// With lists 0 a directory file is taken for plain PostScript too; so is an
+// input that ends within nine characters of its first that is not white
+// space. Returns 1 decided; 0 after "Input file ... is empty!" (white space
+// alone, or a listing's head with nothing after it; "Error reading from
 // ...!" when a read failed), with the input closed and the stream fields of
 // input (and directory, when it was already a copy) cleared.
 int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include "files/dos_eps.h"
+#include "files/foreign_format.h"
 #include "files/openfile.h"
+#include "files/run_options.h"
 #include "platform/console_out.h"
 #include "platform/section_stream.h"
 #include "platform/spooled_stream.h"
@@ -11,6 +13,8 @@
 #include "support/visible_text.h"
 
 namespace {
+
+int run_encoding = encode_auto;
 
 // Puts back what was read from the start of in, into the stream's buffer
 // (which it still holds when it came in one read): no file is read twice.
@@ -55,6 +59,33 @@ std::int64_t file_size(std::FILE* in) {
   return st.st_size;
 }
 
+// The bytes put back are all a stream holds that has ended (a terminal
+// after Ctrl-D, a pipe): it becomes a stream of them alone, so that the
+// end is final and nothing more is read from the terminal. A regular file
+// gives its end again itself. False when no stream could be made.
+bool ends_there(file_rec& input, bool ended, std::size_t n) {
+  if (!ended) return true;
+  const int fd = fileno(input.stream);
+  struct stat st;
+  // A section stream (no descriptor of its own) ends for good already.
+  if (fd < 0 || (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))) return true;
+  std::FILE* rest = open_section_stream(input.stream, n);
+  if (!rest) return false;
+  input.stream = rest;
+  return true;
+}
+
+// "NAME is gzip data, not PostScript": an input that carries the signature
+// of another format is refused unless the run carries any bytes.
+int refuse_foreign(file_rec& input, std::string_view start) {
+  const char* format = foreign_format(start);
+  if (!format || !foreign_format_refused(run_encoding)) return 1;
+  const std::string what = std::string("is ") + format + ", not PostScript";
+  report_message(input.name, what, "\n" + visible_text(input.name) + " " + what + "\n\n");
+  close_file(input);
+  return 0;
+}
+
 // Passes over n bytes: by a seek in a file, else by reading.
 bool pass_over(std::FILE* in, bool seek, std::uint64_t n) {
   if (seek) return std::fseek(in, static_cast<long>(n), SEEK_CUR) == 0;
@@ -83,10 +114,11 @@ int take_section(file_rec& input) {
   if (got < dos_eps_header_size || !read_dos_eps_header(bytes, h)) {
     // Not one: a short file is not at its end yet for the reader.
     if (std::ferror(in)) return read_error(input);
+    const bool ended = std::feof(in);
     std::clearerr(in);
-    return put_back(in, std::string(reinterpret_cast<char*>(bytes), got))
-               ? 1
-               : read_error(input);
+    if (!put_back(in, std::string(reinterpret_cast<char*>(bytes), got)))
+      return read_error(input);
+    return ends_there(input, ended, got) ? 1 : read_error(input);
   }
   // A file given as standard input may be read from within it on.
   const std::int64_t size = file_size(in);
@@ -110,8 +142,24 @@ int take_section(file_rec& input) {
 int read_input_start(file_rec& input) {
   input.dos_eps = false;
   input.dos_eps_previews.clear();
-  return take_section(input);
+  if (!take_section(input)) return 0;
+  // As far as a signature of another format may still be read: no more is
+  // waited for from a terminal or a pipe.
+  std::FILE* in = input.stream;
+  std::string start;
+  for (int c; (c = std::getc(in)) != EOF;) {
+    start += static_cast<char>(c);
+    if (!may_begin_foreign(start)) break;
+  }
+  if (std::ferror(in)) return read_error(input);
+  if (!refuse_foreign(input, start)) return 0;
+  const bool ended = std::feof(in);
+  std::clearerr(in);
+  if (!put_back(in, start)) return read_error(input);
+  return ends_there(input, ended, start.size()) ? 1 : read_error(input);
 }
+
+void set_start_encoding(int encode) { run_encoding = encode; }
 
 void report_input_start(const file_rec& input) {
   if (input.dos_eps) {

@@ -6,7 +6,10 @@
 
 // From the second word, if any (argv[0] is the program, argv[1] the input):
 // sets names.out_base and names.out_ext. No second word: the input's base
-// and default_out_ext; an extension alone (is_extension): the input's base
+// and default_out_ext; an existing folder (with or without "/"): in it, the
+// last part of the input's base and default_out_ext; an existing device,
+// FIFO or socket: the word as written, no extension added; an extension
+// alone (is_extension): the input's base
 // and the word, whole; a word without an extension: the word and
 // default_out_ext; otherwise the word split as split_name splits it.
 void single_output_name(int argc, char** argv, run_names& names);

@@ -33,26 +33,16 @@ int encoding_named(const char* word) {
 
 namespace {
 
-// "-w" alone or with its digits in the same word ("-w60"): "-wide" stays a
-// name, as every other word of one dash does.
+// "-w" alone or with its digits in the same word ("-w60"); "-wide" is no
+// width, and so an unknown option.
 int is_width_word(const char* word) {
   return std::strncmp(word, "-w", 2) == 0 &&
          (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
 }
 
-// "-j" alone or with its digits ("-j4"), as "-w".
-int is_jobs_word(const char* word) {
-  return std::strncmp(word, "-j", 2) == 0 &&
-         (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
-}
-
 }  // namespace
 
-int is_option_word(const char* word) {
-  return std::strncmp(word, "--", 2) == 0 || std::strcmp(word, "-h") == 0 ||
-         std::strcmp(word, "-k") == 0 || std::strcmp(word, "-q") == 0 ||
-         is_width_word(word) || is_jobs_word(word);
-}
+int is_option_word(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
 int take_option(int argc, char** argv, int& at, run_options& options,
                 std::string& refused) {

@@ -1,5 +1,5 @@
-// The options of a run: the words that begin with "--" (and a few short
-// forms), each read here into values, with no console output.
+// The options of a run: the words that begin with "-" (but "-" alone), each
+// read here into values, with no console output.
 #pragma once
 
 #include <string>
@@ -38,10 +38,9 @@ struct run_options {
 // What one option word asked for.
 enum : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "--", is one of "-h",
-// "-k", "-q", "-w" and "-j", or is "-w" or "-j" followed by a digit
-// ("-w60", "-j4"). "-" alone and every other word are names; "--" itself
-// ends the options.
+// 1 when word is an option word: it begins with "-" and is not "-" alone,
+// so that a mistyped option ("-o", "-help") is refused rather than taken
+// for a file name. "-" alone is a name; "--" itself ends the options.
 int is_option_word(const char* word);
 
 // Reads the option at argv[at] (and the value after it, when it takes one

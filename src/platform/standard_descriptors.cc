@@ -1,6 +1,7 @@
 #include "platform/standard_descriptors.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,4 +16,10 @@ int open_standard_descriptors() {
     if (opened >= 0 && opened != fd) close(opened);
   }
   return closed;
+}
+
+bool standard_error_is_output() {
+  struct stat out, err;
+  if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }

@@ -133,14 +133,16 @@ RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
 #endif
 
 // Reads up to n bytes of the input into d: first the characters given back
-// (read before the conversion began), then the stream's own.
+// (read before the conversion began), then the stream's own. A stream that
+// has ended is not read again: a read as large as a block goes past stdio's
+// end-of-file indicator, and a terminal would be read on after Ctrl-D.
 std::size_t read_input(fast_input& in, char* d, std::size_t n) {
   // Nothing given back is an empty view, whose data may be null.
-  if (in.ahead.empty()) return std::fread(d, 1, n, in.stream);
+  if (in.ahead.empty()) return std::feof(in.stream) ? 0 : std::fread(d, 1, n, in.stream);
   std::size_t given = std::min(in.ahead.size(), n);
   std::memcpy(d, in.ahead.data(), given);
   in.ahead.remove_prefix(given);
-  if (given == n) return n;
+  if (given == n || std::feof(in.stream)) return given;
   return given + std::fread(d + given, 1, n - given, in.stream);
 }
 

@@ -1,10 +1,13 @@
 #include "run/conversion_run.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "files/command_line.h"
+#include "files/input_start.h"
 #include "files/output_file.h"
 #include "files/run_names.h"
 #include "files/run_options.h"
@@ -75,6 +78,12 @@ int conversion_run(int argc, char** argv) {
     set_quiet_reports(stderr);
     if (std::FILE* nowhere = discarding_stream()) set_console_out(nowhere);
   }
+  // A console in a file or a pipe is not read as the run goes: its problems
+  // are said on standard error too, where a terminal usually still is.
+  if (!quiet_run() && console_out() == stdout && !isatty(STDOUT_FILENO) &&
+      !standard_error_is_output())
+    set_report_copies(stderr);
+  set_every_progress_row(isatty(fileno(console_out())) != 0);
   if (asked.asked == asked_error) {
     show_usage(asked.refused, "\n" + asked.refused + "\n" + usage_text);
     return 2;
@@ -102,6 +111,7 @@ int conversion_run(int argc, char** argv) {
   }
 
   if (asked.options.decode) return decode_run(asked);
+  set_start_encoding(asked.options.encode);
 
   file_rec input, output, directory;
   int dir_mode = 0;

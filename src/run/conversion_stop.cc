@@ -31,7 +31,7 @@ void report_break_error(const conversion_error& error) {
                 line, static_cast<int>(error.window));
   const std::string message =
       head + visible_text(std::string_view(error.text, error.window)) +
-      "\nCheck last line of output file for context.";
+      "\nCheck last line of output file for context.\n";
   std::fwrite(message.data(), 1, message.size(), console_out());
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "files/dir_file.h"
+#include "files/list_rest.h"
 #include "files/listed_name.h"
 #include "files/output_file.h"
 #include "platform/console_out.h"
@@ -27,6 +28,7 @@ struct dir_run {
   int ended = 0;   // a pair ended the run: nothing after it shows
   int failed = 0;  // ... with no "Done"
   int signal = 0;
+  std::size_t stop_at = 0;  // the list just past the entry that ended the run
 };
 
 int name_exists(const std::string& name) {
@@ -59,6 +61,7 @@ void end_oldest(dir_run& r) {
     r.ended = 1;
     r.failed = status != output_not_opened;
     r.signal = signal;
+    r.stop_at = job.list_at;
     for (file_job& later : r.running) refuse_file_job(later);
   }
   if (!r.ended) note_written_output(job.out_name, r.names.listed);
@@ -90,7 +93,7 @@ int meets_running(dir_run& r) {
 
 int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
                  file_rec& output, file_rec& directory, int jobs) {
-  dir_run r{names, {}, 0, 0, 0};
+  dir_run r{names, {}, 0, 0, 0, 0};
   // The first pair's output is opened again by its job.
   discard_output(output);
   int first = 1, list_done = 0, planning_over = 0;
@@ -113,12 +116,14 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
           job.planned);
       if (!named) {
         planning_over = 1;
+        r.stop_at = names.list.at;
         stop_message = job.planned;
         break;
       }
     }
     job.out_name = output.name;
     job.out_key = key_of(output.name);
+    job.list_at = names.list.at;
     const file_rec in = input, out = output;
     const int is_first = first;
     first = 0;
@@ -130,10 +135,12 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
       show_kept(job.planned);
       if (!open_output(output, ftype_binary)) {
         r.ended = 1;
+        r.stop_at = names.list.at;
         break;
       }
       if (!convert_pair(c, input, output, "", is_first)) {
         r.ended = r.failed = 1;
+        r.stop_at = names.list.at;
         break;
       }
       note_written_output(output.name, names.listed);
@@ -151,9 +158,10 @@ int dir_jobs_run(conversion& c, run_names& names, file_rec& input,
     std::signal(r.signal, SIG_DFL);
     std::raise(r.signal);
   }
+  const bool stopped = r.ended || (planning_over && !list_done);
+  if (!r.ended && planning_over && !list_done) show_kept(stop_message);
+  if (stopped) report_list_rest(rest_of_list(names.list, r.stop_at, names.default_in_ext));
   if (r.failed) return 1;
-  if (!r.ended && planning_over && !list_done)
-    show_kept(stop_message);
   bell_message(1, console_out(), "\n\nDone\n");
   return !r.ended && list_done ? 0 : 1;
 }

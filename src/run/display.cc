@@ -12,6 +12,9 @@
 
 namespace {
 
+bool every_row = true;
+bool row_shown = false;  // the file box's first row
+
 std::string glyph(char c) { return box_text(std::string(1, c)); }
 
 // A count in decimal, left-aligned in a field of width (wider when longer),
@@ -65,6 +68,7 @@ void title_box(const std::string& a, const std::string& b) {
 void file_box(const std::string& in_name, const std::string& out_name,
               run_counters& counts) {
   counts = run_counters{};
+  row_shown = false;
   std::FILE* out = console_out();
   const std::string bar = glyph(box::vertical);
   std::string top(1, '\n');
@@ -83,7 +87,11 @@ void file_box(const std::string& in_name, const std::string& out_name,
 }
 
 // Written every 50 records, so it is assembled by hand and written at once.
+void set_every_progress_row(bool every) { every_row = every; }
+
 void progress_line(const run_counters& counts, bool trailing_cr) {
+  if (trailing_cr && !every_row && row_shown) return;
+  row_shown = true;
   const std::string bar = glyph(box::vertical);
   char row[160];
   char* at = row;

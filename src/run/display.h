@@ -15,8 +15,14 @@ void file_box(const std::string& in_name, const std::string& out_name,
               run_counters& counts);
 
 // The progress row: written in place, with a CR before it and, unless it is
-// the final row of a file, after it.
+// the final row of a file, after it. Unless every row is shown
+// (set_every_progress_row), only a file's first row and its final one are.
 void progress_line(const run_counters& counts, bool trailing_cr);
+
+// Every progress row (a console that is a terminal), or only a file's first
+// and final rows (a file or a pipe, where the rows that a terminal writes
+// over would fill it). Every row until set.
+void set_every_progress_row(bool every);
 
 // The notice on the console while a top-up reads the input, and the blanks
 // that take it away again.

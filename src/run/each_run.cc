@@ -60,20 +60,48 @@ int each_job(conversion& c, const command_line& asked, const std::string& word) 
   return convert_pair(c, input, output, names.input_ahead, 1) ? 0 : 1;
 }
 
+// The earlier name whose output is n's, or "".
+std::string earlier_writer(const each_names& n, const std::vector<each_names>& all) {
+  const file_key key = key_of(n.output);
+  for (const each_names& e : all) {
+    if (&e == &n) break;
+    if (keys_meet(key, key_of(e.output))) return e.input;
+  }
+  return "";
+}
+
 // Refuses an output that another name's file is, or that an earlier file
-// has been converted into (a name given twice says so).
-int allowed_among_others(const each_names& n, listed_inputs& listed) {
+// has been converted into (a name given twice says so; two inputs that
+// would write the same output are both named).
+int allowed_among_others(const each_names& n, const std::vector<each_names>& all,
+                         listed_inputs& listed) {
   const file_rec input{nullptr, n.input};
   const int twice = note_pair_input(input, listed);
   const int written = is_written_output(n.output, listed);
   if (!written && !is_listed_input(n.output, listed)) return 1;
+  const std::string writer = written ? earlier_writer(n, all) : "";
   if (written && twice)
     report_problem(n.input, no_line, "is named twice",
                    "\n" + visible_text(n.input) + " is named twice\n\n");
+  else if (!writer.empty())
+    report_problem(n.input, no_line,
+                   "would write " + visible_text(n.output) + ", as " +
+                       visible_text(writer) + " does",
+                   "\n" + visible_text(writer) + " and " + visible_text(n.input) +
+                       " would both write " + visible_text(n.output) + "\n\n");
   else
     report_problem(n.output, no_line, "cannot allow infile = outfile",
                    "\nCannot allow infile = outfile\n\n");
   return 0;
+}
+
+// After a run in which files failed: how many, in a quiet run too.
+void report_failed_count(int failed, std::size_t named) {
+  if (failed == 0) return;
+  const std::string text = std::to_string(failed) + " of " + std::to_string(named) +
+                           (named == 1 ? " named file" : " named files") + " failed";
+  if (!report_quiet_line("", no_line, text))
+    bell_message(0, console_out(), "\n" + text + "\n");
 }
 
 int meets_running(const each_names& n, const std::deque<file_job>& running) {
@@ -120,7 +148,7 @@ int each_run(conversion& c, const command_line& asked) {
     if (!put_job_output(job, !signal && !died, !signal && status == 0) && status == 0)
       status = 1;
     if (status == 0) note_written_output(job.out_name, listed);
-    failed |= status != 0;
+    failed += status != 0;
     if (died && !signal) {
       signal = died;
       for (file_job& later : running) refuse_file_job(later);
@@ -134,7 +162,7 @@ int each_run(conversion& c, const command_line& asked) {
     file_job job;
     job.out_name = n.output;
     job.out_key = key_of(n.output);
-    if (!with_console_kept([&] { return allowed_among_others(n, listed); },
+    if (!with_console_kept([&] { return allowed_among_others(n, all, listed); },
                            job.planned)) {
       running.push_back(std::move(job));  // shown in its turn
       continue;
@@ -162,6 +190,7 @@ int each_run(conversion& c, const command_line& asked) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
+  report_failed_count(failed, all.size());
   bell_message(1, console_out(), "\n\nDone\n");
-  return failed;
+  return failed ? 1 : 0;
 }

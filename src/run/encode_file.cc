@@ -35,7 +35,8 @@ std::size_t read_block(encode_input& in, unsigned char* to, std::size_t n) {
     std::memcpy(to, in.ahead->data() + in.ahead_used, got);
     in.ahead_used += got;
   }
-  while (got < n) {
+  // An input that has ended is not read again (a terminal after Ctrl-D).
+  while (got < n && !std::feof(in.file->stream)) {
     const std::size_t r = std::fread(to + got, 1, n - got, in.file->stream);
     if (r == 0) break;
     got += r;
@@ -50,20 +51,29 @@ constexpr std::size_t hand_over_size = 256 * 1024;
 
 // Hands the records made over to be written (all of them when last), and
 // writes the progress row for each 50 of them. next_row: the count of
-// records that the next row comes after.
-void write_records(file_encoder& e, output_writer& w, file_rec& output,
-                   run_counters& counts, std::int64_t& next_row, bool last) {
+// records that the next row comes after. False when a write failed, its
+// errno in error.
+bool write_records(file_encoder& e, output_writer& w, file_rec& output,
+                   run_counters& counts, std::int64_t& next_row, bool last,
+                   int& error) {
   record_text_buffer& t = e.text;
   if (t.data != w.current) {
     // The encoder outgrew the buffer lent to it: its own is written here.
-    if (!writer_drain(w)) write_failed(output, w.error);
+    if (!writer_drain(w)) {
+      error = w.error;
+      return false;
+    }
     if (std::fwrite(t.data, 1, t.size, output.stream) != t.size ||
-        (output.write_back && !begin_write_back(output.stream, t.size)))
-      write_failed(output, errno);
+        (output.write_back && !begin_write_back(output.stream, t.size))) {
+      error = errno;
+      return false;
+    }
     t.lend(w.current, out_buffer_size);
   } else if (t.size >= hand_over_size || (last && t.size > 0)) {
-    if (!writer_hand_over(w, output.stream, t.size, output.write_back))
-      write_failed(output, w.error);
+    if (!writer_hand_over(w, output.stream, t.size, output.write_back)) {
+      error = w.error;
+      return false;
+    }
     t.lend(w.current, out_buffer_size);
   }
   const std::int64_t records = encoder_records(e);
@@ -72,6 +82,7 @@ void write_records(file_encoder& e, output_writer& w, file_rec& output,
     progress_line(counts, true);
   }
   counts.out_lines = records;
+  return true;
 }
 
 // After the closing line of a file that --encode auto carries whole: why.
@@ -114,6 +125,11 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
     return 0;
   };
   auto read_error = [&] { return stop(true, [&] { report_input_read_error(input); }); };
+  // A failed write: its report has a closing line of its own.
+  int write_error = 0;
+  auto write_stop = [&](int error) {
+    return stop(false, [&] { report_write_failure(output, error); });
+  };
   auto no_memory = [&](bool after_rows) { return stop(after_rows, report_no_file_buffer); };
 
   show_first_reading_notice();
@@ -133,7 +149,8 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
     return no_memory(true);
   counts.in_lines += line_feeds(block.get(), n);
   counts.char_count += static_cast<std::int64_t>(n);
-  write_records(e, w, output, counts, next_row, false);
+  if (!write_records(e, w, output, counts, next_row, false, write_error))
+    return write_stop(write_error);
   while (!whole) {
     n = read_block(in, block.get(), block_size);
     if (std::ferror(input.stream))
@@ -143,21 +160,27 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
       return no_memory(true);
     counts.in_lines += line_feeds(block.get(), n);
     counts.char_count += static_cast<std::int64_t>(n);
-    write_records(e, w, output, counts, next_row, false);
+    if (!write_records(e, w, output, counts, next_row, false, write_error))
+      return write_stop(write_error);
   }
   if (!encoder_finish(e))
     return no_memory(true);
   ++counts.in_lines;  // the end of the text, as a conversion counts it
-  write_records(e, w, output, counts, next_row, true);
+  if (!write_records(e, w, output, counts, next_row, true, write_error))
+    return write_stop(write_error);
 
-  if (!writer_drain(w)) write_failed(output, w.error);
-  if (std::fflush(output.stream) != 0) write_failed(output, errno);
+  if (!writer_drain(w)) return write_stop(w.error);
+  if (std::fflush(output.stream) != 0) return write_stop(errno);
   progress_line(counts, false);
   std::fputs(closing_line().c_str(), console_out());
   note_carried(input, why);
   // A DOS EPS file's preview did not come into the section.
   report_input_start(input);
   close_file(input);
-  if (!commit_output(output)) write_failed(output, errno);
+  if (!commit_output(output)) {
+    // The input is closed: only the failure is left to report.
+    report_write_failure(output, errno);
+    return 0;
+  }
   return 1;
 }

@@ -23,9 +23,9 @@ struct encode_input {
 // that the file is carried whole for it); counts as the file box left them (zero). At
 // the end the input is closed and the output put in place (commit_output).
 // Returns 1; 0 after a failure it reported (a read error, an empty input
-// when empty_refused, no memory), the input closed and the output's new
-// file removed. A failed write does not return (write_failed,
-// run/conversion_stop.h).
+// when empty_refused, no memory, a failed write), the input closed and the
+// output's new file removed, so that a directory run can stop and say what
+// it left.
 int encode_file(const run_options& options, encode_input in, file_rec& output,
                 run_counters& counts, bool empty_refused,
                 carry_reason why = carry_reason::none);

@@ -29,6 +29,7 @@ struct file_job {
   bool turn_given = false;
   int adopted = -1;          // the new file it handed over (output_file)
   std::string adopted_target;
+  std::size_t list_at = 0;   // a directory run's list, just past its entry
 };
 
 // Starts work in a new process, its console captured when capture is set.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/dir_file.h"
+#include "files/list_rest.h"
 #include "files/run_names.h"
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
@@ -18,7 +19,8 @@
 // counters set to 0) and the pipes widened. step ends its pair's files
 // itself and returns 0 after a failure it has reported: the directory file
 // is then closed and the run ends with 1. At the end "Done" as a run shows
-// it; the status is 0, or 1 when the list stopped before its end.
+// it; the status is 0, or 1 when the list stopped before its end. A list
+// that stops says how many of its files it left.
 template <class Step>
 int run_pairs(file_rec& input, file_rec& output, file_rec& directory,
               int dir_mode, run_names& names, run_counters& counts, Step step) {
@@ -29,6 +31,7 @@ int run_pairs(file_rec& input, file_rec& output, file_rec& directory,
     widen_pipe(input.stream);
     widen_pipe(output.stream);
     if (!step(first)) {
+      if (dir_mode) report_list_rest(rest_of_list(names.list, names.list.at, names.default_in_ext));
       if (dir_mode && directory.stream) std::fclose(directory.stream);
       directory.stream = nullptr;
       return 1;
@@ -37,8 +40,11 @@ int run_pairs(file_rec& input, file_rec& output, file_rec& directory,
     note_written_output(output.name, names.listed);
     if (!next_dir_entry(directory, names.list, input, output, ftype_binary,
                         names.default_in_ext, names.in_base, names.out_ext,
-                        names.listed, list_done))
+                        names.listed, list_done)) {
+      if (!list_done)
+        report_list_rest(rest_of_list(names.list, names.list.at, names.default_in_ext));
       break;
+    }
   }
   if (dir_mode || counts.char_count > 100000)
     bell_message(1, console_out(), "\n\nDone\n");

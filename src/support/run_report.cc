@@ -7,6 +7,7 @@
 namespace {
 
 std::FILE* quiet_stream = nullptr;
+std::FILE* copy_stream = nullptr;
 std::string current_file;
 
 }  // namespace
@@ -15,20 +16,24 @@ void set_quiet_reports(std::FILE* stream) { quiet_stream = stream; }
 
 bool quiet_run() { return quiet_stream != nullptr; }
 
+void set_report_copies(std::FILE* stream) { copy_stream = stream; }
+
 void set_report_file(const std::string& name) { current_file = name; }
 
 const std::string& report_file() { return current_file; }
 
 int report_quiet_line(std::string_view name, std::int64_t line, std::string_view text) {
-  if (!quiet_stream) return 0;
+  std::FILE* to = quiet_stream ? quiet_stream : copy_stream;
+  if (!to) return 0;
   std::string out = "ruvek: ";
   if (!name.empty()) out += visible_text(name) + ": ";
   if (line != no_line) out += "line " + std::to_string(line) + ": ";
   out += text;
   out += '\n';
   // One write, so that lines of runs that share standard error stay whole.
-  std::fwrite(out.data(), 1, out.size(), quiet_stream);
-  return 1;
+  std::fwrite(out.data(), 1, out.size(), to);
+  if (!quiet_stream) std::fflush(to);
+  return quiet_stream ? 1 : 0;
 }
 
 void report_problem(std::string_view name, std::int64_t line,

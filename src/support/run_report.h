@@ -18,14 +18,19 @@ inline constexpr std::int64_t no_line = -1;
 void set_quiet_reports(std::FILE* stream);
 bool quiet_run();
 
+// In a run that is not quiet: each quiet line is also written to stream
+// (standard error) as its framed form goes to the console, so that a
+// console sent to a file does not hide a problem; null for none.
+void set_report_copies(std::FILE* stream);
+
 // The input being converted: named by problems met in its conversion where
 // the code that meets them knows no name (the break error).
 void set_report_file(const std::string& name);
 const std::string& report_file();
 
 // In a quiet run: writes the quiet line and returns 1. Otherwise writes
-// nothing and returns 0, the framed message left to the caller. For sites
-// whose framed message is more than one text.
+// only its copy (set_report_copies) and returns 0, the framed message left
+// to the caller. For sites whose framed message is more than one text.
 int report_quiet_line(std::string_view name, std::int64_t line, std::string_view text);
 
 // The quiet line in a quiet run; otherwise a BEL, then framed on the

@@ -17,6 +17,12 @@ struct run_result {
 run_result run_ruvek(const std::string& dir, const std::vector<std::string>& args,
                      const std::string& locale = "C");
 
+// Runs ruvek as run_ruvek does, but with standard output a terminal (a
+// pseudo-terminal passing every byte through unchanged), as a user at a
+// terminal sees it; standard error goes where the test's goes.
+run_result run_ruvek_on_terminal(const std::string& dir,
+                                 const std::vector<std::string>& args);
+
 // Runs the ruvek at binary as run_ruvek does, as the user uid (group gid,
 // no supplementary groups), so that permissions hold that root passes over.
 // The status is cannot_switch_user when the user could not be taken on.
