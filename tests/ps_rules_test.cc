@@ -25,7 +25,9 @@ bool same_state(const ps_scan& a, const ps_scan& b) {
          a.depth == b.depth && a.watch_lines == b.watch_lines &&
          a.data_run == b.data_run && a.length_seen == b.length_seen &&
          a.found_stream == b.found_stream && a.header == b.header &&
-         a.watch_unused == b.watch_unused && a.found_far_data == b.found_far_data &&
+         a.watch_unused == b.watch_unused && a.watch_dsc == b.watch_dsc &&
+         a.data_parts == b.data_parts &&
+         a.found_far_data == b.found_far_data &&
          a.header_match == b.header_match && a.data_block == b.data_block &&
          a.exec_len == b.exec_len && a.mark_len == b.mark_len &&
          a.mark_count == b.mark_count && a.keep_line == b.keep_line &&

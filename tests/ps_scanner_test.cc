@@ -149,6 +149,18 @@ TEST(PsScanner, Ascii85DataLines) {
   // The DSC comment before data opens a watch too; another one does not.
   EXPECT_EQ(scan("%%BeginData: 9 ASCII Lines\nimage\n%(a\n").stored, "\nimage\n%(a\n");
   EXPECT_EQ(scan("%%BeginDat\nimage\n%(a\n").stored, "\nimage\n\n");
+  // In a DSC data block a "~>" ends one part of the data, not the watch:
+  // each scan line may be read by a filter of its own.
+  EXPECT_EQ(scan("%%BeginData: 9\nimage\nab~>\n c%d~>\ne%f~>\n").stored,
+            "\nimage\nab~>\n c%d~>\ne%f~>\n");
+  // A part may go on over lines, as any data run.
+  EXPECT_EQ(scan("%%BeginData: 9\nimage\nab~>\n cd\n%e~>\n").stored,
+            "\nimage\nab~>\n cd\n%e~>\n");
+  // A line that begins with '%' or holds a lone CR begins no part: code again.
+  EXPECT_EQ(scan("%%BeginData: 9\nimage\nab~>\n%EndData\nc%d~>\n%\r5\n").stored,
+            "\nimage\nab~>\n\nc\n\r5\n");
+  // After the name alone the first "~>" ends the watch.
+  EXPECT_EQ(scan(head + "ab~>\n c%d~>\n").stored, head + "ab~>\n c\n");
   EXPECT_EQ(scan("%%BeginData: 9\n", 1).classes, "mdddddddddddddc");
   // Before the name, separator lines and DSC comments are comments.
   EXPECT_EQ(scan("%%EndComments\n%-----------\n" + head).stored, "\n\n" + head);
@@ -208,7 +220,11 @@ TEST(PsScanner, CommentLinesThatBeginWithAMarkAreKept) {
       {"a DSC comment is no mark", "(%%EOF)\n%%EOF\n", "(%%EOF)\n\n"},
       {"nor %!", "(%!PS)\n%!PS\n", "(%!PS)\n\n"},
       {"too short", "(%ab)\n%ab\n", "(%ab)\n\n"},
-      {"too long", "(%abcdefghijklmnop)\n%abcdefghijklmnop\n", "(%abcdefghijklmnop)\n\n"},
+      // Illustrator's readers skip up to such lines as these.
+      {"as long as Illustrator's", "(%AI5_End_NonPrinting--) eq\n%AI5_End_NonPrinting--\n",
+       "(%AI5_End_NonPrinting--) eq\n%AI5_End_NonPrinting--\n"},
+      {"too long", "(%abcdefghijklmnopqrstuvwxyz0123456)\n%abcdefghijklmnopqrstuvwxyz0123456\n",
+       "(%abcdefghijklmnopqrstuvwxyz0123456)\n\n"},
       {"with a blank", "(%a bc)\n%a bc\n", "(%a bc)\n\n"},
       {"with an escape", "(%a\\)bc)\n%a)bc\n", "(%a\\)bc)\n\n"},
       {"not first in the string", "(x%END)\n%END\n", "(x%END)\n\n"},
@@ -220,12 +236,12 @@ TEST(PsScanner, CommentLinesThatBeginWithAMarkAreKept) {
   EXPECT_EQ(scan("(%END)\n%END\n").classes.substr(7), "mmmmc");
   // The first ps_max_marks marks count.
   std::string many, lines;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 10; ++i) {
     many += "(%mark" + std::to_string(i) + ") ";
     lines += "%mark" + std::to_string(i) + "\n";
   }
   EXPECT_EQ(scan(many + "\n" + lines).stored,
-            many + "\n%mark0\n%mark1\n%mark2\n%mark3\n\n\n");
+            many + "\n%mark0\n%mark1\n%mark2\n%mark3\n%mark4\n%mark5\n%mark6\n%mark7\n\n\n");
 }
 
 TEST(PsScanner, IsDataLine) {

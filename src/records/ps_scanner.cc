@@ -30,9 +30,12 @@ void line_end(ps_scan& s) {
     s.judge = 1;
   else if (s.mark_count > 0)
     s.judge = ps_judge_marks;
-  if (s.watch_lines > 0 && --s.watch_lines == 0 && s.watch_unused) {
-    s.found_far_data = 1;
-    s.watch_unused = 0;
+  if (s.watch_lines > 0 && --s.watch_lines == 0) {
+    s.watch_dsc = 0;
+    if (s.watch_unused) {
+      s.found_far_data = 1;
+      s.watch_unused = 0;
+    }
   }
 }
 
@@ -72,6 +75,7 @@ void end_name(ps_scan& s) {
   } else if (name_is(s, ps_a85_filter_name)) {
     s.watch_lines = ps_a85_watch_lines;
     s.watch_unused = 1;
+    s.watch_dsc = 0;
     s.exec_len = 0;
   } else if (name_is(s, ps_length_name)) {
     s.length_seen = 1;
@@ -217,6 +221,7 @@ void match_begin_data(ps_scan& s, unsigned char c) {
   if (++s.comment_match == ps_begin_data.size()) {
     s.watch_lines = ps_a85_watch_lines;
     s.watch_unused = 0;
+    s.watch_dsc = 1;
     s.comment_match = 0;
   }
 }
@@ -337,8 +342,11 @@ int ps_step(ps_scan& s, unsigned char c) {
         }
         int k = a85_byte(s, c, cls);
         if (s.mode == psm_code) {
-          // "~>": the data and its watch end.
-          s.data_run = 0;
+          // "~>": the data and its watch end. In a DSC data block another
+          // part may follow, each ended so (a filter a scan line): the next
+          // line is judged for one.
+          s.data_parts = s.watch_dsc;
+          s.data_run = s.data_parts;
           s.data_block = 0;
           s.watch_lines = 0;
         }
@@ -378,6 +386,18 @@ int ps_step(ps_scan& s, unsigned char c) {
         continue;
     }
   }
+}
+
+int ps_is_data_part(const unsigned char* ahead, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && (ahead[i] == ' ' || ahead[i] == '\t')) ++i;
+  const std::size_t first = i;
+  if (first < n && ahead[first] == '%') return 0;
+  while (i < n && is_a85(ahead[i])) ++i;
+  if (i == first) return 0;
+  if (i == n) return 1;  // the look ends within the part
+  return ahead[i] == '\n' || (ahead[i] == '\r' && i + 1 < n && ahead[i + 1] == '\n') ||
+         (ahead[i] == '~' && i + 1 < n && ahead[i + 1] == '>');
 }
 
 int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
@@ -424,9 +444,23 @@ void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   if (s.mode != psm_code) return;
   if (s.mark_count > 0 && !after_cr) s.keep_line = begins_with_mark(s, ahead, n);
   if (marks_only) return;
+  if (s.data_parts) {
+    // The first line of a part: the lines after it are judged as those of
+    // any data run.
+    s.data_parts = 0;
+    s.data_run = ps_is_data_part(ahead, n);
+    if (!s.data_run) {
+      s.watch_dsc = 0;
+      return;
+    }
+    s.mode = psm_data;
+    s.tilde = 0;
+    return;
+  }
   if (s.data_block && !ps_is_block_line(ahead, n)) s.data_block = 0;
   if (!s.data_block && !ps_is_data_line(ahead, n)) {
     s.data_run = 0;  // data lines follow one another
+    s.watch_dsc = 0;
     return;
   }
   s.mode = psm_data;

@@ -48,8 +48,8 @@ inline constexpr std::uint8_t ps_no_exec = 0xFF;
 
 // The marks a program may read a line up to (a string that begins with '%',
 // such as pdftops' "(%-EOD-) eq"): at most this many, of these lengths.
-inline constexpr std::size_t ps_max_marks = 4;
-inline constexpr std::size_t ps_mark_min = 4, ps_mark_max = 15;
+inline constexpr std::size_t ps_max_marks = 8;
+inline constexpr std::size_t ps_mark_min = 4, ps_mark_max = 32;
 inline constexpr std::uint8_t ps_no_mark = 0xFF;  // ps_scan::mark_len: not read
 inline constexpr std::uint8_t ps_judge_marks = 3;  // ps_scan::judge: for marks alone
 
@@ -78,6 +78,11 @@ struct ps_scan {
   std::int64_t depth = 0;        // psm_string: unclosed parentheses
   std::int32_t watch_lines = 0;  // lines left for ASCII85 data to begin
   std::uint8_t data_run = 0;     // the last line judged was ASCII85 data
+  std::uint8_t watch_dsc = 0;   // the watch was opened by "%%BeginData",
+                                // and its data goes on in parts
+  std::uint8_t data_parts = 0;  // after a "~>" of such data: the next line
+                                // may begin another part, ended by its own
+                                // "~>" (a filter a scan line)
   std::uint8_t watch_unused = 0;  // the watch was opened by the name
                                   // ASCII85Decode, and no data began in it
   std::uint8_t data_block = 0;   // the lines after "/ASCII85Decode filter cvx
@@ -206,3 +211,9 @@ int ps_is_data_line(const unsigned char* ahead, std::size_t n);
 
 // Whether it is ASCII85 data in a data block (blanks and tabs anywhere).
 int ps_is_block_line(const unsigned char* ahead, std::size_t n);
+
+// Whether it begins a part of ASCII85 data: after any blanks and tabs, a
+// byte of '!'..'u' and 'z' other than '%' (a comment, such as "%%EndData"),
+// and only such bytes up to its LF or CR LF, its "~>" or the end of the look
+// (a lone CR there is a line end to a program line: no part).
+int ps_is_data_part(const unsigned char* ahead, std::size_t n);

@@ -34,6 +34,9 @@ export PATH="/usr/bin:/bin:$PATH"
 has_module() { [ -x "$py" ] && "$py" -c "import $1" 2>/dev/null; }
 groff_has_ms() { command -v groff >/dev/null && echo .LP | groff -ms -Z >/dev/null 2>&1; }
 bwipp=/usr/share/libpostscriptbarcode/barcode.ps
+# Tk's logos: Adobe Illustrator's EPS, whose readers skip lines up to a
+# comment such as %AI5_End_NonPrinting--.
+tk_images=/usr/share/tcltk/tk8.6/images
 vim_prints() { command -v vim >/dev/null && vim --version 2>/dev/null | grep -q '+postscript'; }
 
 if [ $install = 1 ]; then
@@ -48,6 +51,7 @@ if [ $install = 1 ]; then
     [ -x "/usr/bin/${pair%%:*}" ] || [ -x "/bin/${pair%%:*}" ] || need+=("${pair#*:}")
   done
   [ -f "$bwipp" ] || need+=(libpostscriptbarcode)
+  [ -f "$tk_images/logo.eps" ] || need+=(libtk8.6)
   has_module cairo || need+=(python3-cairo)
   has_module matplotlib || need+=(python3-matplotlib)
   vim_prints || need+=(vim)
@@ -226,6 +230,8 @@ ship shipped-groff-color_boxes.ps "$examples/hdtbl/color_boxes.ps.gz" groff-base
 ship shipped-groff-grnexmpl.ps "$examples/grnexmpl.ps.gz" groff-base
 ship shipped-groff-meintro.ps /usr/share/doc/groff-base/meintro.ps.gz groff-base
 ship shipped-plotutils-picmacros.ps /usr/share/doc/plotutils/pic2plot/picmacros.ps.gz plotutils
+ship shipped-tk-logo.eps "$tk_images/logo.eps" libtk8.6
+ship shipped-tk-pwrdlogo.eps "$tk_images/pwrdLogo.eps" libtk8.6
 gslib=$(ls -d /usr/share/ghostscript/*/lib 2>/dev/null | head -n 1)
 for page in lines.ps zeroline.ps image-qa.ps; do
   ship "shipped-ghostscript-$page" "${gslib:-/nonexistent}/$page" ghostscript
@@ -250,8 +256,8 @@ else
 fi
 
 # Written by hand: lines read up to a %-EOD- mark, data read by readstring,
-# an EPS file without showpage.
-for name in eod-reader.ps readstring-reader.ps eps-without-showpage.eps; do
+# an EPS file without showpage, a picture read a filter a scan line.
+for name in eod-reader.ps readstring-reader.ps eps-without-showpage.eps scanline-filters.eps; do
   cp "$inputs/$name" "$out/$name"
 done
 
