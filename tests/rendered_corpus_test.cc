@@ -6,7 +6,8 @@
 // draws the same, with no limitation. By default (--encode auto) a document
 // whose text would not draw the same is carried whole: each such one is
 // listed with its reason and must decode to its bytes, and none that draws
-// the same as text (--encode none) may be carried.
+// the same as text (--encode none) may be carried. Both hold by default and
+// with --keep-comments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,7 +186,7 @@ outcome convert_and_draw(const std::string& input, const drawing& original,
 struct document_report {
   std::string name;
   std::string original_fault;          // Ghostscript on the document as produced
-  std::map<std::string, outcome> variants;  // "lf", "crlf", by default
+  std::map<std::string, outcome> variants;  // "lf", "crlf", "lf keep-comments", ...
   std::map<std::string, outcome> as_text;   // the same with --encode none
   std::map<std::string, outcome> remedied;  // the same with a limitation's remedy
   std::map<std::string, outcome> encoded;   // "lf ascii85", "crlf flate", ...
@@ -226,8 +227,15 @@ document_report examine(const std::string& corpus, const std::string& name,
     if (variant == "crlf" && !rep.twin_left_out.empty()) continue;
     const std::string input = variant == "lf" ? produced : twin;
     const drawing& reference = variant == "lf" ? original : twin_reference;
-    rep.variants[variant] = convert_and_draw(input, reference, dir, {});
-    rep.as_text[variant] = convert_and_draw(input, reference, dir, {"--encode", "none"});
+    // By default and with --keep-comments, each against the text alone.
+    for (const bool keep : {false, true}) {
+      const std::string key = keep ? variant + " keep-comments" : variant;
+      std::vector<std::string> options;
+      if (keep) options.push_back("--keep-comments");
+      rep.variants[key] = convert_and_draw(input, reference, dir, options);
+      options.insert(options.end(), {"--encode", "none"});
+      rep.as_text[key] = convert_and_draw(input, reference, dir, options);
+    }
     const limitation* l = limitation_of(name, variant);
     if (l && l->remedy)
       rep.remedied[variant] = convert_and_draw(input, reference, dir, {l->remedy});
@@ -286,16 +294,18 @@ TEST(RenderedCorpus, ProducersDocumentsDrawTheSameOrAreKnownLimitations) {
     if (!rep.twin_left_out.empty())
       std::cout << "[ left out ] " << rep.name << " (crlf): the CR LF twin does not draw ("
                 << one_line(rep.twin_left_out, 100) << ")\n";
-    for (const auto& [variant, o] : rep.variants) {
-      const std::string label = rep.name + " (" + variant + ")";
-      ++tally[variant + " " + o.result];
+    for (const auto& [key, o] : rep.variants) {
+      const std::string label = rep.name + " (" + key + ")";
+      ++tally[key + " " + o.result];
       EXPECT_EQ(o.records, "") << label << ": ruvek ended with status 0";
+      // A limitation holds for the line ends it names, in both modes.
+      const std::string variant = key.substr(0, key.find(' '));
       const limitation* l = limitation_of(rep.name, variant);
       if (!o.carried.empty()) {
-        ++tally[variant + " carried whole"];
+        ++tally[key + " carried whole"];
         std::cout << "[ carried  ] " << label << ": holds " << o.carried << "\n";
         EXPECT_TRUE(o.decoded_same) << label << ": --decode does not give its bytes back";
-        EXPECT_NE(rep.as_text.at(variant).result, "identical")
+        EXPECT_NE(rep.as_text.at(key).result, "identical")
             << label << " draws the same as text, yet is carried whole";
       }
       const bool warned = o.result != "refused" && o.result != "error" && l && l->warning;
