@@ -65,6 +65,8 @@ bool old_rules_hold(const std::string& input, std::size_t window) {
   // A comment that begins "%%BeginData" opens a watch for ASCII85 data,
   // whose lines keep their '%'.
   if (input.find("%%BeginData") != std::string::npos) return false;
+  // A first line that begins "%!" is kept, as the header of the file.
+  if (input.starts_with("%!")) return false;
   bool in_comment = false;
   for (std::size_t i = 0; i < input.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(input[i]);

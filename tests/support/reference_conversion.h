@@ -28,7 +28,8 @@ std::string strip_comments(const std::string& input);
 // Whether the reading above (at window) still describes how input converts, judged from
 // the text alone: CR LF text holding none of the characters the scanner's
 // rules look at beyond comments (no LF alone, no \\ ( ) < > [ ] { } / ~,
-// no binary byte, no comment that begins "%%BeginData"), and where the reading breaks, no cut the rules add
+// no binary byte, no comment that begins "%%BeginData", no first line that
+// begins "%!"), and where the reading breaks, no cut the rules add
 // (between two blanks, in a run of hex digits at the end of the offending
 // text) could be taken instead.
 bool old_rules_hold(const std::string& input, std::size_t window = 80);
