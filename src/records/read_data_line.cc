@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::string_view source_word = "currentfile";
@@ -21,6 +25,32 @@ void keep(read_data_watch& w, const char* p, std::size_t n) {
   const std::size_t take = std::min(n, room);
   std::memcpy(w.line + w.len, p, take);
   w.len += take;
+}
+
+// The first "currentfile" in [p, end), or null. With SSE2, sixteen places
+// at a time are tried for its first and last letters before the rest is
+// compared: the word is rare, and this search is most of the watch's time.
+const char* find_source_word(const char* p, const char* end) {
+  constexpr std::size_t last = source_word.size() - 1;
+#ifdef __SSE2__
+  const __m128i first_letter = _mm_set1_epi8(source_word.front());
+  const __m128i last_letter = _mm_set1_epi8(source_word.back());
+  while (end - p >= static_cast<std::ptrdiff_t>(16 + last)) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(a, first_letter), _mm_cmpeq_epi8(b, last_letter))));
+    while (mask) {
+      const char* at = p + __builtin_ctz(mask);
+      if (std::memcmp(at + 1, source_word.data() + 1, last - 1) == 0) return at;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  const void* hit = memmem(p, static_cast<std::size_t>(end - p), source_word.data(),
+                           source_word.size());
+  return static_cast<const char*>(hit);
 }
 
 void judge(const char* line, std::size_t n, std::uint8_t& found) {
@@ -72,10 +102,8 @@ void watch_read_bytes(read_data_watch& w, const char* p, std::size_t n,
   // The lines that begin here: only those with the word are judged.
   const char* at = rest;
   while (at < end) {
-    const void* hit = memmem(at, static_cast<std::size_t>(end - at),
-                             source_word.data(), source_word.size());
-    if (!hit) break;
-    const char* word = static_cast<const char*>(hit);
+    const char* word = find_source_word(at, end);
+    if (!word) break;
     const char* start = word;
     while (start > rest && !is_line_end(start[-1])) --start;
     const char* stop = line_end_from(word, end);
