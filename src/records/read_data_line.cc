@@ -5,9 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "records/byte_vectors.h"
+#include "records/fast_form.h"
 
 namespace {
 
@@ -27,27 +26,66 @@ void keep(read_data_watch& w, const char* p, std::size_t n) {
   w.len += take;
 }
 
-// The first "currentfile" in [p, end), or null. With SSE2, sixteen places
-// at a time are tried for its first and last letters before the rest is
-// compared: the word is rare, and this search is most of the watch's time.
-const char* find_source_word(const char* p, const char* end) {
-  constexpr std::size_t last = source_word.size() - 1;
-#ifdef __SSE2__
+constexpr std::size_t word_last = source_word.size() - 1;
+
+// Of the places whose bit is set in mask (from p on), the first that begins
+// the word, or null.
+const char* word_among(const char* p, std::uint32_t mask) {
+  while (mask) {
+    const char* at = p + __builtin_ctz(mask);
+    if (std::memcmp(at + 1, source_word.data() + 1, word_last - 1) == 0) return at;
+    mask &= mask - 1;
+  }
+  return nullptr;
+}
+
+// The vector searches try many places at a time for the word's first and
+// last letters before the rest is compared: the word is rare, and this
+// search is most of the watch's time. Each stops where fewer than its width
+// of places is left, at p.
+#if defined(RUVEK_SSE2_FORM)
+const char* find_word_sse2(const char*& p, const char* end) {
   const __m128i first_letter = _mm_set1_epi8(source_word.front());
   const __m128i last_letter = _mm_set1_epi8(source_word.back());
-  while (end - p >= static_cast<std::ptrdiff_t>(16 + last)) {
+  for (; end - p >= static_cast<std::ptrdiff_t>(16 + word_last); p += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + word_last));
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpeq_epi8(a, first_letter), _mm_cmpeq_epi8(b, last_letter))));
-    while (mask) {
-      const char* at = p + __builtin_ctz(mask);
-      if (std::memcmp(at + 1, source_word.data() + 1, last - 1) == 0) return at;
-      mask &= mask - 1;
-    }
-    p += 16;
+    if (const char* at = word_among(p, mask)) return at;
   }
+  return nullptr;
+}
 #endif
+
+#if defined(RUVEK_AVX2_FORM)
+__attribute__((target("avx2"))) const char* find_word_avx2(const char*& p,
+                                                           const char* end) {
+  const __m256i first_letter = _mm256_set1_epi8(source_word.front());
+  const __m256i last_letter = _mm256_set1_epi8(source_word.back());
+  for (; end - p >= static_cast<std::ptrdiff_t>(32 + word_last); p += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + word_last));
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+        _mm256_cmpeq_epi8(a, first_letter), _mm256_cmpeq_epi8(b, last_letter))));
+    if (const char* at = word_among(p, mask)) return at;
+  }
+  return nullptr;
+}
+#endif
+
+// The first "currentfile" in [p, end), or null.
+const char* find_source_word(const char* p, const char* end) {
+  const fast_form form = fast_form_now();
+#if defined(RUVEK_AVX2_FORM)
+  if (form == fast_form::avx2)
+    if (const char* at = find_word_avx2(p, end)) return at;
+#endif
+#if defined(RUVEK_SSE2_FORM)
+  if (form != fast_form::bytes)
+    if (const char* at = find_word_sse2(p, end)) return at;
+#endif
+  (void)form;
   const void* hit = memmem(p, static_cast<std::size_t>(end - p), source_word.data(),
                            source_word.size());
   return static_cast<const char*>(hit);
