@@ -9,6 +9,7 @@ TEST(CarryReason, EachFindingAndOutcomeGivesItsReason) {
     bool binary, stream, far;
     text_outcome outcome;
     carry_reason want;
+    bool read = false;  // data read from currentfile
   };
   const row rows[] = {
       {false, false, false, text_outcome::converted, carry_reason::none},
@@ -26,14 +27,20 @@ TEST(CarryReason, EachFindingAndOutcomeGivesItsReason) {
       {false, false, true, text_outcome::converted, carry_reason::far_data},
       {false, true, true, text_outcome::converted, carry_reason::counted_stream},
       {false, false, true, text_outcome::break_error, carry_reason::none},
+      // Data read from currentfile comes last.
+      {false, false, false, text_outcome::converted, carry_reason::read_data, true},
+      {false, false, true, text_outcome::converted, carry_reason::far_data, true},
+      {true, false, false, text_outcome::converted, carry_reason::binary_bytes, true},
+      {false, false, false, text_outcome::break_error, carry_reason::none, true},
   };
   for (const row& r : rows) {
     ps_scan s;
     s.found_binary = r.binary;
     s.found_stream = r.stream;
     s.found_far_data = r.far;
+    s.found_read_data = r.read;
     EXPECT_EQ(reason_to_carry(s, r.outcome), r.want)
-        << r.binary << r.stream << r.far << static_cast<int>(r.outcome);
+        << r.binary << r.stream << r.far << r.read << static_cast<int>(r.outcome);
   }
 }
 
@@ -46,4 +53,6 @@ TEST(CarryReason, EveryReasonButNoneHasItsText) {
             "binary data that cannot be cut into records");
   EXPECT_EQ(std::string(carry_reason_text(carry_reason::far_data)),
             "ASCII85 data far from its filter");
+  EXPECT_EQ(std::string(carry_reason_text(carry_reason::read_data)),
+            "data read from currentfile by readstring or readline");
 }

@@ -132,6 +132,9 @@ outcome convert_files(const std::vector<source>& files, bool reference,
       r.counts += "file " + std::to_string(i) + ": " + std::to_string(c.counts.in_lines) +
                   " " + std::to_string(c.counts.out_lines) + " " +
                   std::to_string(c.counts.char_count) + "\n";
+    // What the readers found for --encode auto, once the file has been read.
+    if (status == 0)
+      r.counts += "reads data " + std::to_string(c.fill.scan.found_read_data) + "\n";
     if (in.stream) std::fclose(in.stream);
     if (out.stream) std::fclose(out.stream);
   }
@@ -683,6 +686,43 @@ TEST_P(FastConversion, AgreesOnMarksAtEachPlaceOfAWindow) {
     if (!agree(lead + "(x %-EOD-) (%-EO) (%%EOF) eq\r\n" + lines + lines,
                "no mark after " + std::to_string(k) + " blanks"))
       return;
+  }
+}
+
+TEST_P(FastConversion, AgreesOnLinesThatReadDataAcrossBlocks) {
+  // A line that reads data, or one that does not, placed so that each of
+  // its bytes in turn meets the end of a block, after lines of filler.
+  struct row {
+    const char* line;
+    bool reads;
+  };
+  const row rows[] = {
+      {"{ currentfile 3 string readstring pop == } exec", true},
+      {"currentfile buf readline", true},
+      {"/f { currentfile imagebuf readstring pop } def", false},
+      {"% { currentfile 3 string readstring pop == } exec", false},
+  };
+  std::mt19937 rng(11);
+  const std::string filler = words(rng, block - 200);
+  for (const row& r : rows) {
+    const std::string line = r.line;
+    const std::size_t half = line.size() / 2;
+    for (const char* eol : {"\n", "\r\n"}) {
+      for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{11}, half,
+                            line.size() - 1, line.size(), line.size() + 1}) {
+        // The filler's last line ends so that the block ends k bytes into the line.
+        std::string input = filler;
+        input.resize(input.find_last_of('\n') + 1);
+        input += std::string(block - k - input.size() - 1, ' ') + "\n";
+        input += line + eol + "a\tb\n";
+        const std::string name = line + ", block end at " + std::to_string(k);
+        if (!agree(input, name)) return;
+        const outcome o = convert_files({source{input}}, true);
+        EXPECT_NE(o.counts.find(std::string("reads data ") + (r.reads ? "1" : "0")),
+                  std::string::npos)
+            << name;
+      }
+    }
   }
 }
 

@@ -42,14 +42,28 @@ struct limitation {
 // Causes, in the words of the known limitations in docs/rules.md.
 constexpr const char* binary_data = "binary data";
 constexpr const char* byte_count = "a stream read by its byte count";
-constexpr const char* readstring_data = "data read by readstring";
 
 // The default carries whole the files with binary data or byte-counted
 // streams (ps2write, eps2write, ps2epsi, lilypond's CFF fonts, ImageMagick's
-// level 2 EPS); those that stay are text the rules misread.
-const limitation known_limitations[] = {
-    {"readstring-reader.ps", "both", readstring_data},
+// level 2 EPS); those that stay are text the rules misread. None now.
+const std::vector<limitation> known_limitations = {};
+
+// Documents the default must carry whole, with the reason its note names,
+// beyond those with binary data or byte-counted streams.
+struct carried_document {
+  const char* document;
+  const char* reason;
 };
+
+const carried_document carried_documents[] = {
+    {"readstring-reader.ps", "data read from currentfile by readstring or readline"},
+};
+
+const carried_document* carried_listing(const std::string& document) {
+  for (const carried_document& c : carried_documents)
+    if (document == c.document) return &c;
+  return nullptr;
+}
 
 // The forms of --encode: each carries every byte, so nothing is left out.
 const char* const encodings[] = {"ascii85", "flate"};
@@ -301,6 +315,9 @@ TEST(RenderedCorpus, ProducersDocumentsDrawTheSameOrAreKnownLimitations) {
       // A limitation holds for the line ends it names, in both modes.
       const std::string variant = key.substr(0, key.find(' '));
       const limitation* l = limitation_of(rep.name, variant);
+      if (const carried_document* listed = carried_listing(rep.name)) {
+        EXPECT_EQ(o.carried, listed->reason) << label << " is to be carried whole";
+      }
       if (!o.carried.empty()) {
         ++tally[key + " carried whole"];
         std::cout << "[ carried  ] " << label << ": holds " << o.carried << "\n";

@@ -222,6 +222,10 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
   }
   const std::string end_line =
       "{ currentfile 80 string readline pop (%END) eq = } exec\r\n%END\r\n";
+  const std::string comment_data =
+      "{ currentfile 80 string readline pop dup length 0 gt { 0 get 37 eq } { pop false } "
+      "ifelse = } exec\r\n%x\r\n";
+  const std::string tab_data = "{ currentfile 3 string readstring pop == } exec\r\na\tb\r\n";
   const row rows[] = {
       // What the rules keep.
       {"a cut inside a string ends with a backslash",
@@ -234,7 +238,7 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
        "{ currentfile /ASCII85Decode filter 8 string readstring pop == } exec\r"
        "%!!!!s8W-!~>\r\n(next) =\r\n",
        "(\\fr\\022\\304\\377\\377\\377\\377)\nnext\n",
-       "(\\fr\\022\\304\\377\\377\\377\\377)\nnext\n", {}},
+       "(\\fr\\022\\304\\377\\377\\377\\377)\nnext\n", {"--encode", "none"}},
       {"a string that ends in an escaped backslash",
        "(\\\\) = % ))\r\n(50%) =\r\n", "\\\n50%\n", "\\\n50%\n", {}},
       {"hex data ended by '>' is cut and reads the same",
@@ -242,24 +246,25 @@ TEST(RenderedPages, SmallProgramsPrintWhatTheRulesSay) {
        "  0 exch { add } forall = } exec\r\n" + hex_data + ">\r\n(next) =\r\n",
        std::to_string(hex_sum) + "\nnext\n", std::to_string(hex_sum) + "\nnext\n", {}},
       {"a data line that looks like a comment, with --keep-comments", end_line,
-       "true\n", "true\n", {"--keep-comments"}},
+       "true\n", "true\n", {"--keep-comments", "--encode", "none"}},
       {"a data line that begins with the mark a string holds stays", end_line, "true\n",
-       "true\n", {}},
+       "true\n", {"--encode", "none"}},
       {"data run at once, with blanks in its lines",
        "currentfile /ASCII85Decode filter cvx exec\r\n"
        "-usHJ+CT@ 7Df0&r.3Lbr3?U %1+CSek+?]~>\r\n(next) =\r\n",
        "run at once\n19\nnext\n", "run at once\n19\nnext\n", {}},
-      // What they do not.
-      {"a data line that looks like a comment, with no mark, is removed",
-       "{ currentfile 80 string readline pop dup length 0 gt { 0 get 37 eq } { pop false } "
-       "ifelse = } exec\r\n%x\r\n",
-       "true\n", "false\n", {}},
+      // Data read at once is carried whole by the default.
+      {"a data line that looks like a comment, with no mark, carried whole", comment_data,
+       "true\n", "true\n", {}},
+      {"data read by readstring, carried whole", tab_data, "(a\\tb)\n", "(a\\tb)\n", {}},
+      // What they do not, in text records.
+      {"a data line that looks like a comment, with no mark, is removed", comment_data,
+       "true\n", "false\n", {"--encode", "none"}},
       {"a comment line inside an ASCII85 watch is taken for data and cut",
        "/ASCII85Decode pop\r\n%" + std::string(80, '-') + "\r\n(ok) =\r\n", "ok\n",
        "Error: /undefined", {}},
-      {"data read by readstring loses its tabs",
-       "{ currentfile 3 string readstring pop == } exec\r\na\tb\r\n", "(a\\tb)\n",
-       "(a b)\n", {}},
+      {"data read by readstring loses its tabs", tab_data, "(a\\tb)\n", "(a b)\n",
+       {"--encode", "none"}},
   };
   for (const row& r : rows) {
     temp_dir dir;

@@ -14,6 +14,7 @@ constexpr flag_reason flag_reasons[] = {
     {&ps_scan::found_binary, carry_reason::binary_bytes},
     {&ps_scan::found_stream, carry_reason::counted_stream},
     {&ps_scan::found_far_data, carry_reason::far_data},
+    {&ps_scan::found_read_data, carry_reason::read_data},
 };
 
 }  // namespace
@@ -33,6 +34,8 @@ const char* carry_reason_text(carry_reason reason) {
     case carry_reason::binary_bytes: return "binary bytes";
     case carry_reason::counted_stream: return "a stream read by byte count";
     case carry_reason::far_data: return "ASCII85 data far from its filter";
+    case carry_reason::read_data:
+      return "data read from currentfile by readstring or readline";
   }
   return "";
 }

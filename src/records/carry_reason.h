@@ -12,6 +12,7 @@ enum class carry_reason : int {
   binary_bytes,    // bytes outside text
   counted_stream,  // a stream read by its byte count
   far_data,        // ASCII85 data that its filter, named in a prolog, reads
+  read_data,       // data read from currentfile by readstring or readline
 };
 
 // How the file's text conversion ended.

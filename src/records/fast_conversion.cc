@@ -29,6 +29,7 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
                                   stored, end_flag, comment_count, s);
   assert(stored < fast_layout::fill_room);
   t.end = head_room + stored;
+  if (f.in.found_read_data) s.found_read_data = 1;
   return taken;
 }
 
@@ -92,7 +93,10 @@ void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice
 
 int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
                       int& end_of_text, ps_scan& s, conversion_error& error) {
-  return emit_fast_records(f.text, f.in, s, output, counts, end_of_text, error);
+  const int emitted = emit_fast_records(f.text, f.in, s, output, counts, end_of_text, error);
+  // The records' look ahead may have read on.
+  if (f.in.found_read_data) s.found_read_data = 1;
+  return emitted;
 }
 
 int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error) {

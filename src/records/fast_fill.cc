@@ -136,7 +136,7 @@ RUVEK_VECTOR_INLINE std::size_t quiet_run_in(std::uint8_t mode, const char* s,
 // (read before the conversion began), then the stream's own. A stream that
 // has ended is not read again: a read as large as a block goes past stdio's
 // end-of-file indicator, and a terminal would be read on after Ctrl-D.
-std::size_t read_input(fast_input& in, char* d, std::size_t n) {
+std::size_t read_from_stream(fast_input& in, char* d, std::size_t n) {
   // Nothing given back is an empty view, whose data may be null.
   if (in.ahead.empty()) return std::feof(in.stream) ? 0 : std::fread(d, 1, n, in.stream);
   std::size_t given = std::min(in.ahead.size(), n);
@@ -144,6 +144,12 @@ std::size_t read_input(fast_input& in, char* d, std::size_t n) {
   in.ahead.remove_prefix(given);
   if (given == n || std::feof(in.stream)) return given;
   return given + std::fread(d + given, 1, n - given, in.stream);
+}
+
+std::size_t read_input(fast_input& in, char* d, std::size_t n) {
+  const std::size_t got = read_from_stream(in, d, n);
+  watch_read_bytes(in.read_watch, d, got, in.found_read_data);
+  return got;
 }
 
 // Brings the next want bytes of the input (at most ps_line_lookahead) into

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "records/ps_scanner.h"
+#include "records/read_data_line.h"
 
 // The input, read ahead in blocks of fast_layout::block_size. The flags are
 // those the one-character reader would show: set when a read of the text,
@@ -29,6 +30,10 @@ struct fast_input {
   // Characters read from the stream before the conversion began, given
   // back to be read first; the caller keeps them alive.
   std::string_view ahead;
+  // Each block read is watched as it comes; the fills hand the finding to
+  // the scanner's found_read_data.
+  read_data_watch read_watch;
+  std::uint8_t found_read_data = 0;
 };
 
 // Whether every byte of the input has been taken and the reader has met

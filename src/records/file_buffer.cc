@@ -39,6 +39,7 @@ constexpr int input_end = -2;  // unlike ps_dropped and every class
 int scan_next(std::FILE* in, fill_state& st, int& c) {
   if (st.scan.judge) judge_line(in, st);
   c = next_char(in, st);
+  watch_read_byte(st.read_watch, c, st.scan.found_read_data);
   if (c == EOF) return input_end;
   return ps_step(st.scan, static_cast<unsigned char>(c));
 }
@@ -161,6 +162,7 @@ std::size_t peek_input(std::FILE* in, fill_state& st, std::size_t n,
 void start_fill_state(fill_state& st) {
   ps_start_file(st.scan);
   st.ahead_pos = st.ahead_len = 0;
+  st.read_watch.len = 0;
 }
 
 int fill_input_ended(std::FILE* in, const fill_state& st) {

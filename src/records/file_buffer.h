@@ -8,6 +8,7 @@
 
 #include "records/buffers.h"
 #include "records/ps_scanner.h"
+#include "records/read_data_line.h"
 #include "support/file_rec.h"
 
 // The fills' state, kept across the fills of one file: the scanner, and the
@@ -16,6 +17,7 @@ struct fill_state {
   ps_scan scan;
   unsigned char ahead[ps_line_lookahead] = {};
   std::size_t ahead_pos = 0, ahead_len = 0;
+  read_data_watch read_watch;  // sets scan.found_read_data
 };
 
 // Readies st for a new file (keep_comments stays).

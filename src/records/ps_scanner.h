@@ -108,6 +108,10 @@ struct ps_scan {
                                     // filter reads data elsewhere, which the
                                     // rules do not find ("ASCII85 data far
                                     // from its filter": djvups' ReadData)
+  std::uint8_t found_read_data = 0;  // a line that reads data from
+                                     // currentfile by readstring or readline
+                                     // (records/read_data_line.h); set by
+                                     // the readers, not by ps_step
 };
 
 // Readies s for a new file; keep_comments stays. Without it, the first line
