@@ -2,6 +2,8 @@
 // console, the counts, the exit status, and what is left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,6 +278,16 @@ TEST(DecodeRun, OneEncodedFileAndItsOutputNeverARunOverSeveral) {
     EXPECT_EQ(read_file(dir / "b.enc"), b) << args[1];
     EXPECT_FALSE(exists(dir / "c.out")) << args[1];
   }
+  // A directory list as the encoded file: a run over several files too.
+  write_file(dir / "list.dat", "DIRECTORY\r\na\r\nb\r\n");
+  const run_result r = run_ruvek(dir.path, {"--decode", "list.dat", "c.out"});
+  EXPECT_EQ(r.status, 2);
+  const std::string listed =
+      "\a\n--decode cannot be given a directory list: it takes one encoded file "
+      "and its output\n" + std::string(usage_text);
+  EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), listed.size())), listed);
+  EXPECT_FALSE(exists(dir / "c.out"));
+  EXPECT_EQ(read_file(dir / "a.enc"), a);
 }
 
 TEST(DecodeRun, DamagedOrLengthenedDataIsRefusedAndTheEarlierOutputKept) {

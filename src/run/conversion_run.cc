@@ -42,15 +42,6 @@ int stop_run(file_rec& input, file_rec& output, file_rec& directory,
   return 1;
 }
 
-// A quiet run shows the usage after the quiet line, as its help.
-void show_usage(const std::string& problem, const std::string& framed) {
-  if (!report_quiet_line("", no_line, problem)) {
-    bell_message(1, console_out(), framed);
-    return;
-  }
-  std::fputs(usage_text + std::strspn(usage_text, "\n"), stderr);
-}
-
 }  // namespace
 
 int conversion_run(int argc, char** argv) {

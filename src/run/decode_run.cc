@@ -4,9 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 
 #include "encode/file_decoder.h"
 #include "encode/ps_lines.h"
+#include "files/dir_file.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
 #include "files/same_file.h"
@@ -14,6 +16,7 @@
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
 #include "run/conversion_stop.h"
+#include "help/help_texts.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
@@ -91,6 +94,27 @@ decode_pass decode_input(file_rec& input, char* block, decode_state& s, bool row
   return decoder_finish(s.d) ? decode_pass::checked : decode_pass::refused;
 }
 
+// A directory list is no encoded file: --decode takes one file and its
+// output, as with --each it refuses a run over several (a usage error). Read
+// by the run's own test of a list, on a regular file, which it rewinds; a
+// list from a pipe is refused as the encoded file it is not. Returns 0 for
+// an encoded file to decode; else the run's status, the input closed.
+int refuse_a_list(file_rec& input) {
+  struct stat st;
+  if (input.stream == stdin || fstat(fileno(input.stream), &st) != 0 || !S_ISREG(st.st_mode))
+    return 0;
+  file_rec directory;
+  int dir_mode = 0;
+  std::string ahead;
+  if (!detect_dir_file(input, directory, dir_mode, ahead)) return 1;
+  if (!dir_mode) return 0;
+  close_file(input);
+  const std::string refused =
+      "--decode cannot be given a directory list: it takes one encoded file and its output";
+  show_usage(refused, "\n" + refused + "\n" + usage_text);
+  return 2;
+}
+
 int open_input(const command_line& line, file_rec& input) {
   if (line.names[0] == pipe_name) {
     input.name = pipe_name;
@@ -156,6 +180,7 @@ void note_unchecked(const file_rec& input) {
 int decode_run(const command_line& line) {
   file_rec input, output;
   if (!open_input(line, input)) return 1;
+  if (const int status = refuse_a_list(input)) return status;
   const bool check_first = checked_first(line);
   if (check_first) {
     // Its name as the box shows it; the file is opened after the check.

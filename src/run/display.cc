@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "help/help_texts.h"
 #include "platform/box_text.h"
 #include "platform/console_out.h"
+#include "support/bell_message.h"
 #include "support/run_report.h"
 #include "support/visible_text.h"
 
@@ -133,4 +135,12 @@ void report_no_line_buffer() {
 void report_no_file_buffer() {
   report_problem("", no_line, "not enough memory for the file buffer",
                  "\nNot enough memory for file buffer!\n");
+}
+
+void show_usage(const std::string& problem, const std::string& framed) {
+  if (!report_quiet_line("", no_line, problem)) {
+    bell_message(1, console_out(), framed);
+    return;
+  }
+  std::fputs(usage_text + std::strspn(usage_text, "\n"), stderr);
 }

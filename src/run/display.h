@@ -38,3 +38,7 @@ void clear_first_reading_notice();
 void report_empty_input(const std::string& name);
 void report_no_line_buffer();
 void report_no_file_buffer();
+
+// A usage error: the problem framed with the usage on the console, or, in
+// a quiet run, its quiet line and then the usage on standard error.
+void show_usage(const std::string& problem, const std::string& framed);
