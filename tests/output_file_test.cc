@@ -699,3 +699,57 @@ TEST(OutputFile, ANewFileNeedsNoHoldingAndRestartsEmpty) {
   ASSERT_EQ(commit_output(out), 1);
   EXPECT_EQ(read_file(dir / "out.ps"), "kept");
 }
+
+TEST(OutputFile, AFileWrittenAtItsEndIsHeldInPlaceAndCutBack) {
+  // Standard output sent to a file: written as it goes, cut back to where
+  // it began. A file opened for appending, or with bytes after the offset,
+  // is held in a spool instead, so that nothing of it is at stake.
+  enum class end { commit, restart_then_commit, discard };
+  struct form {
+    const char* name;
+    int flags;
+    bool seek_to_start;  // bytes of the file lie after the offset
+    bool in_place;
+  };
+  const form forms[] = {
+      {"truncated", O_WRONLY | O_TRUNC, false, true},
+      {"at its end", O_WRONLY, false, true},
+      {"appending", O_WRONLY | O_APPEND, false, false},
+      {"bytes after the offset", O_WRONLY, true, false},
+  };
+  for (const form& f : forms) {
+    for (const end e : {end::commit, end::restart_then_commit, end::discard}) {
+      SCOPED_TRACE(f.name);
+      temp_dir dir;
+      const std::string path = dir / "stdout.ps";
+      write_file(path, "earlier\n");
+      const int fd = open(path.c_str(), f.flags);
+      ASSERT_GE(fd, 0);
+      const std::string before = (f.flags & O_TRUNC) ? "" : "earlier\n";
+      if (!f.seek_to_start) lseek(fd, 0, SEEK_END);
+      file_rec out{fdopen(fd, "wb"), "-"};
+      ASSERT_EQ(hold_output(out), 1);
+      EXPECT_EQ(out.held_at >= 0, f.in_place);
+      EXPECT_EQ(out.held != nullptr, !f.in_place);
+      std::fputs("text records\r\n", out.stream);
+      std::fflush(out.stream);
+      std::fputs("still buffered", out.stream);
+      std::string want = f.seek_to_start ? "earlier\n" : before;
+      if (e == end::restart_then_commit) {
+        ASSERT_EQ(restart_output(out), 1);
+        EXPECT_EQ(out.held_at, -1);
+        EXPECT_EQ(read_file(path), want);
+        std::fputs("encoded\r\n", out.stream);
+        want = f.seek_to_start ? "encoded\r\n" : before + "encoded\r\n";
+      } else if (e == end::commit) {
+        want = f.seek_to_start ? "text records\r\nstill buffered"
+                               : before + "text records\r\nstill buffered";
+      }
+      if (e == end::discard)
+        discard_output(out);
+      else
+        EXPECT_EQ(commit_output(out), 1);
+      EXPECT_EQ(read_file(path), want);
+    }
+  }
+}

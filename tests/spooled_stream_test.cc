@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -57,6 +58,46 @@ TEST(SpooledStream, GivesItsInputAndThenAllOfItAgain) {
     while (wait(nullptr) > 0) {
     }
   }
+}
+
+TEST(SpooledStream, WhatTheStreamUnderHadReadAheadComesFirst) {
+  // Bytes the stream under holds in its buffer, and bytes put back into it,
+  // when the spool begins: given first, in order, and spooled.
+  const std::string bytes = "0123456789" + std::string(200000, 'y') + "end\n";
+  for (const bool put_back : {false, true}) {
+    std::FILE* under = pipe_of(bytes);
+    ASSERT_NE(under, nullptr);
+    ASSERT_EQ(read_n(under, 5), "01234");  // the rest of a block is buffered
+    if (put_back) {
+      ASSERT_EQ(std::ungetc('4', under), '4');
+      ASSERT_EQ(std::ungetc('3', under), '3');
+    }
+    const std::string rest = bytes.substr(put_back ? 3 : 5);
+    std::FILE* in = open_spooled_stream(under, "");
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(read_n(in, 7) == rest.substr(0, 7)) << put_back;
+    std::FILE* again = replay_spooled_stream(in);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(rest_of(again) == rest) << put_back;
+    std::fclose(again);
+    while (wait(nullptr) > 0) {
+    }
+  }
+}
+
+TEST(SpooledStream, ClosingDoesNotWaitForAPipeThatHasNotEnded) {
+  // A conversion that stops while its writer still holds the pipe open
+  // (and writes nothing more): the close returns at once.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "abc", 3), 3);
+  std::FILE* in = open_spooled_stream(fdopen(fds[0], "rb"), "");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(read_n(in, 2), "ab");
+  const auto began = std::chrono::steady_clock::now();
+  std::fclose(in);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  close(fds[1]);
 }
 
 TEST(SpooledStream, OnlyASpooledStreamIsReplayed) {

@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,11 +215,44 @@ int release_held(file_rec& output, bool copy) {
   return copied;
 }
 
+// The offset a regular output not opened for appending stands at, when
+// nothing of the file lies after it: there it can be written as it goes
+// and cut back, with nothing of the file's earlier bytes at stake. Else -1.
+std::int64_t end_to_cut_back(std::FILE* stream) {
+  struct stat st;
+  const int fd = fileno(stream);
+  if (fd < 0 || std::fflush(stream) != 0 || fstat(fd, &st) != 0 ||
+      !S_ISREG(st.st_mode))
+    return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_APPEND)) return -1;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  return at == st.st_size ? at : -1;
+}
+
+// Cuts an output held in place back to where it began: 1; 0 (errno set)
+// when the file cannot be cut.
+int cut_back(file_rec& output) {
+  const std::int64_t at = output.held_at;
+  output.held_at = -1;
+  // What the stream still buffers is dropped, never written (a write that
+  // failed for want of room would be tried again at the close).
+  __fpurge(output.stream);
+  return fseeko(output.stream, at, SEEK_SET) == 0 &&
+         ftruncate(fileno(output.stream), at) == 0;
+}
+
 }  // namespace
 
 int hold_output(file_rec& output) {
-  if (output.stream && (output.held || output.stream == pending_stream)) return 1;
+  if (output.stream && (output.held || output.held_at >= 0 ||
+                        output.stream == pending_stream))
+    return 1;
   if (!output.stream) return 0;
+  // Written as it goes and cut back if need be: a copy through a spool
+  // would cost as much again as the conversion's own writing.
+  output.held_at = end_to_cut_back(output.stream);
+  if (output.held_at >= 0) return 1;
   const int fd = open_spool_file();
   if (fd < 0) return 0;
   std::FILE* spool = fdopen(fd, "w+b");
@@ -234,6 +268,12 @@ int hold_output(file_rec& output) {
 }
 
 int restart_output(file_rec& output) {
+  if (output.held_at >= 0) {
+    if (cut_back(output)) return 1;
+    report_open_failure(output.name, errno);
+    close_file(output);
+    return 0;
+  }
   if (output.held) {
     // The spool is emptied: the output's own stream is written directly.
     release_held(output, false);
@@ -254,6 +294,7 @@ int output_written_in_place(const std::string& name) {
 }
 
 int commit_output(file_rec& output) {
+  output.held_at = -1;
   if (output.held && !release_held(output, true)) {
     const int error = errno;
     std::fclose(output.stream);
@@ -291,6 +332,8 @@ int commit_output(file_rec& output) {
 
 void discard_output(file_rec& output) {
   if (output.held) release_held(output, false);
+  if (output.held_at >= 0 && output.stream && !cut_back(output)) {
+  }
   std::FILE* stream = output.stream;
   output.stream = nullptr;
   if (!stream) return;

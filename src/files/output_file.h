@@ -26,15 +26,19 @@ int open_output(file_rec& output, int ftype);
 // For an output that open_output writes directly (standard output, a
 // device, a FIFO, a file written in place): its bytes go to a spool file
 // instead until commit_output copies them out, so that a conversion may
-// still be dropped (restart_output) with nothing written. Returns 1 when
+// still be dropped (restart_output) with nothing written. A regular file
+// written at its end and not for appending (standard output sent to a
+// file) is written as it goes instead, and cut back to where it began on a
+// restart or a discard (held_at). Returns 1 when
 // restart_output can drop what is written (held now, or a new file that
 // replaces the output only when complete); 0 when no spool file can be
 // had (errno set; the output is then as it was).
 int hold_output(file_rec& output);
 
 // Drops what was written to the output so far, so that it can be written
-// again from its start: a held output's spool goes, a new file is made
-// again (with open_output's message when it cannot be). Returns 1; 0 after
+// again from its start: a held output's spool goes, a file held in place
+// is cut back, a new file is made again (with open_output's message when
+// it cannot be). Returns 1; 0 after
 // that message, the output then closed. Any other output cannot be.
 int restart_output(file_rec& output);
 
@@ -52,8 +56,8 @@ int output_written_in_place(const std::string& name);
 int commit_output(file_rec& output);
 
 // Closes the output, if open, and removes its new file (or a held output's
-// spool: nothing reaches its destination); the file under the output's
-// name stays as it was.
+// spool, or what a file held in place took: nothing reaches its
+// destination); the file under the output's name stays as it was.
 void discard_output(file_rec& output);
 
 // What a commit gate answers (set_commit_gate).

@@ -2,6 +2,7 @@
 // and the file types every open takes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,10 @@ struct file_rec {
   // complete, while stream writes them to a spool file; and its write_back.
   std::FILE* held = nullptr;
   bool held_write_back = false;
+  // An output held in place instead (a regular file written at its end,
+  // such as a redirected standard output): the offset its bytes begin at,
+  // to which a restart or a discard cuts the file back; else -1.
+  std::int64_t held_at = -1;
   // What the start of an input showed (files/input_start.h): a DOS EPS
   // file, read from its PostScript section on, and the previews that its
   // reading passed over.
