@@ -19,9 +19,9 @@
 
 #include "fuzz_check.h"
 #include "platform/console_out.h"
-#include "records/fast_form.h"
-#include "records/file_buffer.h"
-#include "records/record_breaker.h"
+#include "common/fast_form.h"
+#include "reference/file_buffer.h"
+#include "reference/record_breaker.h"
 #include "run/conversion_setup.h"
 #include "run/conversion_stop.h"
 #include "run/convert_file.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/fast_form.h"
+#include "common/fast_form.h"
 #include "support/encoded_reading.h"
 
 namespace {

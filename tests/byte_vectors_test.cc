@@ -2,7 +2,7 @@
 // lane masks, the first matching lane, the lane sums and the 64-byte bit
 // sets, on random bytes with the searched value planted at every lane.
 // (Nothing to test in a build without byte vectors.)
-#include "records/byte_vectors.h"
+#include "common/byte_vectors.h"
 
 #include <gtest/gtest.h>
 

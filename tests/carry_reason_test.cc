@@ -1,4 +1,4 @@
-#include "records/carry_reason.h"
+#include "scan/carry_reason.h"
 
 #include <gtest/gtest.h>
 

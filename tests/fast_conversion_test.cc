@@ -16,8 +16,8 @@
 
 #include "platform/box_text.h"
 #include "platform/console_out.h"
-#include "records/fast_form.h"
-#include "records/fast_layout.h"
+#include "common/fast_form.h"
+#include "fast/fast_layout.h"
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "support/console_capture.h"

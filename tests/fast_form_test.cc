@@ -1,7 +1,7 @@
 // The choice of the fast path's form: RUVEK_FORM's value names one, and a
 // name that is unknown, or of a form the processor lacks, falls back to the
 // fastest the processor runs.
-#include "records/fast_form.h"
+#include "common/fast_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The bit-set arithmetic of the whole-window fill against simple loops over
 // the same bits: the string parity and the bytes a backslash escapes. (Nothing to test in a build without byte vectors.)
-#include "records/fast_window.h"
+#include "fast/fast_window.h"
 
 #include <gtest/gtest.h>
 

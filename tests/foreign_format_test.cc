@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/run_options.h"
+#include "options/run_options.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
 #include "support/run_command.h"

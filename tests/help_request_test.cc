@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "help/help_texts.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "support/console_capture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "help/help_texts.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 namespace {
 

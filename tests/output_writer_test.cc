@@ -2,9 +2,9 @@
 // order, whatever the pace of the stream; a failed write is reported and
 // ends the writing until the drain. (Without its thread: OutputFile's
 // address space limits.)
-#include "records/output_writer.h"
+#include "common/output_writer.h"
 
-#include "records/fast_layout.h"
+#include "fast/fast_layout.h"
 
 #include <gtest/gtest.h>
 

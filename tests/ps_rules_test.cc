@@ -3,14 +3,14 @@
 // ps_step; a byte the table calls quiet must leave the state alone and
 // take the mode's class, one it says acts must change one or the other, and
 // the binary bit must be what found_binary shows.
-#include "records/ps_rules.h"
+#include "scan/ps_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/read_data_line.h"
+#include "scan/read_data_line.h"
 
 #include <gtest/gtest.h>
 

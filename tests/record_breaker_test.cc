@@ -1,4 +1,4 @@
-#include "records/record_breaker.h"
+#include "reference/record_breaker.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 #include "support/console_capture.h"
 
 namespace {

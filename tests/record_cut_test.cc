@@ -1,10 +1,10 @@
-#include "records/record_cut.h"
+#include "cut/record_cut.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // each set a vector form tests (the run ends of each mode with quiet runs,
 // the window's odd bytes), every byte value in every lane, as 16 lanes of
 // compares and as 32 lanes of nibble lookups where the processor has AVX2.
-#include "records/rule_vectors.h"
+#include "scan/rule_vectors.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "records/fast_window.h"
+#include "fast/fast_window.h"
 
 #if RUVEK_SSE2_FORM
 namespace {

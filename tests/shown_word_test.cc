@@ -1,5 +1,5 @@
 // The words a usage message shows: controls made visible, the rest kept.
-#include "files/shown_word.h"
+#include "options/shown_word.h"
 
 #include <gtest/gtest.h>
 

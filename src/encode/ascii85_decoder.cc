@@ -1,6 +1,6 @@
 #include "encode/ascii85_decoder.h"
 
-#include "records/ps_rules.h"
+#include "scan/ps_rules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "encode/ascii85_wide.h"
-#include "records/fast_form.h"
+#include "common/fast_form.h"
 
 namespace {
 

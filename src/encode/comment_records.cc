@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "records/ps_scanner.h"
-#include "records/record_cut.h"
+#include "scan/ps_scanner.h"
+#include "cut/record_cut.h"
 
 int comment_records(std::string_view line, std::size_t width, std::string& out) {
   if (width < 2 || width + 1 > max_window) return 0;

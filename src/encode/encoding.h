@@ -3,6 +3,6 @@
 // the encoding (the forms are run_options' encode_ascii85 and encode_flate).
 #pragma once
 
-#include "files/run_options.h"
+#include "options/run_options.h"
 
 const char* loader_line(int method);

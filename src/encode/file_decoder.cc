@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "encode/encoding.h"
-#include "records/ps_rules.h"
+#include "scan/ps_rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "records/byte_vectors.h"
+#include "common/byte_vectors.h"
 
 line_span line_at(const unsigned char* text, std::size_t n, std::size_t pos) {
   line_span s;

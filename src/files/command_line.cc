@@ -14,7 +14,7 @@
 #include "files/output_file.h"
 #include "files/output_names.h"
 #include "files/same_file.h"
-#include "files/shown_word.h"
+#include "options/shown_word.h"
 #include "platform/write_back.h"
 #include "support/run_report.h"
 

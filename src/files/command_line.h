@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/run_names.h"
-#include "files/run_options.h"
+#include "options/run_options.h"
 #include "support/file_rec.h"
 
 // What the command line asks for.

@@ -1,6 +1,6 @@
 #include "files/foreign_format.h"
 
-#include "files/run_options.h"
+#include "options/run_options.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "files/dos_eps.h"
 #include "files/foreign_format.h"
 #include "files/openfile.h"
-#include "files/run_options.h"
+#include "options/run_options.h"
 #include "platform/console_out.h"
 #include "platform/section_stream.h"
 #include "platform/spooled_stream.h"

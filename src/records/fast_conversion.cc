@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "records/fast_layout.h"
-#include "records/file_buffer.h"
+#include "fast/fast_layout.h"
+#include "reference/file_buffer.h"
 
 namespace {
 

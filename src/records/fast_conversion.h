@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/buffers.h"
-#include "records/fast_fill.h"
-#include "records/fast_records.h"
-#include "records/file_buffer.h"
+#include "common/buffers.h"
+#include "fast/fast_fill.h"
+#include "fast/fast_records.h"
+#include "reference/file_buffer.h"
 #include "support/file_rec.h"
 
 // It keeps the fills, counts and records of fill_file_buff, refill_line_buff

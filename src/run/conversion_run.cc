@@ -10,7 +10,7 @@
 #include "files/input_start.h"
 #include "files/output_file.h"
 #include "files/run_names.h"
-#include "files/run_options.h"
+#include "options/run_options.h"
 #include "help/help_request.h"
 #include "help/help_texts.h"
 #include "platform/console_charset.h"

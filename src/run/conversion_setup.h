@@ -2,7 +2,7 @@
 // buffer it uses, a lack of memory told by the result.
 #pragma once
 
-#include "files/run_options.h"
+#include "options/run_options.h"
 #include "run/convert_file.h"
 
 enum setup_result : int { setup_done, setup_no_line_buffer, setup_no_file_buffer };

@@ -3,7 +3,7 @@
 // output.
 #pragma once
 
-#include "records/conversion_error.h"
+#include "cut/conversion_error.h"
 #include "support/file_rec.h"
 
 // Reports error and ends the file. Text that cannot be cut: the message

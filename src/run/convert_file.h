@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "records/buffers.h"
-#include "records/carry_reason.h"
-#include "records/conversion_error.h"
+#include "common/buffers.h"
+#include "scan/carry_reason.h"
+#include "cut/conversion_error.h"
 #include "records/fast_conversion.h"
-#include "records/file_buffer.h"
+#include "reference/file_buffer.h"
 #include "support/file_rec.h"
 
 // The working state of a run's conversions, set up by set_up_conversion

@@ -5,7 +5,7 @@
 #include "files/input_replay.h"
 #include "files/openfile.h"
 #include "files/output_file.h"
-#include "files/run_options.h"
+#include "options/run_options.h"
 #include "platform/pipe_size.h"
 #include "run/display.h"
 #include "run/encode_file.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "records/buffers.h"
-#include "records/file_buffer.h"
+#include "common/buffers.h"
+#include "reference/file_buffer.h"
 
 // Draws the title box with two cells (one when b is empty).
 void title_box(const std::string& a, const std::string& b);

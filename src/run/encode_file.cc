@@ -13,7 +13,7 @@
 #include "platform/box_text.h"
 #include "platform/console_out.h"
 #include "platform/write_back.h"
-#include "records/output_writer.h"
+#include "common/output_writer.h"
 #include "run/conversion_stop.h"
 #include "run/display.h"
 #include "support/run_report.h"

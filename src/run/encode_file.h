@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "files/run_options.h"
-#include "records/buffers.h"
-#include "records/carry_reason.h"
+#include "options/run_options.h"
+#include "common/buffers.h"
+#include "scan/carry_reason.h"
 #include "support/file_rec.h"
 
 // The input's bytes as they are read: ahead (what was read of the stream

@@ -8,7 +8,7 @@
 #include "files/run_names.h"
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
-#include "records/buffers.h"
+#include "common/buffers.h"
 #include "run/display.h"
 #include "support/bell_message.h"
 #include "support/file_rec.h"

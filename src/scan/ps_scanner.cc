@@ -1,10 +1,10 @@
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 
 #include <cassert>
 #include <cstring>
 #include <string_view>
 
-#include "records/ps_rules.h"
+#include "scan/ps_rules.h"
 
 // Room enough in ps_scan::name for every name compared.
 static_assert(ps_a85_filter_name.size() <= sizeof ps_scan{}.name);

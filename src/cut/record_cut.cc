@@ -1,8 +1,8 @@
-#include "records/record_cut.h"
+#include "cut/record_cut.h"
 
 #include <cstring>
 
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "records/read_data_line.h"
+#include "scan/read_data_line.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "records/byte_vectors.h"
-#include "records/fast_form.h"
+#include "common/byte_vectors.h"
+#include "common/fast_form.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/ps_modes.h"
+#include "scan/ps_modes.h"
 
 // What a byte does in a mode, as bits; a byte with none of the first three
 // is quiet there: stored with the mode's class, the state left alone (while

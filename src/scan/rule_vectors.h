@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "records/byte_vectors.h"
-#include "records/ps_rules.h"
+#include "common/byte_vectors.h"
+#include "scan/ps_rules.h"
 
 #if RUVEK_BYTE_VECTORS && defined(__x86_64__)
 #include <immintrin.h>

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "records/buffers.h"
-#include "records/ps_scanner.h"
-#include "records/read_data_line.h"
+#include "common/buffers.h"
+#include "scan/ps_scanner.h"
+#include "scan/read_data_line.h"
 #include "support/file_rec.h"
 
 // The fills' state, kept across the fills of one file: the scanner, and the

@@ -1,4 +1,4 @@
-#include "records/output_writer.h"
+#include "common/output_writer.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -5,11 +5,11 @@
 #include <cassert>
 #include <cstddef>
 
-#include "records/buffers.h"
-#include "records/conversion_error.h"
-#include "records/fast_fill.h"
-#include "records/output_writer.h"
-#include "records/ps_scanner.h"
+#include "common/buffers.h"
+#include "cut/conversion_error.h"
+#include "fast/fast_fill.h"
+#include "common/output_writer.h"
+#include "scan/ps_scanner.h"
 #include "support/file_rec.h"
 
 // The text, its classes and the output buffers of the fast path (see

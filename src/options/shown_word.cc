@@ -1,4 +1,4 @@
-#include "files/shown_word.h"
+#include "options/shown_word.h"
 
 #include "support/visible_text.h"
 

@@ -1,4 +1,4 @@
-#include "records/file_buffer.h"
+#include "reference/file_buffer.h"
 
 #include <cstring>
 

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "records/byte_vectors.h"
-#include "records/fast_input.h"
-#include "records/fast_layout.h"
-#include "records/ps_rules.h"
-#include "records/ps_scanner.h"
-#include "records/rule_vectors.h"
+#include "common/byte_vectors.h"
+#include "fast/fast_input.h"
+#include "fast/fast_layout.h"
+#include "scan/ps_rules.h"
+#include "scan/ps_scanner.h"
+#include "scan/rule_vectors.h"
 
 #if RUVEK_BYTE_VECTORS
 namespace fast_window {

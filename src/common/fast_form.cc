@@ -1,10 +1,10 @@
-#include "records/fast_form.h"
+#include "common/fast_form.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-#include "records/byte_vectors.h"
+#include "common/byte_vectors.h"
 
 namespace {
 

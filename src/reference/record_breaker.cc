@@ -1,10 +1,10 @@
-#include "records/record_breaker.h"
+#include "reference/record_breaker.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "records/ps_scanner.h"
-#include "records/record_cut.h"
+#include "scan/ps_scanner.h"
+#include "cut/record_cut.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // records (--encode auto): what its scan found, and how its conversion ended.
 #pragma once
 
-#include "records/ps_scanner.h"
+#include "scan/ps_scanner.h"
 
 // The reasons, in the order they are looked for: the first that holds is
 // the one named.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/ps_modes.h"
+#include "scan/ps_modes.h"
 
 // The class of a stored byte, kept beside it in the file and line buffers.
 // The record breaker picks its cut from the classes alone.
@@ -110,7 +110,7 @@ struct ps_scan {
                                     // from its filter": djvups' ReadData)
   std::uint8_t found_read_data = 0;  // a line that reads data from
                                      // currentfile by readstring or readline
-                                     // (records/read_data_line.h); set by
+                                     // (scan/read_data_line.h); set by
                                      // the readers, not by ps_step
 };
 

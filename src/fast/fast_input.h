@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "records/ps_scanner.h"
-#include "records/read_data_line.h"
+#include "scan/ps_scanner.h"
+#include "scan/read_data_line.h"
 
 // The input, read ahead in blocks of fast_layout::block_size. The flags are
 // those the one-character reader would show: set when a read of the text,

@@ -1,4 +1,4 @@
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 memory_console::memory_console(int rows, int cols) {
   model_reset(screen, rows, cols);

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "records/buffers.h"
-#include "records/output_writer.h"
-#include "records/ps_scanner.h"
+#include "common/buffers.h"
+#include "common/output_writer.h"
+#include "scan/ps_scanner.h"
 
 // | text: head_room | fill: fill_room | text_slack |
 // | classes: the same sizes, the class of each byte of the text |

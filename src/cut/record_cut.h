@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "records/buffers.h"
-#include "records/ps_scanner.h"
+#include "common/buffers.h"
+#include "scan/ps_scanner.h"
 
 // A record being assembled: up to window characters (one more when a tab
 // inside a string became \t at the end) with their classes.

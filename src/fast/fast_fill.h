@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/buffers.h"
-#include "records/fast_input.h"
-#include "records/ps_scanner.h"
+#include "common/buffers.h"
+#include "fast/fast_input.h"
+#include "scan/ps_scanner.h"
 
 // Makes the next block of the input current; false when there is none.
 // Meeting the end (or an error) sets the flags the one-character reader

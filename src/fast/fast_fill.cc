@@ -1,15 +1,15 @@
-#include "records/fast_fill.h"
+#include "fast/fast_fill.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "records/byte_vectors.h"
-#include "records/fast_form.h"
-#include "records/fast_layout.h"
-#include "records/fast_window.h"
-#include "records/ps_rules.h"
-#include "records/rule_vectors.h"
+#include "common/byte_vectors.h"
+#include "common/fast_form.h"
+#include "fast/fast_layout.h"
+#include "fast/fast_window.h"
+#include "scan/ps_rules.h"
+#include "scan/rule_vectors.h"
 
 namespace {
 

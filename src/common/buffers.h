@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "files/run_options.h"
+#include "options/run_options.h"
 
 // Every byte value is data, NUL included, so both buffers know their ends
 // by length rather than by a terminating NUL.
@@ -38,7 +38,7 @@ struct file_buff {
   char* data = nullptr;  // room for file_buff_size characters and a NUL
   std::size_t length = 0;
   std::size_t cursor = 0;
-  // The scanner's class of each stored character (records/ps_scanner.h),
+  // The scanner's class of each stored character (scan/ps_scanner.h),
   // room for file_buff_size; null: every character is program text.
   unsigned char* cls = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "records/fast_records.h"
+#include "fast/fast_records.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "records/byte_vectors.h"
-#include "records/fast_form.h"
-#include "records/fast_layout.h"
-#include "records/record_cut.h"
+#include "common/byte_vectors.h"
+#include "common/fast_form.h"
+#include "fast/fast_layout.h"
+#include "cut/record_cut.h"
 
 namespace {
 

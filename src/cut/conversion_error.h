@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "records/buffers.h"
+#include "common/buffers.h"
 
 enum conversion_error_kind : int { conversion_ok, conversion_break, conversion_write };
 

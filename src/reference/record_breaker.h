@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/buffers.h"
-#include "records/conversion_error.h"
-#include "records/file_buffer.h"
+#include "common/buffers.h"
+#include "cut/conversion_error.h"
+#include "reference/file_buffer.h"
 #include "support/file_rec.h"
 
 // Where the record breaker looks for the LF of a CR that is the last
@@ -29,7 +29,7 @@ struct lookahead {
 // A record ends at a CR LF, at an LF alone, and at a lone CR inside a string
 // literal or after a kept comment; another lone CR and a tab are blanks, a
 // tab inside a string is written as the escape \t. Of a window of
-// characters (line.window) the cut (choose_cut, records/record_cut.h) keeps
+// characters (line.window) the cut (choose_cut, cut/record_cut.h) keeps
 // as many as it can and pushes the rest back. A cut inside a string literal
 // ends the record with a backslash (at most window - 1 characters with it);
 // one inside a kept comment continues it on the next record after "%%+" (a

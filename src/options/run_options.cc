@@ -1,8 +1,8 @@
-#include "files/run_options.h"
+#include "options/run_options.h"
 
 #include <cstring>
 
-#include "files/shown_word.h"
+#include "options/shown_word.h"
 
 namespace {
 
