@@ -19,6 +19,9 @@
 namespace {
 
 constexpr std::size_t spool_read_size = 512 * 1024;
+// A read-ahead block: a pipe gives at most its buffer (1 MiB when widened,
+// 64 KiB else) a read, most often far less.
+constexpr std::size_t ahead_block_size = 128 * 1024;
 
 bool write_all(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
@@ -109,7 +112,7 @@ void run_read_ahead(spooled* s) {
     held.unlock();
     ssize_t n = -1;
     if (wait_for_pipe(r)) {
-      do n = read(r.fd, r.block[b].get(), spool_read_size);
+      do n = read(r.fd, r.block[b].get(), ahead_block_size);
       while (n < 0 && errno == EINTR);
       if (n > 0) keep(*s, r.block[b].get(), static_cast<std::size_t>(n));
     }
@@ -191,7 +194,7 @@ void start_read_ahead(spooled& s) {
   auto r = std::unique_ptr<read_ahead>(new (std::nothrow) read_ahead);
   if (!r) return;
   for (auto& b : r->block) {
-    b.reset(new (std::nothrow) char[spool_read_size]);
+    b.reset(new (std::nothrow) char[ahead_block_size]);
     if (!b) return;
   }
   if (read_ahead_of(s.under) < 0 || pipe2(r->wake, O_CLOEXEC) != 0) return;
