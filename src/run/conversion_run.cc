@@ -19,13 +19,12 @@
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "run/convert_pair.h"
-#include "run/dir_jobs.h"
 #include "run/decode_run.h"
 #include "run/display.h"
 #include "run/each_run.h"
 #include "run/encode_run.h"
 #include "run/memory_shortage.h"
-#include "run/pair_loop.h"
+#include "run/list_run.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
 #include "support/run_report.h"
@@ -137,13 +136,10 @@ int conversion_run(int argc, char** argv) {
     return stop_run(input, output, directory, dir_mode);
   }
 
-  if (options.each || (dir_mode && options.jobs > 1))
-    return options.each
-               ? each_run(c, asked)
-               : dir_jobs_run(c, names, input, output, directory, options.jobs);
-
-  return run_pairs(input, output, directory, dir_mode, names, c.counts, [&](bool first) {
+  if (options.each) return each_run(c, asked);
+  const list_run run{input, output, directory, dir_mode != 0, names, c.counts};
+  return run_list(run, options.jobs, [&](file_rec& in, file_rec& out, bool first) {
     // A later file's first fill is made by its first top-up.
-    return convert_shown_pair(c, input, output, names.input_ahead, first) != 0;
+    return convert_shown_pair(c, in, out, names.input_ahead, first) != 0;
   });
 }

@@ -269,13 +269,13 @@ int end_file_job(file_job& job, bool show, int& signal) {
   int status = 0;
   signal = 0;
   if (job.pid < 0) {
-    if (show) show_bytes(job.planned);
+    if (show) show_bytes(job.order.planned);
     return 1;
   }
   while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (show) {
-    show_bytes(job.planned);
+    show_bytes(job.order.planned);
     if (job.console_fd >= 0) show_console_file(job.console_fd);
     std::fflush(shown_on());
   }
@@ -302,7 +302,7 @@ int put_job_output(file_job& job, bool keep, bool report) {
     // As the job would have reported its own failed rename.
     const int error = errno;
     file_rec output;
-    output.name = job.out_name;
+    output.name = job.order.out_name;
     report_write_failure(output, error);
     std::fflush(shown_on());
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/file_key.h"
+#include "run/job_source.h"
 #include "support/file_rec.h"
 
 struct file_job {
@@ -19,8 +20,7 @@ struct file_job {
   int console_fd = -1;  // the job's console, -1 when it writes the run's own
   int go_fd = -1;       // the run's answers to the job
   int ask_fd = -1;      // the job's requests to the run
-  std::string planned;  // what the run showed while naming the job's files
-  std::string out_name;
+  job_order order;      // what it does, and what naming it showed
   file_key out_key;     // where its output goes
   // What the job has asked and been answered.
   std::string asked;
@@ -29,7 +29,6 @@ struct file_job {
   bool turn_given = false;
   int adopted = -1;          // the new file it handed over (output_file)
   std::string adopted_target;
-  std::size_t list_at = 0;   // a directory run's list, just past its entry
 };
 
 // Starts work in a new process, its console captured when capture is set.
