@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 
 #include "run/file_jobs.h"
 #include "run/job_runner.h"
@@ -13,11 +12,11 @@ class forking_runner : public job_runner {
  public:
   // most: the jobs at work at once; capture: whether each job's console is
   // kept until its turn (else it writes the run's console as it goes).
-  forking_runner(std::size_t most, bool capture) : most_(most), capture_(capture) {}
+  forking_runner(std::size_t most, bool capture) : table_(most, capture) {}
   bool keeps_messages() const override { return true; }
   void make_room(const std::function<bool()>& turn,
                  const std::function<void()>& end_oldest) override;
-  bool any_running() const override { return !jobs_.empty(); }
+  bool any_running() const override { return !table_.jobs().empty(); }
   bool meets_running(const std::vector<std::string>& names) const override;
   bool start(job_order& order, job_source& source) override;
   void add_refused(job_order&& order) override;
@@ -25,7 +24,5 @@ class forking_runner : public job_runner {
   void refuse_all() override;
 
  private:
-  std::size_t most_;
-  bool capture_;
-  std::deque<file_job> jobs_;  // in list order
+  job_table table_;
 };
