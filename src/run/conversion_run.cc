@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "files/command_line.h"
 #include "files/input_start.h"
@@ -19,13 +20,12 @@
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
 #include "run/convert_pair.h"
-#include "run/dir_jobs.h"
 #include "run/decode_run.h"
 #include "run/display.h"
 #include "run/each_run.h"
 #include "run/encode_run.h"
 #include "run/memory_shortage.h"
-#include "run/pair_loop.h"
+#include "run/list_run.h"
 #include "support/bell_message.h"
 #include "support/failure_reason.h"
 #include "support/run_report.h"
@@ -42,22 +42,8 @@ int stop_run(file_rec& input, file_rec& output, file_rec& directory,
   return 1;
 }
 
-}  // namespace
-
-int conversion_run(int argc, char** argv) {
-  end_run_when_memory_is_short();
-  // Before any file is opened: no file may take the place of the console.
-  const int closed_at_start = open_standard_descriptors();
-  // A console that went away (a closed pipe) must not end a conversion.
-  std::signal(SIGPIPE, SIG_IGN);
-  detect_console_charset();
-  set_console_buffering();
-
-  const command_line asked = read_command_line(argc, argv);
-  if (asked.asked == asked_help || asked.asked == asked_version) {
-    std::fputs(asked.asked == asked_help ? options_text : version_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+// Where the console goes and what it shows, once the command line is read.
+void set_up_console(const command_line& asked) {
   // Standard output carries the records: the console goes beside them.
   if (asked.records_to_stdout) {
     set_console_out(stderr);
@@ -75,11 +61,16 @@ int conversion_run(int argc, char** argv) {
       !standard_error_is_output())
     set_report_copies(stderr);
   set_every_progress_row(isatty(fileno(console_out())) != 0);
+}
+
+// What a run that converts no file answers (a usage error, the help, a
+// closed standard output for the records): its status; none for a run
+// that goes on to its files.
+std::optional<int> answer_without_files(const command_line& asked, int closed_at_start) {
   if (asked.asked == asked_error) {
     show_usage(asked.refused, "\n" + asked.refused + "\n" + usage_text);
     return 2;
   }
-
   // Quiet, the help viewer comes without the title box.
   if (!asked.options.quiet) title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
   if (asked.asked == asked_usage) {
@@ -87,11 +78,7 @@ int conversion_run(int argc, char** argv) {
     return 1;
   }
   if (asked.asked == asked_help_viewer || asked.asked == asked_help_file)
-    return answer_help_request(asked.names[0].c_str(), help_text) ==
-                   help_answered
-               ? 0
-               : 1;
-
+    return answer_help_request(asked.names[0].c_str(), help_text) == help_answered ? 0 : 1;
   // Records for a standard output closed at the start would go to the
   // /dev/null opened in its place, and the run would seem to succeed.
   if (asked.records_to_stdout && (closed_at_start & (1 << 1))) {
@@ -100,10 +87,12 @@ int conversion_run(int argc, char** argv) {
                    write_failure_message("-", standard_output_closed_text));
     return 1;
   }
+  return std::nullopt;
+}
 
-  if (asked.options.decode) return decode_run(asked);
+// The run's files opened and converted, encoded, or each name in turn.
+int run_files(const command_line& asked) {
   set_start_encoding(asked.options.encode);
-
   file_rec input, output, directory;
   int dir_mode = 0;
   run_names names;
@@ -136,14 +125,33 @@ int conversion_run(int argc, char** argv) {
     report_no_file_buffer();
     return stop_run(input, output, directory, dir_mode);
   }
-
-  if (options.each || (dir_mode && options.jobs > 1))
-    return options.each
-               ? each_run(c, asked)
-               : dir_jobs_run(c, names, input, output, directory, options.jobs);
-
-  return run_pairs(input, output, directory, dir_mode, names, c.counts, [&](bool first) {
+  if (options.each) return each_run(c, asked);
+  const list_run run{input, output, directory, dir_mode != 0, names, c.counts};
+  return run_list(run, options.jobs, [&](file_rec& in, file_rec& out, bool first) {
     // A later file's first fill is made by its first top-up.
-    return convert_shown_pair(c, input, output, names.input_ahead, first) != 0;
+    return convert_shown_pair(c, in, out, names.input_ahead, first) != 0;
   });
+}
+
+}  // namespace
+
+int conversion_run(int argc, char** argv) {
+  end_run_when_memory_is_short();
+  // Before any file is opened: no file may take the place of the console.
+  const int closed_at_start = open_standard_descriptors();
+  // A console that went away (a closed pipe) must not end a conversion.
+  std::signal(SIGPIPE, SIG_IGN);
+  detect_console_charset();
+  set_console_buffering();
+
+  const command_line asked = read_command_line(argc, argv);
+  if (asked.asked == asked_help || asked.asked == asked_version) {
+    std::fputs(asked.asked == asked_help ? options_text : version_text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  set_up_console(asked);
+  if (const std::optional<int> status = answer_without_files(asked, closed_at_start))
+    return *status;
+  if (asked.options.decode) return decode_run(asked);
+  return run_files(asked);
 }

@@ -1,10 +1,7 @@
 #include "run/each_run.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 #include "files/file_names.h"
@@ -15,6 +12,8 @@
 #include "run/convert_pair.h"
 #include "run/encode_run.h"
 #include "run/file_jobs.h"
+#include "run/forking_runner.h"
+#include "run/job_runner.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
 #include "support/visible_text.h"
@@ -104,15 +103,6 @@ void report_failed_count(int failed, std::size_t named) {
     bell_message(0, console_out(), "\n" + text + "\n");
 }
 
-int meets_running(const each_names& n, const std::deque<file_job>& running) {
-  for (const std::string& name : {n.word, n.input, n.output}) {
-    const file_key key = key_of(name);
-    for (const file_job& job : running)
-      if (job.pid >= 0 && keys_meet(key, job.out_key)) return 1;
-  }
-  return 0;
-}
-
 // After a file converted in the run itself has failed: the limit that
 // kept it from a process of its own, which may be the failure's cause.
 void report_no_process(const std::string& input, int why) {
@@ -126,71 +116,70 @@ void report_no_process(const std::string& input, int why) {
   report_warning(input, text, "Note: " + visible_text(input) + " " + text + ".\n");
 }
 
+// The jobs of --each: one for each name, in the order given.
+class each_source : public job_source {
+ public:
+  each_source(conversion& c, const command_line& asked) : c_(c), asked_(asked) {
+    for (const std::string& word : asked.names) {
+      all_.push_back(names_of(word));
+      note_listed_input(all_.back().input, listed_);
+      note_listed_input(word, listed_);
+    }
+  }
+  bool stopped() const override { return signal_ != 0; }
+
+  bool next_names(std::vector<std::string>& names) override {
+    if (next_ < all_.size()) {
+      const each_names& n = all_[next_];
+      names = {n.word, n.input, n.output};
+    }
+    return true;
+  }
+
+  next_job name_next(job_order& order) override {
+    if (next_ >= all_.size()) return next_job::none;
+    const each_names& n = all_[next_++];
+    order.word = n.word;
+    order.input.name = n.input;
+    order.out_name = n.output;
+    return allowed_among_others(n, all_, listed_) ? next_job::named : next_job::refused;
+  }
+
+  job_outcome work(job_order& order) override {
+    return each_job(c_, asked_, order.word) == 0 ? job_outcome::done : job_outcome::failed;
+  }
+
+  void ended(const job_order& order, const job_end& end) override {
+    const bool done = end.outcome == job_outcome::done;
+    if (!done && end.no_process) report_no_process(order.input.name, end.no_process);
+    if (done) note_written_output(order.out_name, listed_);
+    failed_ += !done;
+    if (end.signal && !signal_) signal_ = end.signal;
+  }
+
+  int finish() override {
+    report_failed_count(failed_, all_.size());
+    bell_message(1, console_out(), "\n\nDone\n");
+    return failed_ ? 1 : 0;
+  }
+
+ private:
+  conversion& c_;
+  const command_line& asked_;
+  listed_inputs listed_;
+  std::vector<each_names> all_;
+  std::size_t next_ = 0;
+  int failed_ = 0;  // the files that failed
+  int signal_ = 0;  // the signal that ended a file's process: nothing after it shows
+};
+
 }  // namespace
 
 int each_run(conversion& c, const command_line& asked) {
+  each_source source(c, asked);
+  // A process for each file even one at a time: a file's failure that
+  // ends its process (a failed write of an encoding) ends no other.
   const std::size_t most = static_cast<std::size_t>(asked.options.jobs);
-  listed_inputs listed;
-  std::vector<each_names> all;
-  for (const std::string& word : asked.names) {
-    all.push_back(names_of(word));
-    note_listed_input(all.back().input, listed);
-    note_listed_input(word, listed);
-  }
-  std::deque<file_job> running;
-  int failed = 0, signal = 0;
-  auto end_oldest = [&] {
-    serve_file_jobs(running, !signal);
-    file_job job = std::move(running.front());
-    running.pop_front();
-    int died = 0;
-    int status = end_file_job(job, !signal, died);
-    if (!put_job_output(job, !signal && !died, !signal && status == 0) && status == 0)
-      status = 1;
-    if (status == 0) note_written_output(job.out_name, listed);
-    failed += status != 0;
-    if (died && !signal) {
-      signal = died;
-      for (file_job& later : running) refuse_file_job(later);
-    }
-  };
-  for (const each_names& n : all) {
-    if (signal) break;
-    make_room_for_job(running, most, [&] { return !signal; }, end_oldest);
-    if (meets_running(n, running))
-      while (!running.empty()) end_oldest();
-    file_job job;
-    job.out_name = n.output;
-    job.out_key = key_of(n.output);
-    if (!with_console_kept([&] { return allowed_among_others(n, all, listed); },
-                           job.planned)) {
-      running.push_back(std::move(job));  // shown in its turn
-      continue;
-    }
-    const std::string word = n.word;
-    if (!start_file_job(job, [&c, &asked, word] { return each_job(c, asked, word); },
-                        most > 1)) {
-      // No process to be had: once the jobs before it have ended, the file
-      // is converted here, in the run itself, as the directory run does.
-      const int why = errno;
-      while (!running.empty()) end_oldest();
-      if (signal) break;
-      show_kept(job.planned);
-      const int status = each_job(c, asked, word);
-      if (status != 0) report_no_process(n.input, why);
-      if (status == 0) note_written_output(n.output, listed);
-      failed |= status != 0;
-      continue;
-    }
-    running.push_back(std::move(job));
-  }
-  while (!running.empty()) end_oldest();
-  if (signal) {
-    std::fflush(console_out());
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-  }
-  report_failed_count(failed, all.size());
-  bell_message(1, console_out(), "\n\nDone\n");
-  return failed ? 1 : 0;
+  forking_runner runner(most, most > 1);
+  return run_jobs(source, runner);
 }

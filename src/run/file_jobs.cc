@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,21 +13,27 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
+#include "files/openfile.h"
 #include "files/output_file.h"
 #include "platform/console_out.h"
+#include "run/bound_check.h"
 #include "run/conversion_stop.h"
 #include "support/run_report.h"
 
 namespace {
 
-// In a job's process: its two ends, and the answer to its turn.
-int answer_fd = -1, request_fd = -1;
+// In a job's process: its ends of the channels to the run (the run's
+// orders and answers come in, its requests go out), and the answer to its
+// job's turn.
+int run_channel = -1;
+int request_channel = -1;
 int turn_answer = -1;
 
-// The run's ends of every job's descriptors: a job must not hold another's
-// open, or closing one would not reach its job.
+// The run's ends of every process's channel and every job's console: a
+// process must not hold another's open, or closing one would not reach
+// its process.
 std::vector<int> run_fds;
 
 void keep_fd(int fd) {
@@ -44,26 +51,34 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-int write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  return 1;
+  return true;
+}
+
+bool read_all(int fd, char* to, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, to + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 // In a job's process: a request, and the run's one-character answer (0
 // when the run has gone or refuses).
 char ask_run(const std::string& request) {
-  if (request_fd < 0 || answer_fd < 0 || !write_all(request_fd, request)) return 0;
+  if (run_channel < 0 || !write_all(request_channel, request)) return 0;
   char answer = 0;
-  ssize_t n;
-  do n = read(answer_fd, &answer, 1);
-  while (n < 0 && errno == EINTR);
-  return n == 1 ? answer : 0;
+  return read_all(run_channel, &answer, 1) ? answer : 0;
 }
 
 int hand_over(const char* new_path, const char* target) {
@@ -90,203 +105,515 @@ void show_console_file(int fd) {
     std::fwrite(block, 1, static_cast<std::size_t>(n), shown_on());
 }
 
-void answer(file_job& job, char a) {
-  if (job.go_fd >= 0 && !write_all(job.go_fd, std::string(1, a))) close_fd(job.go_fd);
-}
-
-// The requests read so far: "T" for the turn, "P" new file NUL target NUL
-// for a new file handed over.
-void take_requests(file_job& job) {
-  for (;;) {
-    if (job.asked.empty()) return;
-    if (job.asked[0] == 'T') {
-      job.wants_turn = true;
-      job.asked.erase(0, 1);
-      continue;
-    }
-    const std::size_t path_end = job.asked.find('\0', 1);
-    if (path_end == std::string::npos) return;
-    const std::size_t target_end = job.asked.find('\0', path_end + 1);
-    if (target_end == std::string::npos) return;
-    const std::string path = job.asked.substr(1, path_end - 1);
-    job.adopted_target = job.asked.substr(path_end + 1, target_end - path_end - 1);
-    job.asked.erase(0, target_end + 1);
-    if (job.go_fd < 0) continue;  // refused: the job removes its file
-    job.adopted = adopt_new_file(path);
-    if (job.adopted >= 0) answer(job, 'a');
-    else close_fd(job.go_fd);
-  }
-}
-
-void read_requests(file_job& job) {
-  char block[4096];
-  const ssize_t n = read(job.ask_fd, block, sizeof block);
-  if (n < 0 && errno == EINTR) return;
-  if (n <= 0) {
-    job.ended = true;
-    close_fd(job.ask_fd);
-    return;
-  }
-  job.asked.append(block, static_cast<std::size_t>(n));
-  take_requests(job);
-}
-
-// The jobs whose processes may still be at work: started, and not yet
-// seen to end.
-std::size_t jobs_at_work(const std::deque<file_job>& jobs) {
-  std::size_t n = 0;
-  for (const file_job& job : jobs) n += job.pid >= 0 && !job.ended && job.ask_fd >= 0;
-  return n;
-}
-
 // A job's console, kept in memory (it is small): a file of no folder, so
 // that a /tmp without room or inodes loses no message. A system without
-// such files keeps it in a temporary file.
-std::FILE* kept_console() {
+// such files keeps it in a temporary file. -1 when neither can be had.
+int kept_console() {
   const int fd = memfd_create("ruvek-console", MFD_CLOEXEC);
-  if (fd < 0) return std::tmpfile();
-  std::FILE* f = fdopen(fd, "w+");
-  if (!f) close(fd);
-  return f;
+  if (fd >= 0) return fd;
+  std::FILE* f = std::tmpfile();
+  if (!f) return -1;
+  const int kept = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+  std::fclose(f);
+  return kept;
 }
 
-}  // namespace
-
-int file_job_may_write() {
-  if (turn_answer < 0) turn_answer = request_fd < 0 || ask_run("T") == 'g';
-  return turn_answer;
-}
-
-int start_file_job(file_job& job, const std::function<int()>& work, bool capture) {
-  int go[2], ask[2];
-  if (pipe2(go, O_CLOEXEC) != 0) return 0;
-  if (pipe2(ask, O_CLOEXEC) != 0) {
-    const int error = errno;
-    close(go[0]);
-    close(go[1]);
-    errno = error;
-    return 0;
-  }
-  std::FILE* console = capture ? kept_console() : nullptr;
-  // Nothing the run has buffered may be written twice.
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = capture && !console ? -1 : fork();
-  if (pid < 0) {
-    const int error = errno;
-    for (int fd : {go[0], go[1], ask[0], ask[1]}) close(fd);
-    if (console) std::fclose(console);
-    errno = error;
-    return 0;
-  }
-  if (pid == 0) {
-    // The run's adopted files are not this process's to remove.
-    forget_adopted_files();
-    // A job outlives no run: when the run ends, it ends too (its new file
-    // removed by its own handler).
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    close(go[1]);
-    close(ask[0]);
-    for (int fd : run_fds) close(fd);
-    run_fds.clear();
-    answer_fd = go[0];
-    request_fd = ask[1];
-    if (console) {
-      if (quiet_run())
-        set_quiet_reports(console);
-      else
-        set_console_out(console);
-    }
-    set_commit_gate(hand_over);
-    std::exit(work());
-  }
-  close(go[0]);
-  close(ask[1]);
-  job.pid = pid;
-  job.go_fd = go[1];
-  job.ask_fd = ask[0];
-  keep_fd(job.go_fd);
-  keep_fd(job.ask_fd);
-  if (console) {
-    job.console_fd = fcntl(fileno(console), F_DUPFD_CLOEXEC, 0);
-    std::fclose(console);
-    keep_fd(job.console_fd);
-  }
-  return 1;
-}
-
-void serve_file_jobs(std::deque<file_job>& jobs, bool turn, std::size_t room) {
-  std::vector<pollfd> fds;
-  std::vector<file_job*> of;
-  for (;;) {
-    file_job& oldest = jobs.front();
-    if (oldest.pid < 0) oldest.ended = true;
-    if (turn && oldest.wants_turn && !oldest.turn_given) {
-      oldest.turn_given = true;
-      answer(oldest, 'g');
-    }
-    if (oldest.ended || (room > 0 && jobs_at_work(jobs) < room)) return;
-    fds.clear();
-    of.clear();
-    for (file_job& job : jobs)
-      if (!job.ended && job.ask_fd >= 0) {
-        fds.push_back({job.ask_fd, POLLIN, 0});
-        of.push_back(&job);
-      } else {
-        job.ended = true;
-      }
-    if (fds.empty()) continue;
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      oldest.ended = true;  // nothing more can be read from it
-      continue;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i)
-      if (fds[i].revents) read_requests(*of[i]);
-  }
-}
-
-void make_room_for_job(std::deque<file_job>& jobs, std::size_t most,
-                       const std::function<bool()>& turn,
-                       const std::function<void()>& end_oldest) {
-  // Twice most: no more new files wait than the run can adopt.
-  const std::size_t kept = 2 * most;
-  for (;;) {
-    while (!jobs.empty() && (jobs.front().ended || jobs.front().pid < 0)) end_oldest();
-    if (jobs.size() >= kept) {
-      end_oldest();
-      continue;
-    }
-    if (jobs_at_work(jobs) < most) return;
-    serve_file_jobs(jobs, turn(), most);
-  }
-}
-
-void refuse_file_job(file_job& job) { close_fd(job.go_fd); }
-
-int end_file_job(file_job& job, bool show, int& signal) {
+// The exit status of a process waited for, or 128 + the signal that ended
+// it (signal set then).
+int wait_status(pid_t pid, int& signal) {
   int status = 0;
   signal = 0;
-  if (job.pid < 0) {
-    if (show) show_bytes(job.planned);
-    return 1;
-  }
-  while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (show) {
-    show_bytes(job.planned);
-    if (job.console_fd >= 0) show_console_file(job.console_fd);
-    std::fflush(shown_on());
-  }
-  close_fd(job.console_fd);
-  close_fd(job.go_fd);
-  close_fd(job.ask_fd);
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 1;
   if (WIFSIGNALED(status)) {
     signal = WTERMSIG(status);
     return 128 + signal;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// --- In a job's process ---------------------------------------------------
+
+// A new process's start: it keeps only its own channel (and keep) of the
+// run's descriptors.
+void begin_job_process(pid_t parent, int channel, int requests, int keep) {
+  // The run's adopted files are not this process's to remove.
+  forget_adopted_files();
+  // A job outlives no run: when the run ends, it ends too (its new file
+  // removed by its own handler).
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+  for (int fd : run_fds)
+    if (fd != keep) close(fd);
+  run_fds.clear();
+  run_channel = channel;
+  request_channel = requests;
+  set_commit_gate(hand_over);
+}
+
+// Does one job's work, its console (when console is not -1) kept in that
+// file. Returns its exit status; every stream flushed.
+int run_order(const std::function<job_outcome()>& work, int console) {
+  std::FILE* kept = console >= 0 ? fdopen(console, "w+") : nullptr;
+  if (!kept && console >= 0) close(console);
+  std::FILE* const run_console = console_out();
+  const bool quiet = quiet_run();
+  if (kept) {
+    if (quiet)
+      set_quiet_reports(kept);
+    else
+      set_console_out(kept);
+  }
+  turn_answer = -1;
+  const int status = static_cast<int>(work());
+  std::fflush(nullptr);
+  if (kept) {
+    if (quiet)
+      set_quiet_reports(stderr);
+    else
+      set_console_out(run_console);
+    std::fclose(kept);
+  }
+  return status;
+}
+
+// An order as it goes to a worker: its fields NUL-ended, after its length.
+std::string order_text(const job_order& o, bool input_sent) {
+  std::string text;
+  for (const std::string& field :
+       {o.word, o.input.name, o.output.name, o.out_name, std::to_string(o.list_at),
+        std::string(o.first ? "1" : "0"), std::string(input_sent ? "1" : "0")}) {
+    text += field;
+    text += '\0';
+  }
+  return text;
+}
+
+bool read_order(const std::string& text, job_order& o, bool& input_sent) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\0', at);
+    if (end == std::string::npos) return false;
+    fields.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (fields.size() != 7) return false;
+  o.word = fields[0];
+  o.input.name = fields[1];
+  o.output.name = fields[2];
+  o.out_name = fields[3];
+  o.list_at = std::strtoull(fields[4].c_str(), nullptr, 10);
+  o.first = fields[5] == "1";
+  input_sent = fields[6] == "1";
+  return true;
+}
+
+enum class received { order, unreadable, run_over };
+
+// Receives the next order and its descriptors (console, then input).
+received receive_order(int channel, job_order& order, int& console) {
+  std::uint32_t size = 0;
+  char room[CMSG_SPACE(2 * sizeof(int))];
+  iovec part{&size, sizeof size};
+  msghdr m{};
+  m.msg_iov = &part;
+  m.msg_iovlen = 1;
+  m.msg_control = room;
+  m.msg_controllen = sizeof room;
+  ssize_t n;
+  do n = recvmsg(channel, &m, MSG_WAITALL | MSG_CMSG_CLOEXEC);
+  while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(sizeof size)) return received::run_over;
+  int fds[2] = {-1, -1};
+  std::size_t fd_count = 0;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+      fd_count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      if (never(fd_count > 2)) return received::run_over;
+      std::memcpy(fds, CMSG_DATA(c), fd_count * sizeof(int));
+    }
+  std::string text(size, '\0');
+  bool input_sent = false;
+  if (!read_all(channel, text.data(), size) || !read_order(text, order, input_sent))
+    return received::run_over;
+  const bool console_sent = fd_count == (input_sent ? 2u : 1u);
+  console = console_sent ? fds[0] : -1;
+  const int input = input_sent ? fds[fd_count - 1] : -1;
+  if (input < 0) return received::order;
+  order.input.stream = fdopen(input, "rb");
+  if (order.input.stream) return received::order;
+  close(input);
+  return received::unreadable;
+}
+
+[[noreturn]] void worker_loop(job_source& source, int channel, int requests) {
+  for (;;) {
+    job_order order;
+    int console = -1;
+    const received got = receive_order(channel, order, console);
+    if (got == received::run_over) std::exit(0);
+    const int status = run_order(
+        [&] {
+          if (got == received::order) return source.work(order);
+          report_read_error(order.input.name);
+          return job_outcome::failed;
+        },
+        console);
+    const std::string end{'E', static_cast<char>(status)};
+    if (!write_all(requests, end)) std::exit(0);
+  }
+}
+
+// --- In the run ------------------------------------------------------------
+
+void answer(job_process& p, char a) {
+  if (p.refused) return;
+  ssize_t n;
+  do n = send(p.channel, &a, 1, MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  if (n != 1) p.refused = true;
+}
+
+// Whether a worker may take the job: its input is only named, or is a
+// regular file, whose descriptor it is given (offset: where its stream
+// stands). Any other stream is read only by the process that opened it.
+bool worker_may_take(const job_order& o, off_t& offset) {
+  offset = 0;
+  if (o.output.stream) return false;
+  if (!o.input.stream) return true;
+  const int fd = fileno(o.input.stream);
+  struct stat st;
+  if (fd < 0 || o.input.dos_eps || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  offset = ftello(o.input.stream);
+  return offset >= 0;
+}
+
+// The input handed to a worker: the run's stream closed, a descriptor
+// standing where it stood. -1 when none could be had (the stream kept).
+int input_to_send(job_order& o, off_t offset) {
+  if (!o.input.stream) return -1;
+  const int fd = fcntl(fileno(o.input.stream), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  close_file(o.input);
+  lseek(fd, offset, SEEK_SET);
+  return fd;
+}
+
+bool send_order(job_process& p, const job_order& o, int console, int input) {
+  const std::string text = order_text(o, input >= 0);
+  std::uint32_t size = static_cast<std::uint32_t>(text.size());
+  std::string bytes(reinterpret_cast<const char*>(&size), sizeof size);
+  bytes += text;
+  int fds[2];
+  std::size_t fd_count = 0;
+  if (console >= 0) fds[fd_count++] = console;
+  if (input >= 0) fds[fd_count++] = input;
+  char room[CMSG_SPACE(2 * sizeof(int))] = {};
+  iovec part{bytes.data(), bytes.size()};
+  msghdr m{};
+  m.msg_iov = &part;
+  m.msg_iovlen = 1;
+  if (fd_count > 0) {
+    m.msg_control = room;
+    m.msg_controllen = CMSG_SPACE(fd_count * sizeof(int));
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(fd_count * sizeof(int));
+    std::memcpy(CMSG_DATA(c), fds, fd_count * sizeof(int));
+  }
+  ssize_t n;
+  do n = sendmsg(p.channel, &m, MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  // The rest of an order cut short by the socket's room.
+  if (static_cast<std::size_t>(n) == bytes.size()) return true;
+  const std::size_t rest = static_cast<std::size_t>(n);
+  for (std::size_t done = rest; done < bytes.size();) {
+    const ssize_t m = send(p.channel, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (m < 0 && errno == EINTR) continue;
+    if (m <= 0) return false;
+    done += static_cast<std::size_t>(m);
+  }
+  return true;
+}
+
+// A new process with its channels; 0 in the new process, -1 when none
+// could be had (errno set).
+pid_t fork_process(job_process& p, int keep) {
+  int go[2], ask[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0) return -1;
+  if (pipe2(ask, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(go[0]);
+    close(go[1]);
+    errno = error;
+    return -1;
+  }
+  // Nothing the run has buffered may be written twice.
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int error = errno;
+    for (int fd : {go[0], go[1], ask[0], ask[1]}) close(fd);
+    errno = error;
+    return -1;
+  }
+  if (pid == 0) {
+    close(go[0]);
+    close(ask[0]);
+    begin_job_process(parent, go[1], ask[1], keep);
+    return 0;
+  }
+  close(go[1]);
+  close(ask[1]);
+  p.pid = pid;
+  p.channel = go[0];
+  p.requests = ask[0];
+  keep_fd(p.channel);
+  keep_fd(p.requests);
+  return pid;
+}
+
+}  // namespace
+
+int file_job_may_write() {
+  if (turn_answer < 0) turn_answer = run_channel < 0 || ask_run("T") == 'g';
+  return turn_answer;
+}
+
+job_table::~job_table() {
+  // Every worker told at once that the run is over, then each waited for.
+  for (job_process& p : processes_) close_fd(p.channel);
+  for (job_process& p : processes_) {
+    close_fd(p.requests);
+    int signal = 0;
+    if (p.pid > 0) wait_status(p.pid, signal);
+  }
+}
+
+job_process* job_table::idle_worker() {
+  for (job_process& p : processes_)
+    if (!p.for_one && !p.job && !p.refused && p.channel >= 0) return &p;
+  return nullptr;
+}
+
+std::size_t job_table::at_work() const {
+  std::size_t n = 0;
+  for (const file_job& job : jobs_) n += job.pid >= 0 && !job.ended;
+  return n;
+}
+
+job_process* job_table::worker_for(const file_job& job, job_source& source, bool& failed) {
+  failed = false;
+  if (job_process* idle = idle_worker()) return idle;
+  std::size_t workers = 0;
+  for (const job_process& p : processes_) workers += !p.for_one;
+  if (workers >= most_) return nullptr;
+  job_process p;
+  const int input = job.order.input.stream ? fileno(job.order.input.stream) : -1;
+  const pid_t pid = fork_process(p, -1);
+  if (pid == 0) {
+    if (input >= 0) close(input);  // the run's own stream, not this process's
+    worker_loop(source, run_channel, request_channel);
+  }
+  failed = pid < 0;
+  if (failed) return nullptr;
+  processes_.push_back(p);
+  return &processes_.back();
+}
+
+bool job_table::give_to_worker(file_job& job, job_process& worker, int console, off_t offset) {
+  const int input = input_to_send(job.order, offset);
+  if (send_order(worker, job.order, console, input)) {
+    if (input >= 0) close(input);
+    worker.job = &job;
+    job.pid = worker.pid;
+    job.console_fd = console;
+    return true;
+  }
+  // A worker that has gone: the input is read again from where it stood.
+  process_ended(worker);
+  drop_ended();
+  if (input >= 0) {
+    job.order.input.stream = fdopen(input, "rb");
+    if (!job.order.input.stream) close(input);
+  }
+  return false;
+}
+
+bool job_table::start_alone(file_job& job, job_source& source, int console) {
+  job_process p;
+  p.for_one = true;
+  const pid_t pid = fork_process(p, console);
+  if (pid == 0) std::exit(run_order([&] { return source.work(job.order); }, console));
+  if (pid < 0) return false;
+  p.job = &job;
+  job.pid = pid;
+  job.console_fd = console;
+  processes_.push_back(p);
+  return true;
+}
+
+bool job_table::start(job_source& source) {
+  if (!always(!jobs_.empty())) return false;
+  file_job& job = jobs_.back();
+  int console = capture_ ? kept_console() : -1;
+  if (capture_ && console < 0) return false;
+  keep_fd(console);
+  off_t offset = 0;
+  bool started = false, failed = false;
+  if (worker_may_take(job.order, offset)) {
+    const bool had_input = job.order.input.stream != nullptr;
+    if (job_process* worker = worker_for(job, source, failed))
+      started = give_to_worker(job, *worker, console, offset);
+    // A worker that had gone took the input only if it could not be read again.
+    failed |= !started && had_input && !job.order.input.stream;
+  }
+  if (!started && !failed) started = start_alone(job, source, console);
+  if (started) return true;
+  const int error = errno;
+  close_fd(console);
+  errno = error;
+  return false;
+}
+
+void job_table::process_ended(job_process& p) {
+  close_fd(p.channel);
+  close_fd(p.requests);
+  int signal = 0;
+  const int status = p.pid > 0 ? wait_status(p.pid, signal) : 1;
+  p.pid = -1;
+  if (!p.job) return;
+  // A job whose process ended without saying so: ended by its exit.
+  p.job->ended = true;
+  p.job->status = status;
+  p.job->signal = signal;
+  p.job = nullptr;
+}
+
+void job_table::drop_ended() {
+  std::erase_if(processes_, [](const job_process& p) { return p.pid < 0; });
+}
+
+// The requests read so far: "T" for the turn, "P" new file NUL target NUL
+// for a new file handed over, "E" and its status for the job's end.
+void job_table::take_requests(job_process& p) {
+  while (!p.asked.empty()) {
+    const char what = p.asked[0];
+    if (what == 'T' || what == 'E') {
+      if (what == 'E' && p.asked.size() < 2) return;
+      file_job* job = p.job;
+      if (never(!job)) return;
+      if (what == 'T') {
+        job->wants_turn = true;
+        p.asked.erase(0, 1);
+        continue;
+      }
+      job->status = static_cast<unsigned char>(p.asked[1]);
+      job->ended = true;
+      p.job = nullptr;
+      p.asked.erase(0, 2);
+      continue;
+    }
+    const std::size_t path_end = p.asked.find('\0', 1);
+    if (path_end == std::string::npos) return;
+    const std::size_t target_end = p.asked.find('\0', path_end + 1);
+    if (target_end == std::string::npos) return;
+    const std::string path = p.asked.substr(1, path_end - 1);
+    const std::string target = p.asked.substr(path_end + 1, target_end - path_end - 1);
+    p.asked.erase(0, target_end + 1);
+    if (p.refused || never(!p.job)) continue;  // refused: the job removes its file
+    p.job->adopted_target = target;
+    p.job->adopted = adopt_new_file(path);
+    answer(p, p.job->adopted >= 0 ? 'a' : 'r');
+  }
+}
+
+// Reads what the process said; false once it has ended.
+bool job_table::read_requests(job_process& p) {
+  char block[4096];
+  const ssize_t n = read(p.requests, block, sizeof block);
+  if (n < 0 && errno == EINTR) return true;
+  if (n <= 0) {
+    process_ended(p);
+    return false;
+  }
+  p.asked.append(block, static_cast<std::size_t>(n));
+  take_requests(p);
+  return true;
+}
+
+void job_table::serve(bool turn, std::size_t room) {
+  std::vector<pollfd> fds;
+  std::vector<std::size_t> of;
+  for (;;) {
+    if (!always(!jobs_.empty())) return;
+    file_job& oldest = jobs_.front();
+    if (oldest.pid < 0) oldest.ended = true;
+    if (turn && oldest.wants_turn && !oldest.turn_given) {
+      oldest.turn_given = true;
+      for (job_process& p : processes_)
+        if (p.job == &oldest) answer(p, 'g');
+    }
+    if (oldest.ended || (room > 0 && at_work() < room)) return;
+    fds.clear();
+    of.clear();
+    for (std::size_t i = 0; i < processes_.size(); ++i)
+      if (processes_[i].job && processes_[i].requests >= 0) {
+        fds.push_back({processes_[i].requests, POLLIN, 0});
+        of.push_back(i);
+      }
+    if (fds.empty()) {
+      // No process is left for the oldest: it has ended.
+      oldest.ended = true;
+      continue;
+    }
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      oldest.ended = true;  // nothing more can be read from it
+      continue;
+    }
+    bool gone = false;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+      if (fds[i].revents) gone |= !read_requests(processes_[of[i]]);
+    if (gone) drop_ended();
+  }
+}
+
+void job_table::serve_oldest(bool turn) { serve(turn, 0); }
+
+void job_table::make_room(const std::function<bool()>& turn,
+                          const std::function<void()>& end_oldest) {
+  // Twice most: no more new files wait than the run can adopt.
+  const std::size_t kept = 2 * most_;
+  for (;;) {
+    while (!jobs_.empty() && (jobs_.front().ended || jobs_.front().pid < 0)) end_oldest();
+    if (jobs_.size() >= kept) {
+      end_oldest();
+      continue;
+    }
+    if (at_work() < most_) return;
+    serve(turn(), most_);
+  }
+}
+
+void job_table::refuse_all() {
+  for (job_process& p : processes_)
+    if (!p.refused && p.channel >= 0) {
+      p.refused = true;
+      shutdown(p.channel, SHUT_WR);
+    }
+}
+
+void show_file_job(file_job& job, bool show) {
+  if (show) {
+    show_bytes(job.order.planned);
+    if (job.console_fd >= 0) show_console_file(job.console_fd);
+    std::fflush(shown_on());
+  }
+  close_fd(job.console_fd);
 }
 
 int put_job_output(file_job& job, bool keep, bool report) {
@@ -302,7 +629,7 @@ int put_job_output(file_job& job, bool keep, bool report) {
     // As the job would have reported its own failed rename.
     const int error = errno;
     file_rec output;
-    output.name = job.out_name;
+    output.name = job.order.out_name;
     report_write_failure(output, error);
     std::fflush(shown_on());
   }
