@@ -254,8 +254,8 @@ long proc_status(pid_t pid, const std::string& field) {
 
 // What a run of big.ps -> big.out needs with everything it can use (the fast
 // path's buffers, the output's writing thread): its heap and mappings
-// (VmData) and its address space (VmPeak), in bytes, read once the thread
-// runs (what a run needs does not grow with its input). Measured under an address-space limit of 64 MiB, which leaves out
+// (VmData) and its address space (VmPeak), in bytes, read once the threads
+// run (what a run needs does not grow with its input). Measured under an address-space limit of 64 MiB, which leaves out
 // the 64 MiB that the C library reserves for a second thread's heap and
 // does without. {-1, -1} when the thread never ran.
 std::pair<long, long> room_for_everything() {
@@ -275,7 +275,9 @@ std::pair<long, long> room_for_everything() {
   std::pair<long, long> room{-1, -1};
   // The input stays open: the run waits for more with everything in use.
   for (int i = 0; i < 1000 && room.first < 0; ++i) {
-    if (proc_status(p.pid, "Threads:") == 2)
+    // The run's own thread, the one that reads the FIFO ahead of it, and
+    // the output's writing thread.
+    if (proc_status(p.pid, "Threads:") == 3)
       room = {proc_status(p.pid, "VmData:") << 10, proc_status(p.pid, "VmPeak:") << 10};
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
