@@ -125,9 +125,15 @@ flate_outcome queue_block(flate_blocks& f, block_end end) {
   flate_slot& s = f.slot(f.queued);
   s.end = end;
   f.filling = false;
-  const std::uint64_t waiting = f.queued + 1 - f.taken;
-  if (f.started < waiting) start_thread(f);
+  std::uint64_t taken = 0;
+  {
+    std::lock_guard<std::mutex> lock(f.m);
+    taken = f.taken;
+  }
+  // A thread more while fewer run than blocks wait for one.
+  if (f.started < f.queued + 1 - taken) start_thread(f);
   if (f.started == 0) {
+    // No thread, and none to come: taken is the caller's alone.
     if (!f.own) f.own = deflate_open();
     if (!f.own) return flate_outcome::no_memory;
     s.state = compress_slot(s, *f.own);
