@@ -178,11 +178,17 @@ flate_outcome emit_oldest(flate_blocks& f, flate_sink& sink, bool wait, bool& re
   return flate_outcome::done;
 }
 
-// Emits the blocks compressed so far, in order: all of them when all,
-// else the oldest once it is (when wait_one) and those after it that are.
-flate_outcome emit(flate_blocks& f, flate_sink& sink, bool wait_one, bool all) {
+// Which blocks emit hands to the sink: those compressed already, the
+// oldest once it is and those after it that are, or all once they are.
+enum class emit_mode { ready, oldest, all };
+
+// Emits blocks in order. Before the end, two at most: the records they
+// make wait in memory until the caller writes them.
+flate_outcome emit(flate_blocks& f, flate_sink& sink, emit_mode mode) {
+  std::size_t most = mode == emit_mode::all ? f.ring : 2;
   bool ready = true;
-  for (bool wait = wait_one || all; ready && f.emitted < f.queued; wait = all) {
+  for (bool wait = mode != emit_mode::ready; ready && most > 0 && f.emitted < f.queued;
+       wait = mode == emit_mode::all, --most) {
     if (emit_oldest(f, sink, wait, ready) != flate_outcome::done)
       return flate_outcome::no_memory;
   }
@@ -194,7 +200,7 @@ flate_outcome emit(flate_blocks& f, flate_sink& sink, bool wait_one, bool all) {
 // as its dictionary.
 flate_outcome begin_block(flate_blocks& f, flate_sink& sink) {
   if (f.queued - f.emitted == f.ring &&
-      emit(f, sink, true, false) != flate_outcome::done)
+      emit(f, sink, emit_mode::oldest) != flate_outcome::done)
     return flate_outcome::no_memory;
   assert(f.queued - f.emitted < f.ring);
   flate_slot& s = f.slot(f.queued);
@@ -250,7 +256,7 @@ flate_outcome flate_put(flate_blocks& f, const unsigned char* data, std::size_t 
     // block, whole or not, ends the stream.
     if (f.filling && f.slot(f.queued).n == flate_block_size &&
         (queue_block(f, block_end::sync) != flate_outcome::done ||
-         emit(f, sink, false, false) != flate_outcome::done))
+         emit(f, sink, emit_mode::ready) != flate_outcome::done))
       return flate_outcome::no_memory;
     if (!f.filling && begin_block(f, sink) != flate_outcome::done)
       return flate_outcome::no_memory;
@@ -269,7 +275,7 @@ flate_outcome flate_finish(flate_blocks& f, flate_sink& sink) {
   if (!f.filling && begin_block(f, sink) != flate_outcome::done)
     return flate_outcome::no_memory;
   if (queue_block(f, block_end::last) != flate_outcome::done ||
-      emit(f, sink, true, true) != flate_outcome::done)
+      emit(f, sink, emit_mode::all) != flate_outcome::done)
     return flate_outcome::no_memory;
   stop_threads(f);
   const unsigned char trailer[4] = {
