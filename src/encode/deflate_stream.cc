@@ -34,19 +34,14 @@ std::size_t deflate_block_bound(std::size_t n) {
   return n + (n >> 12) + (n >> 14) + (n >> 25) + 64;
 }
 
-namespace {
-
-// Room for at least want bytes in out; false without memory.
-bool make_room(deflate_output& out, std::size_t want) {
-  if (want <= out.capacity) return true;
-  void* bigger = std::realloc(out.data, want);
+bool deflate_reserve(deflate_output& out, std::size_t n) {
+  if (n <= out.capacity) return true;
+  void* bigger = std::realloc(out.data, n);
   if (!bigger) return false;
   out.data = static_cast<unsigned char*>(bigger);
-  out.capacity = want;
+  out.capacity = n;
   return true;
 }
-
-}  // namespace
 
 deflate_outcome deflate_block(deflate_stream& s, const unsigned char* dict,
                               std::size_t dict_n, const unsigned char* data,
@@ -54,7 +49,7 @@ deflate_outcome deflate_block(deflate_stream& s, const unsigned char* dict,
   // zlib counts in unsigned int; the blocks are far smaller.
   assert(n <= UINT_MAX / 2 && dict_n <= 32 * 1024);
   out.size = 0;
-  if (!make_room(out, deflate_block_bound(n))) return deflate_outcome::no_memory;
+  if (!deflate_reserve(out, deflate_block_bound(n))) return deflate_outcome::no_memory;
   z_stream& z = s.z;
   deflateReset(&z);
   if (dict_n > 0) deflateSetDictionary(&z, dict, static_cast<uInt>(dict_n));
@@ -72,6 +67,6 @@ deflate_outcome deflate_block(deflate_stream& s, const unsigned char* dict,
     if (end == block_end::last ? rc == Z_STREAM_END : z.avail_out > 0)
       return deflate_outcome::done;
     // The bound fell short: more room, and on.
-    if (!make_room(out, out.capacity * 2)) return deflate_outcome::no_memory;
+    if (!deflate_reserve(out, out.capacity * 2)) return deflate_outcome::no_memory;
   }
 }

@@ -30,6 +30,10 @@ struct deflate_output {
 // stored block and the bits before it included).
 std::size_t deflate_block_bound(std::size_t n);
 
+// Room for at least n bytes in out (its bytes kept); false without memory.
+// A block's room taken beforehand spares deflate_block an allocation.
+bool deflate_reserve(deflate_output& out, std::size_t n);
+
 // How a block ends: with an empty stored block after it (the stream goes
 // on), or with the stream's last block.
 enum class block_end { sync, last };

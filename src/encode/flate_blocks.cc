@@ -1,5 +1,6 @@
 #include "encode/flate_blocks.h"
 
+#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,8 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 #include "encode/deflate_stream.h"
 #include "records/buffers.h"
@@ -48,11 +48,13 @@ struct flate_blocks {
   bool header_sent = false;
   std::uint32_t adler = 1;  // of the blocks emitted
   deflate_handle own;       // the caller's compressor, when it has no thread
+  const unsigned char* last_bytes = nullptr;  // the bytes of block queued - 1
 
   std::mutex m;
   std::condition_variable work, finished;
   bool stopping = false;
-  std::unique_ptr<std::thread[]> workers;
+  // Each thread's id, and the compressor it owns.
+  std::unique_ptr<pthread_t[]> workers;
   std::unique_ptr<deflate_handle[]> streams;
   unsigned started = 0;
   bool no_more_threads = false;
@@ -96,23 +98,44 @@ void stop_threads(flate_blocks& f) {
     f.stopping = true;
   }
   f.work.notify_all();
-  for (unsigned i = 0; i < f.started; ++i) f.workers[i].join();
+  for (unsigned i = 0; i < f.started; ++i) pthread_join(f.workers[i], nullptr);
   f.started = 0;
 }
 
-// One more thread while there are fewer than asked and fewer than the
-// blocks waiting; false when none could be had (no memory, or the limit
+// What a thread is started with: the blocks, and its compressor.
+struct thread_start {
+  flate_blocks* f;
+  deflate_stream* z;
+};
+
+void* thread_main(void* arg) {
+  const thread_start* start = static_cast<const thread_start*>(arg);
+  flate_blocks& f = *start->f;
+  deflate_stream& z = *start->z;
+  delete start;
+  work(f, z);
+  return nullptr;
+}
+
+// A thread's stack: deflate needs a few KiB; the default 8 MiB a thread
+// would count against a limit of the heap or of the address space.
+constexpr std::size_t thread_stack = 512 * 1024;
+
+// One more thread; false when none could be had (no memory, or the limit
 // of processes), after which no more are tried.
 bool start_thread(flate_blocks& f) {
   if (f.no_more_threads || f.started >= f.threads) return false;
   deflate_handle z = deflate_open();
-  if (!z) {
-    f.no_more_threads = true;
-    return false;
+  thread_start* start = z ? new (std::nothrow) thread_start{&f, z.get()} : nullptr;
+  pthread_attr_t attr;
+  bool ok = start && pthread_attr_init(&attr) == 0;
+  if (ok) {
+    ok = pthread_attr_setstacksize(&attr, thread_stack) == 0 &&
+         pthread_create(&f.workers[f.started], &attr, thread_main, start) == 0;
+    pthread_attr_destroy(&attr);
   }
-  try {
-    f.workers[f.started] = std::thread(work, std::ref(f), std::ref(*z));
-  } catch (const std::system_error&) {
+  if (!ok) {
+    delete start;
     f.no_more_threads = true;
     return false;
   }
@@ -125,6 +148,7 @@ flate_outcome queue_block(flate_blocks& f, block_end end) {
   flate_slot& s = f.slot(f.queued);
   s.end = end;
   f.filling = false;
+  f.last_bytes = s.bytes();
   std::uint64_t taken = 0;
   {
     std::lock_guard<std::mutex> lock(f.m);
@@ -195,9 +219,40 @@ flate_outcome emit(flate_blocks& f, flate_sink& sink, emit_mode mode) {
   return flate_outcome::done;
 }
 
+bool has_buffers(const flate_slot& s) {
+  return s.in && s.out.capacity >= deflate_block_bound(flate_block_size);
+}
+
+// Both buffers of a block, here, where a failure is the caller's to
+// report: a thread allocates nothing (nor makes a heap of its own for it).
+bool allocate_buffers(flate_slot& s) {
+  if (!s.in) s.in.reset(static_cast<unsigned char*>(std::malloc(flate_window + flate_block_size)));
+  return s.in && deflate_reserve(s.out, deflate_block_bound(flate_block_size));
+}
+
+// Short of memory, slot(queued) takes the buffers of a place whose block
+// has gone out (once the oldest has, when none has yet): fewer blocks
+// wait, and the run goes on. False when there is none.
+bool borrow_buffers(flate_blocks& f, flate_sink& sink) {
+  flate_slot& s = f.slot(f.queued);
+  for (;;) {
+    // The places after slot(queued) and before the oldest are free.
+    for (std::uint64_t k = f.queued + 1; k < f.emitted + f.ring; ++k) {
+      flate_slot& d = f.slot(k);
+      if (!has_buffers(d)) continue;
+      std::swap(s.in, d.in);
+      std::swap(s.out.data, d.out.data);
+      std::swap(s.out.capacity, d.out.capacity);
+      return true;
+    }
+    if (f.emitted == f.queued || emit(f, sink, emit_mode::oldest) != flate_outcome::done)
+      return false;
+  }
+}
+
 // Makes slot(queued) the block being filled: a free place (the oldest
-// emitted first when there is none), its buffer, and the window before it
-// as its dictionary.
+// emitted first when there is none), its buffers, and the window before
+// it as its dictionary.
 flate_outcome begin_block(flate_blocks& f, flate_sink& sink) {
   if (f.queued - f.emitted == f.ring &&
       emit(f, sink, emit_mode::oldest) != flate_outcome::done)
@@ -205,19 +260,17 @@ flate_outcome begin_block(flate_blocks& f, flate_sink& sink) {
   assert(f.queued - f.emitted < f.ring);
   flate_slot& s = f.slot(f.queued);
   assert(s.state == slot_state::free);
-  if (!s.in) {
-    s.in.reset(static_cast<unsigned char*>(std::malloc(flate_window + flate_block_size)));
-    if (!s.in) return flate_outcome::no_memory;
-  }
+  if (!has_buffers(s) && !allocate_buffers(s) && !borrow_buffers(f, sink))
+    return flate_outcome::no_memory;
   s.n = 0;
   s.dict_n = 0;
   if (f.queued > 0) {
     // The block before is whole (only the last is short), and no thread
-    // writes its bytes: reading them beside its thread is safe.
-    const flate_slot& before = f.slot(f.queued - 1);
-    assert(before.n == flate_block_size);
+    // writes its bytes: reading them beside its thread is safe. Its
+    // buffer may have been lent to this place since: the bytes stay put.
+    assert(f.slot(f.queued - 1).n == flate_block_size);
     s.dict_n = flate_window;
-    std::memcpy(s.in.get(), before.bytes() + before.n - flate_window, flate_window);
+    std::memcpy(s.in.get(), f.last_bytes + flate_block_size - flate_window, flate_window);
   }
   s.state = slot_state::filling;
   f.filling = true;
@@ -239,7 +292,7 @@ flate_blocks_handle flate_open(unsigned threads) {
   f->ring = 2 * std::size_t{f->threads};
   f->slots.reset(new (std::nothrow) flate_slot[f->ring]);
   if (f->threads > 1) {
-    f->workers.reset(new (std::nothrow) std::thread[f->threads]);
+    f->workers.reset(new (std::nothrow) pthread_t[f->threads]);
     f->streams.reset(new (std::nothrow) deflate_handle[f->threads]);
     if (!f->workers || !f->streams) return nullptr;
   } else {
