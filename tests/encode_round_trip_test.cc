@@ -8,6 +8,7 @@
 
 #include "encode/encoding.h"
 #include "encode/file_encoder.h"
+#include "encode/flate_blocks.h"
 #include "support/console_capture.h"
 #include "support/encoded_reading.h"
 #include "support/run_binary.h"
@@ -125,6 +126,28 @@ TEST(EncodeRoundTrip, EveryInputComesBackByteForByte) {
       EXPECT_TRUE(r.data == s.bytes);
       EXPECT_TRUE(decode_run(dir.path, encoded) == s.bytes);
     }
+}
+
+TEST(EncodeRoundTrip, FlateWritesTheSameFileWhateverTheJobs) {
+  // The Flate blocks fall at the same places on one thread or several
+  // (--jobs, or every core without it): the files are the same, byte for
+  // byte, and come back whole.
+  temp_dir dir;
+  const std::size_t block = flate_block_size;
+  for (std::size_t n : {block - 1, block, block + 1, 4 * block + 9}) {
+    SCOPED_TRACE(n);
+    std::string bytes = random_bytes(n, static_cast<unsigned>(n));
+    // Half of it text that repeats, so that the blocks have matches.
+    for (std::size_t i = 0; i < n / 2; ++i) bytes[i] = "moveto lineto stroke\n"[i % 21];
+    write_file(dir / "in.bin", bytes);
+    const std::string on_every_core = encode_run(dir.path, "flate");
+    EXPECT_TRUE(encode_run(dir.path, "flate", {"--jobs", "1"}) == on_every_core);
+    EXPECT_TRUE(encode_run(dir.path, "flate", {"-j3"}) == on_every_core);
+    const encoded_reading r = read_encoded(on_every_core, 79);
+    ASSERT_TRUE(r.ok) << r.fault;
+    EXPECT_TRUE(r.data == bytes);
+    EXPECT_TRUE(decode_run(dir.path, on_every_core) == bytes);
+  }
 }
 
 TEST(EncodeRoundTrip, EveryWidthHoldsItsRecords) {

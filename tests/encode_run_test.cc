@@ -429,3 +429,53 @@ TEST(DecodeRun, MemoryStaysFlatWhateverTheRecordLength) {
   EXPECT_EQ(e.status, 0) << e.console.substr(e.console.size() > 400 ? e.console.size() - 400 : 0);
   EXPECT_TRUE(read_file(dir / "big.ps") == bytes);
 }
+
+TEST(EncodeRun, FlateUnderAHeapLimitWritesTheWholeFileOrNone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings do not start under a heap limit";
+#endif
+  // 3 MB in 23 blocks on every core, each limit from too little for one
+  // thread to room for all: a run gives the same file as one thread does,
+  // or says that memory is short with status 1 and leaves the earlier
+  // output. Short of room for every thread and block, fewer blocks wait:
+  // even the smallest limit one thread works under serves every core.
+  temp_dir dir;
+  std::string input;
+  for (int i = 0; input.size() < 3000000; ++i)
+    input += std::to_string(i * 7919 % 100003) + " 72 moveto (line " + std::to_string(i) +
+             ") show\n";
+  write_file(dir / "in.ps", input);
+  ASSERT_EQ(run_ruvek(dir.path, {"--jobs", "1", "--encode", "flate", "in.ps", "one.enc"}).status, 0);
+  const std::string one_thread = read_file(dir / "one.enc");
+  auto run_under = [&](long mib, const std::string& jobs) {
+    write_file(dir / "in.enc", "earlier");
+    spawn_options o;
+    o.dir = dir.path;
+    o.args = {"--jobs", jobs, "--encode", "flate", "in.ps", "in.enc"};
+    o.data_limit = mib << 20;
+    return run_ruvek_with(o);
+  };
+  long least_for_one = -1;
+  for (long mib = 1; mib <= 24 && least_for_one < 0; ++mib)
+    if (run_under(mib, "1").status == 0) least_for_one = mib;
+  ASSERT_GT(least_for_one, 0);
+  int whole = 0;
+  for (long mib = least_for_one; mib <= 24; ++mib) {
+    const ended e = run_under(mib, "15");
+    const std::string at = std::to_string(mib) + " MiB";
+    EXPECT_EQ(e.signal, 0) << at;
+    EXPECT_TRUE(names_starting(dir.path, ".ruvek-").empty()) << at;
+    if (e.status == 0) {
+      ++whole;
+      EXPECT_TRUE(read_file(dir / "in.enc") == one_thread) << at;
+    } else {
+      EXPECT_EQ(e.status, 1) << at;
+      EXPECT_NE(e.console.find("Not enough memory"), std::string::npos) << at << e.console;
+      EXPECT_EQ(read_file(dir / "in.enc"), "earlier") << at;
+    }
+    if (mib == least_for_one) {
+      EXPECT_EQ(e.status, 0) << "at the least one thread needs";
+    }
+  }
+  EXPECT_GT(whole, 0);
+}

@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <cassert>
 #include <climits>
+#include <cstdlib>
+#include <new>
 
 struct deflate_stream {
   z_stream z{};
@@ -13,33 +16,57 @@ void deflate_deleter::operator()(deflate_stream* s) const {
   delete s;
 }
 
+deflate_output::~deflate_output() { std::free(data); }
+
 deflate_handle deflate_open() {
   deflate_handle s(new (std::nothrow) deflate_stream);
   if (!s) return nullptr;
-  if (deflateInit(&s->z, 6) != Z_OK) {
-    // deflateEnd is harmless on a stream whose init failed.
+  // Raw deflate: the zlib header and trailer are the whole stream's, not a
+  // block's. deflateEnd is harmless on a stream whose init failed.
+  if (deflateInit2(&s->z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return nullptr;
-  }
   return s;
 }
 
-int deflate_step(deflate_stream& s, const unsigned char*& data, std::size_t& n,
-                 bool finish, unsigned char* out, std::size_t out_size,
-                 std::size_t& produced) {
-  // zlib counts in unsigned int: a larger input goes in pieces.
-  const std::size_t piece = n > UINT_MAX ? UINT_MAX : n;
-  s.z.next_in = const_cast<unsigned char*>(data);
-  s.z.avail_in = static_cast<unsigned>(piece);
-  s.z.next_out = out;
-  s.z.avail_out = static_cast<unsigned>(out_size);
-  const bool last = finish && piece == n;
-  const int rc = deflate(&s.z, last ? Z_FINISH : Z_NO_FLUSH);
-  if (rc == Z_STREAM_ERROR) return -1;
-  const std::size_t used = piece - s.z.avail_in;
-  data += used;
-  n -= used;
-  produced = out_size - s.z.avail_out;
-  if (last) return rc == Z_STREAM_END ? 0 : 1;
-  // Without a flush, a full output buffer is the sign of more to take out.
-  return n > 0 || s.z.avail_out == 0;
+std::size_t deflate_block_bound(std::size_t n) {
+  // zlib's own bound for level 6 and its default window and memory, and
+  // room for the flush's stored block.
+  return n + (n >> 12) + (n >> 14) + (n >> 25) + 64;
+}
+
+bool deflate_reserve(deflate_output& out, std::size_t n) {
+  if (n <= out.capacity) return true;
+  void* bigger = std::realloc(out.data, n);
+  if (!bigger) return false;
+  out.data = static_cast<unsigned char*>(bigger);
+  out.capacity = n;
+  return true;
+}
+
+deflate_outcome deflate_block(deflate_stream& s, const unsigned char* dict,
+                              std::size_t dict_n, const unsigned char* data,
+                              std::size_t n, block_end end, deflate_output& out) {
+  // zlib counts in unsigned int; the blocks are far smaller.
+  assert(n <= UINT_MAX / 2 && dict_n <= 32 * 1024);
+  out.size = 0;
+  if (!deflate_reserve(out, deflate_block_bound(n))) return deflate_outcome::no_memory;
+  z_stream& z = s.z;
+  deflateReset(&z);
+  if (dict_n > 0) deflateSetDictionary(&z, dict, static_cast<uInt>(dict_n));
+  z.next_in = const_cast<unsigned char*>(data);
+  z.avail_in = static_cast<uInt>(n);
+  const int flush = end == block_end::last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    z.next_out = out.data + out.size;
+    z.avail_out = static_cast<uInt>(out.capacity - out.size);
+    const int rc = deflate(&z, flush);
+    out.size = out.capacity - z.avail_out;
+    if (rc == Z_STREAM_ERROR) return deflate_outcome::no_memory;
+    // A flush is complete when it left room; the last block when the
+    // stream has ended.
+    if (end == block_end::last ? rc == Z_STREAM_END : z.avail_out > 0)
+      return deflate_outcome::done;
+    // The bound fell short: more room, and on.
+    if (!deflate_reserve(out, out.capacity * 2)) return deflate_outcome::no_memory;
+  }
 }

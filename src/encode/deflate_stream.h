@@ -1,5 +1,6 @@
-// The Flate compression of --encode flate: zlib's deflate, streamed, in the
-// zlib format that a PostScript /FlateDecode filter reads.
+// The Flate compression of one block of --encode flate's data: zlib's raw
+// deflate at level 6, primed with the bytes before the block and ended on
+// a byte boundary, so that the blocks join into one stream (flate_blocks.h).
 #pragma once
 
 #include <cstddef>
@@ -15,30 +16,33 @@ using deflate_handle = std::unique_ptr<deflate_stream, deflate_deleter>;
 // A compressor at zlib's level 6 (gzip's default); null without memory.
 deflate_handle deflate_open();
 
-// Compresses n bytes (finish: they are the last, and the stream is ended),
-// handing each piece of compressed bytes to sink(bytes, count) as it is
-// made. Returns 1; 0 when zlib fails (no memory).
-template <class Sink>
-int deflate_put(deflate_stream& s, const unsigned char* data, std::size_t n,
-                bool finish, Sink sink);
+// The compressed bytes of a block, in a buffer from malloc.
+struct deflate_output {
+  unsigned char* data = nullptr;
+  std::size_t size = 0, capacity = 0;
+  deflate_output() = default;
+  deflate_output(const deflate_output&) = delete;
+  deflate_output& operator=(const deflate_output&) = delete;
+  ~deflate_output();
+};
 
-// The untemplated step behind deflate_put: takes the input, fills out
-// (room for out_size), and says through produced how much; returns 1 while
-// there is more to take out, 0 when the input is used up (and, finishing,
-// the stream ended), -1 on a zlib failure.
-int deflate_step(deflate_stream& s, const unsigned char*& data, std::size_t& n,
-                 bool finish, unsigned char* out, std::size_t out_size,
-                 std::size_t& produced);
+// The most bytes a block of n bytes compresses to (a sync flush's empty
+// stored block and the bits before it included).
+std::size_t deflate_block_bound(std::size_t n);
 
-template <class Sink>
-int deflate_put(deflate_stream& s, const unsigned char* data, std::size_t n,
-                bool finish, Sink sink) {
-  unsigned char out[64 * 1024];
-  for (;;) {
-    std::size_t produced = 0;
-    const int more = deflate_step(s, data, n, finish, out, sizeof out, produced);
-    if (more < 0) return 0;
-    if (produced) sink(out, produced);
-    if (!more) return 1;
-  }
-}
+// Room for at least n bytes in out (its bytes kept); false without memory.
+// A block's room taken beforehand spares deflate_block an allocation.
+bool deflate_reserve(deflate_output& out, std::size_t n);
+
+// How a block ends: with an empty stored block after it (the stream goes
+// on), or with the stream's last block.
+enum class block_end { sync, last };
+
+enum class deflate_outcome { done, no_memory };
+
+// Compresses the n bytes of data into out (replacing what it held), the
+// dict_n bytes before them (at most 32 KiB) its dictionary. s is reset
+// first: the result depends on the bytes alone, not on the blocks before.
+deflate_outcome deflate_block(deflate_stream& s, const unsigned char* dict,
+                              std::size_t dict_n, const unsigned char* data,
+                              std::size_t n, block_end end, deflate_output& out);

@@ -44,15 +44,20 @@ int put_a85(file_encoder& e, const unsigned char* data, std::size_t n) {
   return 1;
 }
 
+// The compressed stream into ASCII85 records.
+struct a85_sink final : flate_sink {
+  file_encoder& e;
+  explicit a85_sink(file_encoder& to) : e(to) {}
+  bool take(const unsigned char* z, std::size_t n) override { return put_a85(e, z, n) == 1; }
+};
+
 int put_data(file_encoder& e, const unsigned char* data, std::size_t n,
              bool finish) {
   if (e.method != encode_flate) return put_a85(e, data, n);
-  int fits = 1;
-  const int ok = deflate_put(*e.deflate, data, n, finish,
-                             [&](const unsigned char* z, std::size_t m) {
-                               fits = fits && put_a85(e, z, m);
-                             });
-  return ok && fits;
+  a85_sink sink(e);
+  const flate_outcome r = finish ? flate_finish(*e.deflate, sink)
+                                 : flate_put(*e.deflate, data, n, sink);
+  return r == flate_outcome::done;
 }
 
 // The records of the comment lines; a line that cannot be cut at the
@@ -77,7 +82,7 @@ int encoder_start(file_encoder& e, int method, std::size_t width,
   e.other_records = 0;
   e.text.size = 0;
   if (method == encode_flate) {
-    e.deflate = deflate_open();
+    e.deflate = flate_open(e.flate_threads);
     if (!e.deflate) return 0;
   }
   if (!comment_lines(e, dsc_header(first, n, whole))) return 0;

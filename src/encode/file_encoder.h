@@ -10,7 +10,7 @@
 
 #include "encode/ascii85_records.h"
 #include "encode/check_line.h"
-#include "encode/deflate_stream.h"
+#include "encode/flate_blocks.h"
 #include "encode/dsc_trailer.h"
 
 // The records made and not yet taken: in a buffer of the caller's (lend),
@@ -28,8 +28,9 @@ struct record_text_buffer {
 struct file_encoder {
   int method = 0;
   std::size_t width = 79;
+  unsigned flate_threads = 1;  // the threads encode_flate compresses on
   a85_records a85;
-  deflate_handle deflate;
+  flate_blocks_handle deflate;
   tail_window tail;
   check_values check;              // of the bytes encoded so far
   std::int64_t other_records = 0;  // the header's, the loader's, the trailer's

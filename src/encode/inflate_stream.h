@@ -25,8 +25,9 @@ template <class Sink>
 int inflate_put(inflate_stream& s, const unsigned char* data, std::size_t n,
                 Sink sink, std::string& what);
 
-// The step behind inflate_put: as deflate_step (deflate_stream.h); returns
-// 1 while there is more to take out, 0 when the input is used up or the
+// The step behind inflate_put: takes the input, fills out (room for
+// out_size) and says through produced how much; returns 1 while there is
+// more to take out, 0 when the input is used up or the
 // stream ended, -1 on a fault (what set).
 int inflate_step(inflate_stream& s, const unsigned char*& data, std::size_t& n,
                  unsigned char* out, std::size_t out_size,

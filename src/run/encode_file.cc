@@ -6,6 +6,7 @@
 #include <new>
 
 #include "encode/file_encoder.h"
+#include "encode/flate_threads.h"
 #include "encode/ps_lines.h"
 #include "files/input_start.h"
 #include "files/openfile.h"
@@ -112,6 +113,7 @@ int encode_file(const run_options& options, encode_input in, file_rec& output,
   output_writer w;
   writer_start(w, out_storage.get(), out_buffer_size);
   file_encoder e;
+  e.flate_threads = flate_threads(options);
   e.text.lend(w.current, out_buffer_size);
   // A failure: reported after the closing line (when the rows were shown),
   // the input closed and the output's new file removed; nothing handed over
