@@ -294,6 +294,7 @@ struct text_scanner {
   // line_start: the window's first byte begins a line.
   RUVEK_VECTOR_INLINE bool next(const char* w, const window_bits& b, std::uint64_t escaped,
                                 const window_context& x, bool line_start, text_block& tb) {
+    assert(mode == psm_code || mode == psm_string || mode == psm_drop);
     const std::uint64_t parens = (b.open | b.close) & ~escaped;
     // Where a dropped comment ends, or the scanner must look.
     const std::uint64_t ends = b.cr | b.lf | b.kind[odd_declined];

@@ -107,7 +107,9 @@ void read_mark(ps_scan& s, unsigned char c) {
       for (std::size_t i = 0; i < s.mark_count; ++i)
         known |= s.mark_lens[i] == s.mark_len &&
                  std::memcmp(s.marks[i], s.mark, s.mark_len) == 0;
-      if (!known) {
+      // A string is read as a mark only while there is room for one more.
+      assert(s.mark_count < ps_max_marks);
+      if (!known && s.mark_count < ps_max_marks) {
         std::memcpy(s.marks[s.mark_count], s.mark, s.mark_len);
         s.mark_lens[s.mark_count++] = s.mark_len;
       }
@@ -437,6 +439,7 @@ int ps_is_block_line(const unsigned char* ahead, std::size_t n) {
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   // After a CR the line begins only when no LF follows, and at the input's end
   // nothing begins.
+  assert(n <= ps_line_lookahead);
   bool after_cr = s.judge == 2, marks_only = s.judge == ps_judge_marks;
   s.judge = 0;
   if (s.header == ps_head_unjudged) {
