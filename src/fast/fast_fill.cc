@@ -157,6 +157,8 @@ std::size_t read_input(fast_input& in, char* d, std::size_t n) {
 // sets the flags the one-character reader would show when that look meets
 // the end or an error.
 void look_ahead(fast_input& in, std::size_t want) {
+  // The rest kept in front of the block leaves room to read on after it.
+  assert(want <= ps_line_lookahead);
   if (in.end - in.pos < want && !in.drained) {
     // Keep the rest in front of the block and read on after it.
     std::size_t rest = in.end - in.pos;
@@ -265,6 +267,7 @@ RUVEK_VECTOR_INLINE std::uint64_t fill_with(fast_input& in, char* dest,
       const std::size_t n = std::min<std::uint64_t>(in.end - in.pos, maximum - count) /
                             window_size;
       const auto t = window(in.block + in.pos, n, dest + pos, cls + pos, s, in);
+      assert(t.used <= n * window_size && t.stored <= 2 * t.used);
       if (t.used > 0) {
         count += t.used;
         in.pos += t.used;

@@ -4,11 +4,14 @@
 // however many strings, escapes, comments and line ends it holds.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "common/byte_vectors.h"
 #include "fast/fast_input.h"
@@ -28,27 +31,82 @@ struct window_taken {
   std::size_t used = 0, stored = 0, dropped = 0;
 };
 
-// The bytes the window keeps a set of its own for.
-inline constexpr std::string_view tracked_bytes = "\\()\n\r%";
+// The bytes the window keeps a set of its own for, each the one byte of
+// an action of the rules table: a '(' opens a string in program text and
+// nests in one, a CR in program text is the one a dropped comment may end
+// at beside the LF and the form feed.
+inline constexpr unsigned backslash_byte = ps_byte_of(psm_string, psa_escape);
+inline constexpr unsigned open_byte = ps_byte_of(psm_code, psa_string);
+inline constexpr unsigned close_byte = ps_byte_of(psm_string, psa_unnest);
+inline constexpr unsigned lf_byte = ps_byte_of(psm_code, psa_line_end);
+inline constexpr unsigned cr_byte = ps_byte_of(psm_code, psa_cr);
+inline constexpr unsigned percent_byte = ps_byte_of(psm_code, psa_comment);
+inline constexpr unsigned tracked_bytes[] = {backslash_byte, open_byte, close_byte,
+                                             lf_byte,        cr_byte,   percent_byte};
+static_assert([] {
+  for (unsigned c : tracked_bytes)
+    if (c > 255) return false;
+  return true;
+}(), "each tracked byte is the one byte of its action");
+static_assert(ps_byte_of(psm_string, psa_nest) == open_byte);
+static_assert(ps_byte_of(psm_string, psa_newline) == lf_byte);
+
+constexpr bool is_tracked(unsigned c) {
+  for (unsigned t : tracked_bytes)
+    if (t == c) return true;
+  return false;
+}
+
+// Whether c ends a quiet run in one of the three modes a window holds.
+constexpr bool stops_a_window_run(unsigned c) {
+  return (ps_rules[psm_code][c] | ps_rules[psm_string][c] | ps_rules[psm_drop][c]) &
+         psr_stops_run;
+}
 
 // The rarer bytes that matter: every other byte that ends a quiet run in
 // program text, a string or a dropped comment (ps_rules.h): tab, '/', '<',
 // '>', 0x7F, 0x80..0xFF and every byte below 0x20 but CR, LF and Control-D.
-constexpr bool is_odd(unsigned c) {
-  return ((ps_rules[psm_code][c] | ps_rules[psm_string][c] | ps_rules[psm_drop][c]) &
-          psr_stops_run) &&
-         tracked_bytes.find(static_cast<char>(c)) == std::string_view::npos;
-}
+constexpr bool is_odd(unsigned c) { return stops_a_window_run(c) && !is_tracked(c); }
 inline constexpr ps_byte_recipe odd_recipe = ps_recipe_of(is_odd);
 static_assert(ps_recipe_agrees(odd_recipe, is_odd));
-// Each tracked byte matters in one of the three modes.
 static_assert([] {
-  for (char c : tracked_bytes) {
-    const unsigned u = static_cast<unsigned char>(c);
-    if (!((ps_rules[psm_code][u] | ps_rules[psm_string][u] | ps_rules[psm_drop][u]) &
-          psr_stops_run))
+  for (unsigned c : tracked_bytes)
+    if (!stops_a_window_run(c)) return false;
+  return true;
+}(), "each tracked byte matters in one of the three modes");
+
+// What the window does with an odd byte, from the table: a tab (noted in
+// a string, quiet elsewhere), the '/' of a name, '<' or '>' in program
+// text, a byte binary in program text alone; any other the scanner takes
+// one at a time wherever it is kept (a binary byte, a form feed, and a
+// byte a new rule makes act).
+enum odd_kind : std::uint8_t { odd_tab, odd_slash, odd_angle, odd_high, odd_declined, odd_kinds };
+
+constexpr odd_kind odd_kind_of(unsigned c) {
+  const auto stops = [c](std::uint8_t mode) { return ps_rules[mode][c] & psr_stops_run; };
+  const ps_action a = ps_actions[psm_code][c];
+  const bool binary = ps_rules[psm_code][c] & psr_binary;
+  if (stops(psm_drop)) return odd_declined;
+  if (stops(psm_string) == psr_noted && !stops(psm_code)) return odd_tab;
+  if (stops(psm_string)) return odd_declined;
+  if (a == psa_name && !binary) return odd_slash;
+  if ((a == psa_lt || a == psa_gt) && !binary) return odd_angle;
+  if (a == psa_quiet && binary) return odd_high;
+  return odd_declined;
+}
+
+inline constexpr auto odd_kind_table = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = is_odd(c) ? odd_kind_of(c) : odd_declined;
+  return t;
+}();
+
+// A dropped comment ends at a tracked line end or a byte the scanner takes.
+static_assert([] {
+  for (unsigned c = 0; c < 256; ++c)
+    if (ps_actions[psm_drop][c] == psa_comment_end && c != cr_byte && c != lf_byte &&
+        !(is_odd(c) && odd_kind_table[c] == odd_declined))
       return false;
-  }
   return true;
 }());
 
@@ -56,11 +114,8 @@ static_assert([] {
 struct window_bits {
   std::uint64_t backslash = 0, open = 0, close = 0, lf = 0, cr = 0, percent = 0;
   std::uint64_t odd = 0;  // is_odd; sorted by sort_odd when any is met
-  std::uint64_t tab = 0, slash = 0, angle = 0;
-  // The other odd bytes below 0x80: a binary byte or a form feed, which the
-  // scanner takes one at a time.
-  std::uint64_t control = 0;
-  std::uint64_t high = 0;  // 0x80..0xFF: binary outside strings
+  // The odd bytes by kind (odd_kind).
+  std::uint64_t kind[odd_kinds] = {};
 };
 
 // The window's sets, sizeof(V) bytes at a time (32 in code built for AVX2).
@@ -70,12 +125,12 @@ RUVEK_VECTOR_INLINE void find_bits(const char* w, window_bits& b) {
   for (std::size_t j = 0; j < width; j += sizeof(V)) {
     const V v = load<V>(w + j);
     const auto bits = [&](const V& m) RUVEK_VECTOR_LAMBDA { return mask_bits(m) << j; };
-    b.backslash |= bits(lanes_equal(v, '\\'));
-    b.open |= bits(lanes_equal(v, '('));
-    b.close |= bits(lanes_equal(v, ')'));
-    b.lf |= bits(lanes_equal(v, '\n'));
-    b.cr |= bits(lanes_equal(v, '\r'));
-    b.percent |= bits(lanes_equal(v, '%'));
+    b.backslash |= bits(lanes_equal(v, backslash_byte));
+    b.open |= bits(lanes_equal(v, open_byte));
+    b.close |= bits(lanes_equal(v, close_byte));
+    b.lf |= bits(lanes_equal(v, lf_byte));
+    b.cr |= bits(lanes_equal(v, cr_byte));
+    b.percent |= bits(lanes_equal(v, percent_byte));
     b.odd |= bits(rule_vectors::lanes_in<V, odd_recipe>(v));
   }
 }
@@ -84,13 +139,7 @@ RUVEK_VECTOR_INLINE void find_bits(const char* w, window_bits& b) {
 inline void sort_odd(const char* w, window_bits& b) {
   for (std::uint64_t m = b.odd; m; m &= m - 1) {
     const int k = std::countr_zero(m);
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    const unsigned char c = static_cast<unsigned char>(w[k]);
-    if (c == '\t') b.tab |= bit;
-    else if (c == '/') b.slash |= bit;
-    else if (c == '<' || c == '>') b.angle |= bit;
-    else if (c >= 0x80) b.high |= bit;
-    else b.control |= bit;
+    b.kind[odd_kind_table[static_cast<unsigned char>(w[k])]] |= std::uint64_t{1} << k;
   }
 }
 
@@ -194,151 +243,207 @@ RUVEK_VECTOR_INLINE V lanes_of_bits(std::uint64_t m) {
   return (V)((spread & bit) == bit);
 }
 
-// The scanner's state while windows are taken: what the windows change.
-struct window_state {
-  std::uint8_t mode = psm_code;  // psm_code, psm_string (depth 1) or psm_drop
-  bool escape = false;           // in a string, right after its backslash
-  int last_stored = -1;
-  bool line_start = false, length_seen = false, stored_added = false,
-       stored_tab = false;
+// The bytes a backslash escapes, carried from window to window: in each
+// run of backslashes every second one, and the byte after an odd run. In
+// the pictures of this file a window is shown a byte a column, '1' for a
+// bit set, '_' for one clear, and CR and LF as 'r' and 'n'.
+//   input:     (a\\b\)c\ (the window's last byte)
+//   backslash: __11_1__1
+//   escaped:   ___1__1__   and the first byte of the next window
+struct escape_scanner {
+  bool next_escaped = false;  // the next window's first byte is escaped
+
+  RUVEK_VECTOR_INLINE std::uint64_t next(std::uint64_t backslash) {
+    if (!backslash) return std::exchange(next_escaped, false);
+    bool out = false;
+    const std::uint64_t escaped = escaped_bits(backslash, next_escaped, out);
+    next_escaped = out;
+    return escaped;
+  }
 };
 
-// The scanner's fill over the 64 bytes at w, stored at d with their classes
-// at dc, as ps_step byte by byte would, while the window holds only program
-// text without '<', '>', binary bytes or names the scanner watches for,
-// strings that nest no parenthesis, escapes that glue one printable byte,
-// and comments that are dropped (st's mode). Returns whether it did, with
-// the bytes stored and dropped added to t; when not, nothing has changed.
-// The stores run up to 63 bytes past the stored text and classes, the
-// loads up to 127 bytes past w.
-template <class V>
-RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restrict d,
-                                         unsigned char* __restrict dc,
-                                         window_state& st, bool keep_comments,
-                                         bool marks, window_taken& t) {
-  window_bits b;
-  find_bits<V>(w, b);
-  if (b.odd) sort_odd(w, b);
-  const std::uint64_t line_ends = b.cr | b.lf;
-
-  // Where strings and comments lie: piece by piece, each from a comment's
-  // line end (or the window's start) to the next comment, with the string
-  // parity from the parentheses no backslash escapes.
-  bool escape_out = false;
-  const std::uint64_t escaped =
-      b.backslash ? escaped_bits(b.backslash, st.escape, escape_out) : std::uint64_t{st.escape};
-  const std::uint64_t parens = (b.open | b.close) & ~escaped;
-  std::uint64_t in_string = 0, dropped = 0;
+// What text_scanner finds in a window.
+struct text_block {
+  std::uint64_t in_string = 0;     // after a '(' up to and with its ')'
+  std::uint64_t dropped = 0;       // a comment's bytes, '%' to its line end
   std::uint64_t comment_ends = 0;  // the line end after each comment dropped
-  bool string_now = st.mode == psm_string;
-  bool ends_in_comment = false;
-  std::size_t pos = 0;
-  if (st.mode == psm_drop) {
-    const std::uint64_t e = line_ends | b.control;
-    if (!e) {
-      // The comment runs on through the window.
-      t.used += width;
-      t.dropped += width;
-      st.line_start = false;
-      return true;
+};
+
+// What the window needs of the run: comments are kept, marks are found.
+struct window_context {
+  bool keep_comments = false, marks = false;
+};
+
+// Where the strings and the dropped comments of a window lie, carried from
+// window to window (mode psm_code, psm_string of depth 1 or psm_drop):
+// piece by piece, each from a comment's line end (or the window's start)
+// to the next comment, with the string parity from the parentheses no
+// backslash escapes.
+//   input:        a (b%) %c(dn(e
+//   open, close:  __1__1____1__1
+//   in_string:    ___111_______1
+//   dropped:      _______1111___
+//   comment_ends: ___________1__
+// A window that holds what the scanner must take declines: a string that
+// nests, a ')' in program text before a comment, a comment kept, one that
+// may be "%%BeginData", or, once marks are found, one that begins a line.
+struct text_scanner {
+  std::uint8_t mode = psm_code;
+
+  // Whether the window may be taken, with its strings and comments in tb.
+  // line_start: the window's first byte begins a line.
+  RUVEK_VECTOR_INLINE bool next(const char* w, const window_bits& b, std::uint64_t escaped,
+                                const window_context& x, bool line_start, text_block& tb) {
+    assert(mode == psm_code || mode == psm_string || mode == psm_drop);
+    const std::uint64_t parens = (b.open | b.close) & ~escaped;
+    // Where a dropped comment ends, or the scanner must look.
+    const std::uint64_t ends = b.cr | b.lf | b.kind[odd_declined];
+    std::size_t pos = 0;
+    bool string_now = mode == psm_string;
+    if (mode == psm_drop) {
+      if (!ends) {
+        tb.dropped = ~std::uint64_t{0};  // the comment runs on through the window
+        return true;
+      }
+      pos = static_cast<std::size_t>(std::countr_zero(ends));
+      tb.dropped = below_bit(pos);
+      tb.comment_ends = std::uint64_t{1} << pos;
     }
-    pos = static_cast<std::size_t>(std::countr_zero(e));
-    dropped = below_bit(pos);
-    comment_ends = std::uint64_t{1} << pos;
+    for (;;) {
+      const std::uint64_t piece = from_bit(pos);
+      const std::uint64_t p = parens & piece;
+      const std::uint64_t strings =
+          (prefix_xor(p) ^ p ^ (string_now ? ~std::uint64_t{0} : 0)) & piece;
+      // A '(' inside a string nests; a ')' outside one is code: both for the
+      // scanner.
+      const std::uint64_t nests = (p & strings & b.open) | (p & ~strings & b.close);
+      const std::uint64_t comments = b.percent & ~strings & piece;
+      if (nests & ((comments & (0 - comments)) - 1)) return false;
+      if (!comments) {
+        tb.in_string |= strings;
+        string_now ^= std::popcount(p) & 1;
+        mode = string_now ? psm_string : psm_code;
+        return true;
+      }
+      const std::size_t at = static_cast<std::size_t>(std::countr_zero(comments));
+      if (x.keep_comments || (x.marks && (at == 0 ? line_start : w[at - 1] == '\n')))
+        return false;
+      tb.in_string |= strings & below_bit(at);
+      const std::uint64_t end = ends & from_bit(at + 1);
+      const std::size_t stop = end ? static_cast<std::size_t>(std::countr_zero(end)) : width;
+      if (may_begin_data(w, at, stop)) return false;
+      tb.dropped |= from_bit(at) & below_bit(stop);
+      string_now = false;
+      if (!end) {
+        mode = psm_drop;
+        return true;
+      }
+      tb.comment_ends |= std::uint64_t{1} << stop;
+      pos = stop;
+    }
   }
-  for (;;) {
-    const std::uint64_t piece = from_bit(pos);
-    const std::uint64_t p = parens & piece;
-    const std::uint64_t strings = (prefix_xor(p) ^ p ^ (string_now ? ~std::uint64_t{0} : 0)) & piece;
-    // A '(' inside a string nests; a ')' outside one is code: both for the
-    // scanner.
-    const std::uint64_t nests = (p & strings & b.open) | (p & ~strings & b.close);
-    const std::uint64_t comments = b.percent & ~strings & piece;
-    const std::uint64_t first_comment = comments & (0 - comments);
-    if (nests & (first_comment - 1)) return false;
-    if (!comments) {
-      in_string |= strings;
-      string_now ^= std::popcount(p) & 1;
-      break;
-    }
-    if (keep_comments) return false;
-    const std::size_t at = static_cast<std::size_t>(std::countr_zero(comments));
-    // With marks found, a comment that begins a line is judged for them.
-    if (marks && (at == 0 ? st.line_start : w[at - 1] == '\n')) return false;
-    in_string |= strings & below_bit(at);
-    const std::uint64_t end = (line_ends | b.control) & from_bit(at + 1);
-    const std::size_t stop = end ? static_cast<std::size_t>(std::countr_zero(end)) : width;
-    if (may_begin_data(w, at, stop)) return false;
-    dropped |= from_bit(at) & below_bit(stop);
-    string_now = false;
-    if (!end) {
-      ends_in_comment = true;
-      break;
-    }
-    comment_ends |= std::uint64_t{1} << stop;
-    pos = stop;
-  }
-  const std::uint64_t kept = ~dropped;
-  const std::uint64_t code = kept & ~in_string;
-  const std::uint64_t glued = escaped & in_string;
-  // What the scanner takes one byte at a time: a backslash in program
-  // text, an escape of a control byte or an octal digit, binary bytes and
-  // form feeds, '<' and '>' outside strings.
-  if ((b.backslash & code) || (b.control & kept) || ((b.high | b.angle) & code) ||
-      !glues_only_printable(w, glued))
-    return false;
-  // A string that begins with '%' may be a mark, read by the scanner; so
-  // may one opened by the window's last byte.
-  const std::uint64_t openers = b.open & code & ~in_string;
-  if (((openers << 1) & b.percent & in_string) || (openers >> (width - 1))) return false;
-  // The names: none may run on past the window or be one the scanner
-  // watches for; "//" it takes itself.
-  bool length_name = false;
-  for (std::uint64_t m = b.slash & code; m; m &= m - 1) {
+};
+
+// The bytes a window keeps (not dropped) and the program text among them.
+inline std::uint64_t kept_bits(const text_block& tb) { return ~tb.dropped; }
+inline std::uint64_t code_bits(const text_block& tb) { return ~tb.dropped & ~tb.in_string; }
+// The tabs in strings, stored as they stand.
+inline std::uint64_t string_tabs(const window_bits& b, const text_block& tb) {
+  return b.kind[odd_tab] & tb.in_string & kept_bits(tb);
+}
+
+// Whether the scanner must take some byte of the window itself: a
+// backslash in program text, an escape of a control byte or an octal
+// digit, a byte it takes one at a time anywhere, a binary byte, '<' or '>'
+// in program text; a string that begins with '%' (it may be a mark,
+// which the scanner reads), or one that the window's last byte opens.
+inline bool wants_the_scanner(const char* w, const window_bits& b, const text_block& tb,
+                              std::uint64_t glued) {
+  const std::uint64_t code = code_bits(tb);
+  if ((b.backslash & code) || (b.kind[odd_declined] & kept_bits(tb)) ||
+      ((b.kind[odd_high] | b.kind[odd_angle]) & code) || !glues_only_printable(w, glued))
+    return true;
+  const std::uint64_t openers = b.open & code;
+  return ((openers << 1) & b.percent & tb.in_string) || (openers >> (width - 1));
+}
+
+// The names in program text (slashes: their '/'): whether the window may
+// take them all, none running on past it or one the scanner watches for
+// ("//" it takes itself); length is set when /Length is among them.
+inline bool names_taken(const char* w, std::uint64_t slashes, bool& length) {
+  for (std::uint64_t m = slashes; m; m &= m - 1) {
     const std::size_t at = static_cast<std::size_t>(std::countr_zero(m));
     const std::size_t end = name_end(w, at);
     if (end == width || w[at + 1] == '/') return false;
-    const std::size_t len = end - at - 1;
-    const std::string_view name(w + at + 1, len);
+    const std::string_view name(w + at + 1, end - at - 1);
     if (name == ps_a85_filter_name) return false;
-    if (name == ps_length_name) length_name = true;
+    if (name == ps_length_name) length = true;
   }
+  return true;
+}
 
-  // The lone LFs, which a CR is stored before: an LF whose last stored
-  // byte is no CR. After a comment that is the byte before its '%'.
-  std::uint64_t after_cr = ((b.cr & kept) << 1) | std::uint64_t{st.last_stored == '\r'};
-  for (std::uint64_t m = comment_ends & b.lf; m; m &= m - 1) {
-    const std::size_t at = static_cast<std::size_t>(std::countr_zero(m));
-    const std::uint64_t before = dropped & below_bit(at);
-    // The comment's '%', or 0 when it began before the window.
-    const std::size_t start =
-        static_cast<std::size_t>(64 - std::countl_zero(~before & below_bit(at)));
-    const bool cr_before = start > 0 ? w[start - 1] == '\r' : st.last_stored == '\r';
-    after_cr = cr_before ? after_cr | (m & (0 - m)) : after_cr & ~(m & (0 - m));
-  }
-  const std::uint64_t lone_lf = b.lf & kept & ~after_cr;
+// The lone LFs, which a CR is stored before: an LF whose last stored byte
+// is no CR, carried from window to window. Before the LF that ends a
+// comment, that is the byte before its '%'.
+//   input:        abrncndr%enf%gn
+//   cr:           __1____1_______
+//   lf:           ___1_1____1___1
+//   dropped:      ________11__11_
+//   lone_lf:      _____1________1
+struct lone_lf_scanner {
+  int last_stored = -1;  // the last byte stored; -1: none
 
-  // Stored piece by piece: the window from each place on is stored where
-  // the text goes on (tabs as blanks), with its classes, and what follows
-  // overwrites it. Each piece's text is taken from the input, not from the
-  // stored text, which could not be read back at once; its classes from the
-  // window's, made once.
-  const bool tabs = b.tab != 0;
-  // The classes of the window's bytes, made once for all its pieces, and
-  // those of program text after them (what a piece stores past the window
-  // is overwritten by what follows).
-  alignas(64) char classes[2 * width];
-  {
-    using namespace byte_vectors;
-    for (std::size_t j = 0; j < width; j += sizeof(V)) {
-      // Most bytes of a window are program text or string bytes that glue
-      // nothing.
-      V k = lanes_of_bits<V>(in_string >> j) & static_cast<unsigned char>(psc_string);
-      if (glued) k |= lanes_of_bits<V>(glued >> j) & static_cast<unsigned char>(psc_glued);
-      store(classes + j, k);
-      store(classes + width + j, V{});
+  RUVEK_VECTOR_INLINE std::uint64_t next(const char* w, const window_bits& b,
+                                         const text_block& tb) {
+    const std::uint64_t kept = kept_bits(tb);
+    std::uint64_t after_cr = ((b.cr & kept) << 1) | std::uint64_t{last_stored == '\r'};
+    for (std::uint64_t m = tb.comment_ends & b.lf; m; m &= m - 1) {
+      const std::size_t at = static_cast<std::size_t>(std::countr_zero(m));
+      const std::uint64_t before = tb.dropped & below_bit(at);
+      // The comment's '%', or 0 when it began before the window.
+      const std::size_t start =
+          static_cast<std::size_t>(64 - std::countl_zero(~before & below_bit(at)));
+      const bool cr_before = start > 0 ? w[start - 1] == '\r' : last_stored == '\r';
+      after_cr = cr_before ? after_cr | (m & (0 - m)) : after_cr & ~(m & (0 - m));
     }
+    if (kept) last_stored = static_cast<unsigned char>(w[63 - std::countl_zero(kept)]);
+    return b.lf & kept & ~after_cr;
   }
+};
+
+// The classes of the window's bytes at classes[0, width), program text's
+// in the width bytes after them (what a piece stores past the window is
+// overwritten by what follows).
+template <class V>
+RUVEK_VECTOR_INLINE void window_classes(std::uint64_t in_string, std::uint64_t glued,
+                                        char* classes) {
+  using namespace byte_vectors;
+  for (std::size_t j = 0; j < width; j += sizeof(V)) {
+    // Most bytes of a window are program text or string bytes that glue
+    // nothing.
+    V k = lanes_of_bits<V>(in_string >> j) & static_cast<unsigned char>(psc_string);
+    if (glued) k |= lanes_of_bits<V>(glued >> j) & static_cast<unsigned char>(psc_glued);
+    store(classes + j, k);
+    store(classes + width + j, V{});
+  }
+}
+
+// Stores the window at d and its classes at dc piece by piece, between the
+// comments dropped and the CRs added before the lone LFs: the window from
+// each place on is stored where the text goes on (tabs as blanks, a tab in
+// a string put back after), and what follows overwrites it. Each piece's
+// text is taken from the input, not from the stored text, which could not
+// be read back at once. Returns the bytes stored.
+//   input:   a%xnbnc      (lone_lf at 3 and 5, dropped at 1 and 2)
+//   stored:  arnbrnc
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t store_window(const char* __restrict w, char* __restrict d,
+                                             unsigned char* __restrict dc,
+                                             const window_bits& b, const text_block& tb,
+                                             std::uint64_t lone_lf, std::uint64_t glued) {
+  alignas(64) char classes[2 * width];
+  window_classes<V>(tb.in_string, glued, classes);
+  const bool tabs = b.kind[odd_tab] != 0;
   const auto store_from = [&](std::size_t i, std::size_t o) RUVEK_VECTOR_LAMBDA {
     using namespace byte_vectors;
     for (std::size_t j = 0; j < width; j += sizeof(V)) {
@@ -348,43 +453,84 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
     }
   };
   std::size_t i = 0, o = 0;
-  if (!(dropped & 1)) store_from(0, 0);
-  for (std::uint64_t events = lone_lf | dropped; events;) {
+  if (!(tb.dropped & 1)) store_from(0, 0);
+  for (std::uint64_t events = lone_lf | tb.dropped; events;) {
     const std::size_t at = static_cast<std::size_t>(std::countr_zero(events));
     o += at - i;
     i = at;
     if (lone_lf >> at & 1) {
       d[o] = '\r';
-      dc[o] = static_cast<unsigned char>(((in_string >> at & 1) ? psc_string : psc_code) |
-                                         psc_added);
+      dc[o] = static_cast<unsigned char>(
+          ((tb.in_string >> at & 1) ? psc_string : psc_code) | psc_added);
       ++o;
       store_from(i, o);
       events &= events - 1;
     } else {
-      i = at + static_cast<std::size_t>(std::countr_one(dropped >> at));
+      i = at + static_cast<std::size_t>(std::countr_one(tb.dropped >> at));
       if (i < width) store_from(i, o);
       events &= from_bit(i);
     }
   }
-  o += width - i;
-  // A tab in a string is stored as it stands.
-  const std::uint64_t string_tabs = b.tab & in_string & kept;
-  for (std::uint64_t m = string_tabs; m; m &= m - 1) {
+  for (std::uint64_t m = string_tabs(b, tb); m; m &= m - 1) {
     const std::size_t at = static_cast<std::size_t>(std::countr_zero(m));
     const std::uint64_t before = below_bit(at);
-    d[at - std::popcount(dropped & before) + std::popcount(lone_lf & before)] = '\t';
+    d[at - std::popcount(tb.dropped & before) + std::popcount(lone_lf & before)] = '\t';
   }
+  return o + width - i;
+}
 
+// The scanner's state while windows are taken: what the windows change.
+struct window_state {
+  escape_scanner escapes;  // in a string, right after its backslash
+  text_scanner text;
+  lone_lf_scanner line_ends;
+  bool line_start = false, length_seen = false, stored_added = false, stored_tab = false;
+};
+
+// The scanner's fill over the 64 bytes at w, stored at d with their classes
+// at dc, as ps_step byte by byte would, while the window holds only program
+// text without '<', '>', binary bytes or names the scanner watches for,
+// strings that nest no parenthesis, escapes that glue one printable byte,
+// and comments that are dropped (the text scanner's mode). Returns whether
+// it did, with the bytes stored and dropped added to t; when not, nothing
+// has changed. The stores run up to 63 bytes past the stored text and
+// classes, the loads up to 127 bytes past w.
+template <class V>
+RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restrict d,
+                                         unsigned char* __restrict dc, window_state& st,
+                                         const window_context& x, window_taken& t) {
+  window_bits b;
+  find_bits<V>(w, b);
+  if (b.odd) sort_odd(w, b);
+  window_state next = st;
+  const std::uint64_t escaped = next.escapes.next(b.backslash);
+  text_block tb;
+  if (!next.text.next(w, b, escaped, x, st.line_start, tb)) return false;
+  if (!~tb.dropped) {
+    // A comment that runs on through the window: nothing stored.
+    t.used += width;
+    t.dropped += width;
+    st.text.mode = psm_drop;
+    st.escapes.next_escaped = false;
+    st.line_start = false;
+    return true;
+  }
+  const std::uint64_t glued = escaped & tb.in_string;
+  if (wants_the_scanner(w, b, tb, glued) ||
+      !names_taken(w, b.kind[odd_slash] & code_bits(tb), next.length_seen))
+    return false;
+  const std::uint64_t lone_lf = next.line_ends.next(w, b, tb);
+  const std::size_t stored = store_window<V>(w, d, dc, b, tb, lone_lf, glued);
+  assert(stored <= 2 * width);
   t.used += width;
-  t.stored += o;
-  t.dropped += static_cast<std::size_t>(std::popcount(dropped));
-  if (kept) st.last_stored = static_cast<unsigned char>(w[63 - std::countl_zero(kept)]);
-  st.stored_added |= lone_lf != 0;
-  st.stored_tab |= string_tabs != 0;
-  st.length_seen |= length_name;
-  st.line_start = w[width - 1] == '\n';
-  st.mode = ends_in_comment ? psm_drop : string_now ? psm_string : psm_code;
-  st.escape = string_now && !ends_in_comment && escape_out;
+  t.stored += stored;
+  t.dropped += static_cast<std::size_t>(std::popcount(tb.dropped));
+  next.stored_added |= lone_lf != 0;
+  next.stored_tab |= string_tabs(b, tb) != 0;
+  next.line_start = w[width - 1] == '\n';
+  // Only a string carries an escape into the next window.
+  if (next.text.mode != psm_string) next.escapes.next_escaped = false;
+  st = next;
   return true;
 }
 
@@ -405,28 +551,26 @@ RUVEK_VECTOR_INLINE window_taken take_windows(const char* w, std::size_t n, char
       s.mark_len != ps_no_mark)
     return t;
   window_state st;
-  st.mode = s.mode;
-  st.escape = s.escape == 1;
-  st.last_stored = in.last_stored;
+  st.text.mode = s.mode;
+  st.escapes.next_escaped = s.escape == 1;
+  st.line_ends.last_stored = in.last_stored;
   st.line_start = s.line_start;
-  const bool keep_comments = s.keep_comments != 0, marks = s.mark_count > 0;
+  const window_context x{s.keep_comments != 0, s.mark_count > 0};
   for (std::size_t k = 0; k < n; ++k) {
-    if (!take_one_window<V>(w + t.used, d + t.stored, dc + t.stored, st, keep_comments,
-                            marks, t))
-      break;
+    if (!take_one_window<V>(w + t.used, d + t.stored, dc + t.stored, st, x, t)) break;
   }
   if (t.used == 0) return t;
-  in.last_stored = st.last_stored;
+  in.last_stored = st.line_ends.last_stored;
   in.stored_added |= st.stored_added;
   in.stored_tab |= st.stored_tab;
   if (st.length_seen) s.length_seen = 1;
   s.line_start = st.line_start;
   // The line after the windows' last LF is judged, as after the scanner's.
-  if (marks && st.line_start && st.mode == psm_code) s.judge = ps_judge_marks;
+  if (x.marks && st.line_start && st.text.mode == psm_code) s.judge = ps_judge_marks;
   s.comment_match = 0;
-  s.mode = st.mode;
-  s.depth = st.mode == psm_string;
-  s.escape = st.escape;
+  s.mode = st.text.mode;
+  s.depth = st.text.mode == psm_string;
+  s.escape = st.escapes.next_escaped;
   return t;
 }
 

@@ -1,7 +1,8 @@
 // The scanner's rules for single bytes, stated once: for each mode, what
-// each of the 256 bytes does, and the names and comment the scanner
-// watches for. ps_step, the fill's quiet runs and the window's bit sets
-// take their byte sets from here (docs/design.md, "The rules table").
+// each of the 256 bytes does (the action ps_step takes, and the bits the
+// fills test), and the names and comment the scanner watches for. ps_step,
+// the fill's quiet runs and the window's bit sets take their byte sets
+// from here (docs/design.md, "The rules table").
 #pragma once
 
 #include <array>
@@ -11,11 +12,49 @@
 
 #include "scan/ps_modes.h"
 
+// What the scanner does with a byte in a mode: ps_step takes the action
+// the table gives (ps_actions), after the rules that hold for every byte
+// while a state lasts (an escape, a '~' before, ">>" before, a header kept,
+// a comment matched against a watched one; see ps_scanner.h). "Again": the
+// mode changes and the byte is taken once more in the new one.
+enum ps_action : std::uint8_t {
+  psa_quiet,        // stored with the mode's class, the state left alone
+  psa_newline,      // an LF in a string, hex or ASCII85 string: the next
+                    // byte begins a line, nothing else changes
+  psa_line_end,     // code: an LF ends the line (a line to judge follows)
+  psa_cr,           // code: a CR, which ends a line while ASCII85 data is
+                    // watched for (quiet at rest)
+  psa_comment,      // code '%': a comment begins, kept or dropped
+  psa_string,       // code '(': a string begins (the '(' is code)
+  psa_lt,           // code '<': "<<", "<~" or a hex string
+  psa_gt,           // code '>': perhaps ">>"
+  psa_name,         // code '/': a literal name begins
+  psa_nest,         // string '(': one more to close
+  psa_unnest,       // string ')': one less; the last ends the string
+  psa_escape,       // string '\': the next byte is escaped
+  psa_hex_end,      // hex '>': the hex string ends
+  psa_tilde,        // ASCII85 '~': a '>' next ends the ASCII85 text
+  psa_data_end,     // data LF: the data line ends
+  psa_comment_end,  // comment CR, LF, FF (kept comment: LF, FF): the
+                    // comment ends, again in code
+  psa_keep_cr,      // kept comment CR: it ends, the CR stored with it
+  psa_dict_open,    // after '<', '<': "<<"
+  psa_a85_open,     // after '<', '~': ASCII85 text begins
+  psa_hex_open,     // after '<', any other byte: a hex string, again in it
+  psa_dict_close,   // after '>', '>': ">>"
+  psa_not_dict,     // after '>', any other byte: again in code
+  psa_name_byte,    // a byte of the name or token being read
+  psa_name_end,     // white space or a delimiter ends the name, again in code
+  psa_name_slash,   // '/' in a name: "//" right after the first '/', else
+                    // as psa_name_end
+  psa_count
+};
+
 // What a byte does in a mode, as bits; a byte with none of the first three
 // is quiet there: stored with the mode's class, the state left alone (while
 // the mode's state is its rest state: no escape, no '~' before, no line to
 // judge or just begun, no watch for ASCII85 data, no ">>" before; see
-// quiet_class in fast_fill.cc).
+// quiet_class in fast_fill.cc). psr_acts is derived from the action.
 enum : std::uint8_t {
   psr_binary = 1,     // sets found_binary: the byte is no text here
   psr_acts = 2,       // may change the state: the scanner takes it
@@ -40,9 +79,50 @@ constexpr bool is_delimiter(unsigned c) {
 constexpr bool text_control(unsigned c) {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x04;
 }
-constexpr bool in(unsigned c, std::string_view bytes) {
-  return bytes.find(static_cast<char>(c)) != std::string_view::npos;
+
+// The action of byte c in mode: the one statement of the state changes.
+constexpr ps_action action(unsigned mode, unsigned c) {
+  switch (mode) {
+    case psm_code:
+      switch (c) {
+        case '\n': return psa_line_end;
+        case '\r': return psa_cr;
+        case '%': return psa_comment;
+        case '(': return psa_string;
+        case '<': return psa_lt;
+        case '>': return psa_gt;
+        case '/': return psa_name;
+        default: return psa_quiet;
+      }
+    case psm_string:
+      switch (c) {
+        case '\n': return psa_newline;
+        case '(': return psa_nest;
+        case ')': return psa_unnest;
+        case '\\': return psa_escape;
+        default: return psa_quiet;
+      }
+    case psm_hex: return c == '>' ? psa_hex_end : c == '\n' ? psa_newline : psa_quiet;
+    case psm_a85: return c == '~' ? psa_tilde : c == '\n' ? psa_newline : psa_quiet;
+    // In data a CR stays quiet: the data line ends at its LF.
+    case psm_data: return c == '~' ? psa_tilde : c == '\n' ? psa_data_end : psa_quiet;
+    // A comment ends at a line end or a form feed (white space after it).
+    case psm_drop:
+      return c == '\r' || c == '\n' || c == '\f' ? psa_comment_end : psa_quiet;
+    case psm_keep:
+      return c == '\r' ? psa_keep_cr : c == '\n' || c == '\f' ? psa_comment_end : psa_quiet;
+    case psm_lt: return c == '<' ? psa_dict_open : c == '~' ? psa_a85_open : psa_hex_open;
+    case psm_gt: return c == '>' ? psa_dict_close : psa_not_dict;
+    case psm_name:
+      if (c == '/') return psa_name_slash;
+      return is_white(c) || is_delimiter(c) ? psa_name_end : psa_name_byte;
+    default: return psa_quiet;
+  }
 }
+
+// Whether the action may change the state of a mode at rest: all but the
+// quiet ones (a CR in code changes it only while data is watched for).
+constexpr bool acts_at_rest(ps_action a) { return a != psa_quiet && a != psa_cr; }
 
 constexpr std::uint8_t rule(unsigned mode, unsigned c) {
   std::uint8_t r = 0;
@@ -56,33 +136,39 @@ constexpr std::uint8_t rule(unsigned mode, unsigned c) {
   } else if (mode != psm_drop && mode != psm_keep) {
     if (control || c >= 0x7F) r |= psr_binary;
   }
-  bool acts = c == '\n';  // every mode: an LF sets line_start
-  switch (mode) {
-    case psm_code: acts |= in(c, "%(<>/"); break;
-    case psm_string: acts |= in(c, "()\\"); break;
-    case psm_hex: acts |= c == '>'; break;
-    case psm_a85:
-    case psm_data: acts |= c == '~'; break;  // in data a CR stays quiet
-    case psm_drop:
-    case psm_keep: acts |= c == '\r' || c == '\f'; break;  // the comment ends
-    default: acts = true;  // psm_lt, psm_gt, psm_name take every byte
-  }
-  if (acts) r |= psr_acts;
+  if (acts_at_rest(action(mode, c))) r |= psr_acts;
   if (mode == psm_string && c == '\t') r |= psr_noted;
   return r;
 }
 
-constexpr std::array<std::array<std::uint8_t, 256>, ps_mode_count> make_rules() {
-  std::array<std::array<std::uint8_t, 256>, ps_mode_count> t{};
+template <class T, class Of>
+constexpr std::array<std::array<T, 256>, ps_mode_count> make_table(Of of) {
+  std::array<std::array<T, 256>, ps_mode_count> t{};
   for (unsigned m = 0; m < ps_mode_count; ++m)
-    for (unsigned c = 0; c < 256; ++c) t[m][c] = rule(m, c);
+    for (unsigned c = 0; c < 256; ++c) t[m][c] = of(m, c);
   return t;
 }
 
 }  // namespace ps_rules_detail
 
+// ps_actions[mode][byte]: what ps_step does with the byte.
+inline constexpr auto ps_actions = ps_rules_detail::make_table<ps_action>(ps_rules_detail::action);
+
+inline constexpr ps_action ps_action_of(std::uint8_t mode, unsigned char c) {
+  return ps_actions[mode][c];
+}
+
+// The one byte that has action a in mode, or 256 when none or several do:
+// for the vector code, which compares a lane with one byte.
+constexpr unsigned ps_byte_of(std::uint8_t mode, ps_action a) {
+  unsigned found = 256, n = 0;
+  for (unsigned c = 0; c < 256; ++c)
+    if (ps_actions[mode][c] == a) found = c, ++n;
+  return n == 1 ? found : 256;
+}
+
 // ps_rules[mode][byte]: the psr_ bits.
-inline constexpr auto ps_rules = ps_rules_detail::make_rules();
+inline constexpr auto ps_rules = ps_rules_detail::make_table<std::uint8_t>(ps_rules_detail::rule);
 
 inline constexpr std::uint8_t ps_rule(std::uint8_t mode, unsigned char c) {
   return ps_rules[mode][c];

@@ -98,63 +98,6 @@ void header_byte(ps_scan& s, unsigned char c, bool at_line_start) {
   }
 }
 
-int code_byte(ps_scan& s, unsigned char c, bool at_line_start, bool keep_line) {
-  if (s.exec_len != ps_no_exec) follow_exec(s, c);
-  if (s.after_dict_end) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (c == '\n') line_end(s);
-      if (c == '\r') cr_end(s);
-      return psc_code;
-    }
-    s.after_dict_end = 0;
-    if (!ps_ends_name(c)) {
-      s.mode = psm_name;
-      s.name_exec = 1;
-      s.name_len = 0;
-      s.name[s.name_len++] = static_cast<char>(c);
-      return psc_code;
-    }
-  }
-  switch (c) {
-    case '%':
-      s.comment_match = 1;
-      if ((s.keep_comments || s.header != ps_head_none || keep_line) && at_line_start) {
-        s.header_match = s.header == ps_head_eps;
-        s.mode = psm_keep;
-        s.comment_class = psc_comment;
-        s.comment_start = 1;
-        return psc_comment;
-      }
-      s.mode = psm_drop;
-      return ps_dropped;
-    case '(':
-      s.mode = psm_string;
-      s.depth = 1;
-      s.escape = 0;
-      if (!s.keep_comments && s.mark_count < ps_max_marks) s.mark_len = 0;
-      return psc_code;
-    case '<':
-      s.mode = psm_lt;
-      return psc_code;
-    case '>':
-      s.mode = psm_gt;
-      return psc_code;
-    case '/':
-      s.mode = psm_name;
-      s.name_exec = 0;
-      s.name_len = 0;
-      return psc_code;
-    case '\n':
-      line_end(s);
-      return psc_code;
-    case '\r':
-      cr_end(s);
-      return psc_code;
-    default:
-      return psc_code;
-  }
-}
-
 // A string that may be a mark: its bytes up to its ')'.
 void read_mark(ps_scan& s, unsigned char c) {
   const bool first = s.mark_len == 0, second = s.mark_len == 1;
@@ -164,7 +107,9 @@ void read_mark(ps_scan& s, unsigned char c) {
       for (std::size_t i = 0; i < s.mark_count; ++i)
         known |= s.mark_lens[i] == s.mark_len &&
                  std::memcmp(s.marks[i], s.mark, s.mark_len) == 0;
-      if (!known) {
+      // A string is read as a mark only while there is room for one more.
+      assert(s.mark_count < ps_max_marks);
+      if (!known && s.mark_count < ps_max_marks) {
         std::memcpy(s.marks[s.mark_count], s.mark, s.mark_len);
         s.mark_lens[s.mark_count++] = s.mark_len;
       }
@@ -178,35 +123,6 @@ void read_mark(ps_scan& s, unsigned char c) {
     return;
   }
   s.mark[s.mark_len++] = static_cast<char>(c);
-}
-
-int string_byte(ps_scan& s, unsigned char c) {
-  if (s.mark_len != ps_no_mark) read_mark(s, c);
-  if (s.escape == 1) {
-    s.escape = is_octal(c) ? 2 : 0;
-    return psc_string | psc_glued;
-  }
-  if (s.escape >= 2) {
-    if (is_octal(c)) {
-      s.escape = s.escape == 3 ? 0 : s.escape + 1;
-      return psc_string | psc_glued;
-    }
-    s.escape = 0;
-  }
-  switch (c) {
-    case '\\':
-      s.escape = 1;
-      break;
-    case '(':
-      ++s.depth;
-      break;
-    case ')':
-      if (--s.depth == 0) s.mode = psm_code;
-      break;
-    default:
-      break;
-  }
-  return psc_string;
 }
 
 // A comment that begins "%%BeginData" opens a watch for ASCII85 data too:
@@ -259,15 +175,193 @@ void judge_first_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   s.header = line.find(ps_eps_name) != line.npos ? ps_head_eps : ps_head_last;
 }
 
-// The "~>" that ends ASCII85 text: the '>' is glued to its '~'.
-int a85_byte(ps_scan& s, unsigned char c, std::uint8_t cls) {
-  if (s.tilde && c == '>') {
-    s.tilde = 0;
-    s.mode = psm_code;
-    return psc_a85 | psc_glued;
+// What a byte before its action answers: nothing yet, the action follows.
+constexpr int take_action = -100;
+// What an action answers when the byte is taken again in the new mode.
+constexpr int take_again = -101;
+
+// What ps_step knew of the line before the byte.
+struct step_context {
+  bool at_line_start;  // the byte begins a line
+  bool keep_line;      // the comment that begins this line is kept
+};
+
+// The byte after ">>": the token it begins is read in psm_name (blanks,
+// tabs and line ends wait for it); a delimiter ends the wait.
+int after_dict_close(ps_scan& s, unsigned char c) {
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return take_action;
+  s.after_dict_end = 0;
+  if (ps_ends_name(c)) return take_action;
+  s.mode = psm_name;
+  s.name_exec = 1;
+  s.name_len = 0;
+  s.name[s.name_len++] = static_cast<char>(c);
+  return psc_code;
+}
+
+// The "~>" that ends ASCII85 text: the '>' is glued to its '~'. In a data
+// line the data and its watch end too; in a DSC data block another part may
+// follow, each ended so (a filter a scan line): the next line is judged for
+// one.
+int a85_closed(ps_scan& s) {
+  if (s.mode == psm_data) {
+    s.data_parts = s.watch_dsc;
+    s.data_run = s.data_parts;
+    s.data_block = 0;
+    s.watch_lines = 0;
   }
-  s.tilde = c == '~';
-  return cls;
+  s.mode = psm_code;
+  return psc_a85 | psc_glued;
+}
+
+// An escape in a string: the byte after the backslash, and up to two more
+// octal digits of \ddd, are glued to it.
+int string_escape(ps_scan& s, unsigned char c) {
+  if (s.escape == 1) {
+    s.escape = is_octal(c) ? 2 : 0;
+    return psc_string | psc_glued;
+  }
+  if (is_octal(c)) {
+    s.escape = s.escape == 3 ? 0 : s.escape + 1;
+    return psc_string | psc_glued;
+  }
+  s.escape = 0;
+  return take_action;
+}
+
+// The rules that hold for every byte of a mode while a state lasts, before
+// the byte's action: an answer, or take_action.
+int before_action(ps_scan& s, unsigned char c, const step_context& x) {
+  switch (s.mode) {
+    case psm_code:
+      // Also the byte that ends a kept comment, a form feed among them.
+      if (s.header != ps_head_none) header_byte(s, c, x.at_line_start);
+      if (s.exec_len != ps_no_exec) follow_exec(s, c);
+      return s.after_dict_end ? after_dict_close(s, c) : take_action;
+    case psm_string:
+      if (s.mark_len != ps_no_mark) read_mark(s, c);
+      return s.escape ? string_escape(s, c) : take_action;
+    case psm_a85:
+    case psm_data:
+      if (!s.tilde) return take_action;
+      s.tilde = 0;
+      return c == '>' ? a85_closed(s) : take_action;
+    case psm_drop:
+      match_begin_data(s, c);
+      return take_action;
+    case psm_keep:
+      match_begin_data(s, c);
+      match_end_comments(s, c);
+      if (s.comment_start) {
+        s.comment_start = 0;
+        if (c == '%') s.comment_class = psc_dsc;
+      }
+      return take_action;
+    default:
+      return take_action;
+  }
+}
+
+// The class a quiet byte of the mode is stored with (ps_dropped in a
+// dropped comment).
+int quiet_class(const ps_scan& s) {
+  switch (s.mode) {
+    case psm_string: return psc_string;
+    case psm_hex: return psc_hex;
+    case psm_a85:
+    case psm_data: return psc_a85;
+    case psm_drop: return ps_dropped;
+    case psm_keep: return s.comment_class;
+    default: return psc_code;
+  }
+}
+
+// A '%' in code: the comment is kept when it begins a line that keeps it.
+int comment_begins(ps_scan& s, const step_context& x) {
+  s.comment_match = 1;
+  if ((s.keep_comments || s.header != ps_head_none || x.keep_line) && x.at_line_start) {
+    s.header_match = s.header == ps_head_eps;
+    s.mode = psm_keep;
+    s.comment_class = psc_comment;
+    s.comment_start = 1;
+    return psc_comment;
+  }
+  s.mode = psm_drop;
+  return ps_dropped;
+}
+
+int string_begins(ps_scan& s) {
+  s.mode = psm_string;
+  s.depth = 1;
+  s.escape = 0;
+  if (!s.keep_comments && s.mark_count < ps_max_marks) s.mark_len = 0;
+  return psc_code;
+}
+
+int name_begins(ps_scan& s) {
+  s.mode = psm_name;
+  s.name_exec = 0;
+  s.name_len = 0;
+  return psc_code;
+}
+
+int name_byte(ps_scan& s, unsigned char c) {
+  if (s.name_len < sizeof s.name) s.name[s.name_len] = static_cast<char>(c);
+  if (s.name_len < 255) ++s.name_len;
+  return psc_code;
+}
+
+// Sets the mode; the byte is taken again in it.
+int again_in(ps_scan& s, std::uint8_t mode) {
+  s.mode = mode;
+  return take_again;
+}
+
+// A comment's end: its line end or form feed, taken again in code (a CR
+// that ends a kept comment is stored with it).
+int comment_ends(ps_scan& s, bool kept_cr) {
+  s.mode = psm_code;
+  s.comment_match = 0;
+  if (!kept_cr) return take_again;
+  cr_end(s);
+  return s.comment_class;
+}
+
+// The byte's action from the table: its class, ps_dropped, or take_again.
+int act(ps_scan& s, unsigned char c, ps_action a, const step_context& x) {
+  switch (a) {
+    case psa_quiet:
+    case psa_newline: return quiet_class(s);
+    case psa_line_end: line_end(s); return psc_code;
+    case psa_cr: cr_end(s); return psc_code;
+    case psa_comment: return comment_begins(s, x);
+    case psa_string: return string_begins(s);
+    case psa_lt: s.mode = psm_lt; return psc_code;
+    case psa_gt: s.mode = psm_gt; return psc_code;
+    case psa_name: return name_begins(s);
+    case psa_nest: ++s.depth; return psc_string;
+    case psa_unnest:
+      if (--s.depth == 0) s.mode = psm_code;
+      return psc_string;
+    case psa_escape: s.escape = 1; return psc_string;
+    case psa_hex_end: s.mode = psm_code; return psc_hex;
+    case psa_tilde: s.tilde = 1; return psc_a85;
+    case psa_data_end: s.mode = psm_code; line_end(s); return psc_a85;
+    case psa_comment_end: return comment_ends(s, false);
+    case psa_keep_cr: return comment_ends(s, true);
+    case psa_dict_open: s.mode = psm_code; return psc_code | psc_glued;
+    case psa_a85_open: s.mode = psm_a85; s.tilde = 0; return psc_a85 | psc_glued;
+    case psa_hex_open: return again_in(s, psm_hex);
+    case psa_dict_close: s.mode = psm_code; s.after_dict_end = 1; return psc_code | psc_glued;
+    case psa_not_dict: return again_in(s, psm_code);
+    case psa_name_byte: return name_byte(s, c);
+    case psa_name_slash:
+      if (!s.name_exec && s.name_len == 0) return psc_code | psc_glued;  // "//"
+      end_name(s);
+      return take_again;
+    case psa_name_end: end_name(s); return take_again;
+    default: assert(false); return quiet_class(s);
+  }
 }
 
 }  // namespace
@@ -285,108 +379,19 @@ void ps_start_file(ps_scan& s) {
 int ps_step(ps_scan& s, unsigned char c) {
   assert(s.mode < ps_mode_count);
   check_binary(s, c);
-  bool at_line_start = s.line_start;
+  const step_context x{s.line_start != 0, s.keep_line != 0};
   s.line_start = c == '\n';
-  const bool keep_line = s.keep_line;
   s.keep_line = 0;
-  for (;;) {
-    switch (s.mode) {
-      case psm_code:
-        // Also the byte that ends a kept comment, a form feed among them.
-        if (s.header != ps_head_none) header_byte(s, c, at_line_start);
-        return code_byte(s, c, at_line_start, keep_line);
-      case psm_lt:
-        if (c == '<') {
-          s.mode = psm_code;
-          return psc_code | psc_glued;
-        }
-        if (c == '~') {
-          s.mode = psm_a85;
-          s.tilde = 0;
-          return psc_a85 | psc_glued;
-        }
-        s.mode = psm_hex;
-        continue;
-      case psm_gt:
-        s.mode = psm_code;
-        if (c == '>') {
-          s.after_dict_end = 1;
-          return psc_code | psc_glued;
-        }
-        continue;
-      case psm_name:
-        if (!s.name_exec && s.name_len == 0 && c == '/')
-          return psc_code | psc_glued;  // "//"
-        if (ps_ends_name(c)) {
-          end_name(s);
-          continue;
-        }
-        if (s.name_len < sizeof s.name) s.name[s.name_len] = static_cast<char>(c);
-        if (s.name_len < 255) ++s.name_len;
-        return psc_code;
-      case psm_string:
-        return string_byte(s, c);
-      case psm_hex:
-        if (c == '>') s.mode = psm_code;
-        return psc_hex;
-      case psm_a85:
-        return a85_byte(s, c, psc_a85);
-      case psm_data: {
-        const std::uint8_t cls = psc_a85;
-        // A lone CR is white space to the filter; the line ends at its LF.
-        if (c == '\n') {
-          s.mode = psm_code;
-          s.tilde = 0;
-          line_end(s);
-          return cls;
-        }
-        int k = a85_byte(s, c, cls);
-        if (s.mode == psm_code) {
-          // "~>": the data and its watch end. In a DSC data block another
-          // part may follow, each ended so (a filter a scan line): the next
-          // line is judged for one.
-          s.data_parts = s.watch_dsc;
-          s.data_run = s.data_parts;
-          s.data_block = 0;
-          s.watch_lines = 0;
-        }
-        return k;
-      }
-      case psm_drop:
-        // A comment ends at a line end or a form feed (the form feed is
-        // white space after it, as PostScript reads it).
-        if (c != '\r' && c != '\n' && c != '\f') {
-          match_begin_data(s, c);
-          return ps_dropped;
-        }
-        s.mode = psm_code;
-        s.comment_match = 0;
-        continue;
-      case psm_keep:
-        match_begin_data(s, c);
-        match_end_comments(s, c);
-        if (s.comment_start) {
-          s.comment_start = 0;
-          if (c == '%') s.comment_class = psc_dsc;
-        }
-        if (c == '\r') {
-          s.mode = psm_code;
-          s.comment_match = 0;
-          cr_end(s);
-          return s.comment_class;
-        }
-        if (c == '\n' || c == '\f') {
-          s.mode = psm_code;
-          s.comment_match = 0;
-          continue;
-        }
-        return s.comment_class;
-      default:
-        s.mode = psm_code;
-        continue;
-    }
+  // A byte is taken again at most twice: after '<' in hex, after a name or
+  // '>' in code, after a comment in code.
+  for (int turn = 0;; ++turn) {
+    assert(turn < 3);
+    int k = before_action(s, c, x);
+    if (k == take_action) k = act(s, c, ps_action_of(s.mode, c), x);
+    if (k != take_again) return k;
   }
 }
+
 
 int ps_is_data_part(const unsigned char* ahead, std::size_t n) {
   std::size_t i = 0;
@@ -434,6 +439,7 @@ int ps_is_block_line(const unsigned char* ahead, std::size_t n) {
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n) {
   // After a CR the line begins only when no LF follows, and at the input's end
   // nothing begins.
+  assert(n <= ps_line_lookahead);
   bool after_cr = s.judge == 2, marks_only = s.judge == ps_judge_marks;
   s.judge = 0;
   if (s.header == ps_head_unjudged) {

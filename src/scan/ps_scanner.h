@@ -124,7 +124,8 @@ void ps_start_file(ps_scan& s);
 // The bytes that change the state, by mode; every other byte is stored with
 // the class shown and leaves the state alone (so a vector fill may copy a
 // run of them at once, after checking it for binary bytes, below). The
-// table ps_rules (ps_rules.h) states these byte sets once for the code:
+// tables ps_actions and ps_rules (ps_rules.h) state these byte sets, and
+// what each byte does, once for the code; ps_step takes its actions there:
 //   psm_code:   % ( < > / LF; a byte right after an LF (line_start
 //               set); a CR while watch_lines > 0 or data_run; while
 //               after_dict_end is set, every byte but blank, tab, CR and

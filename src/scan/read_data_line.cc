@@ -1,6 +1,7 @@
 #include "scan/read_data_line.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -20,6 +21,7 @@ const char* line_end_from(const char* p, const char* end) {
 }
 
 void keep(read_data_watch& w, const char* p, std::size_t n) {
+  assert(w.len <= read_data_keep);
   const std::size_t room = read_data_keep - w.len;
   const std::size_t take = std::min(n, room);
   std::memcpy(w.line + w.len, p, take);
