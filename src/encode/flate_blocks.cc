@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "encode/deflate_stream.h"
-#include "records/buffers.h"
+#include "common/buffers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // else every core the run may use, and never more cores than that.
 #pragma once
 
-#include "files/run_options.h"
+#include "options/run_options.h"
 
 unsigned usable_cores();
 unsigned flate_threads(const run_options& options);
