@@ -1,11 +1,16 @@
 #include "run/conversion_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "records/fast_layout.h"
 #include "support/console_capture.h"
+#include "support/run_binary.h"
 
 namespace {
 
@@ -32,7 +37,38 @@ std::size_t longest(const std::string& out) {
   return most;
 }
 
+// The page faults of one run of the built ruvek over args in dir.
+long page_faults_of_run(const std::string& dir, const std::vector<std::string>& args) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  EXPECT_EQ(run_ruvek(dir, args).status, 0);
+  getrusage(RUSAGE_CHILDREN, &after);
+  return after.ru_minflt - before.ru_minflt;
+}
+
 }  // namespace
+
+TEST(ConversionSetup, ASmallFileTouchesLittleOfTheStorage) {
+  // The storage is taken whole but not cleared, so a page becomes resident
+  // only when a conversion first uses it: a file of 1 KB leaves untouched
+  // at least the two output buffers that a file of 4 MB fills as well, and
+  // takes that many page faults fewer.
+  temp_dir dir;
+  std::string line;
+  for (int i = 0; line.size() < 70; ++i) line += "w" + std::to_string(i) + " ";
+  line += "\n";
+  std::string small = "%!PS\n", large = small;
+  while (small.size() + line.size() <= 1024) small += line;
+  while (large.size() < 4000000) large += line;
+  write_file(dir / "small.ps", small);
+  write_file(dir / "large.ps", large);
+  const long small_faults = page_faults_of_run(dir.path, {"small.ps"});
+  const long large_faults = page_faults_of_run(dir.path, {"large.ps"});
+  const long untouched_pages =
+      static_cast<long>(2 * fast_layout::out_size / static_cast<std::size_t>(getpagesize()));
+  EXPECT_GE(large_faults - small_faults, untouched_pages)
+      << small_faults << " page faults for 1 KB, " << large_faults << " for 4 MB";
+}
 
 TEST(ConversionSetup, TakesEveryBufferAndTheOptions) {
   std::string words;

@@ -85,10 +85,12 @@ std::FILE* open_source(const source& s, const std::string& path) {
 
 // Converts the files one after the other in one conversion state, as a run
 // does: the first file's first fill is made on its own, a later file's by
-// its first top-up. An error that ends the run ends the files.
+// its first top-up. An error that ends the run ends the files. A stale_byte
+// of 0 to 255 fills the fast path's storage before the first file, as bytes
+// left there by an earlier use of the memory.
 outcome convert_files(const std::vector<source>& files, bool reference,
                       bool first_fill_apart = true, int keep_comments = 0,
-                      std::size_t window = default_window) {
+                      std::size_t window = default_window, int stale_byte = -1) {
   const std::string console_path = temp_path("diff_console");
   std::vector<std::string> out_paths, in_paths;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -103,6 +105,8 @@ outcome convert_files(const std::vector<source>& files, bool reference,
   options.keep_comments = keep_comments;
   options.record_length = static_cast<int>(window) - 1;
   EXPECT_EQ(set_up_conversion(c, options), setup_done);
+  if (stale_byte >= 0 && c.fast.storage)
+    std::memset(c.fast.storage.get(), stale_byte, fast_layout::total_size);
   int status = 0;
   for (std::size_t i = 0; i < files.size() && status == 0; ++i) {
     source from = files[i];
@@ -163,10 +167,11 @@ std::string first_difference(const std::string& a, const std::string& b) {
 // Both paths over the files; returns whether they agreed.
 bool both_agree(const std::vector<source>& files, const std::string& name,
                 bool first_fill_apart = true, int keep_comments = 0,
-                std::size_t window = default_window) {
+                std::size_t window = default_window, int stale_byte = -1) {
   outcome reference = convert_files(files, true, first_fill_apart, keep_comments, window);
   const std::string what = name + " (" + fast_form_name(fast_form_now()) + ")";
-  outcome fast = convert_files(files, false, first_fill_apart, keep_comments, window);
+  outcome fast =
+      convert_files(files, false, first_fill_apart, keep_comments, window, stale_byte);
   EXPECT_EQ(reference.status, fast.status) << what;
   EXPECT_EQ(reference.counts, fast.counts) << what;
   EXPECT_TRUE(reference.console == fast.console)
@@ -737,6 +742,34 @@ TEST_P(FastConversion, AgreesOnEveryEndingOfARun) {
   both_agree({source{lines + "(open"}, source{""}, source{"%c\r\n)x %y"}},
              "directory of three");
   both_agree({source{"ab\r\n"}, source{lines}}, "no first fill", false);
+}
+
+TEST_P(FastConversion, AgreesWhateverItsStorageHeldBefore) {
+  // The storage is not cleared when it is taken, so that a small file
+  // touches few of its pages: bytes of every kind the fills, the windows
+  // and the cuts look for, left in it before, change nothing, in short
+  // files (whose vector loads run past their ends into the stale bytes) and
+  // in longer ones, in a record window of each size.
+  std::mt19937 rng(29);
+  std::vector<std::string> inputs = {"", "x", "%!PS\n", "a\r", "(open \\", "<~9jqo~>\n",
+                                     "%!PS\r\n" + words(rng, 1000), words(rng, 60000)};
+  for (const char* eol : {"\n", "\r\n"}) {
+    std::string ps = "%!PS-Adobe-3.0" + std::string(eol);
+    while (ps.size() < 3000) ps += postscript_piece(rng, eol);
+    inputs.push_back(ps);
+  }
+  const int stale_bytes[] = {0x00, 0xff, 0x80, ' ', '\t', '\n', '\r', '%', '(', ')',
+                             '\\', '<', '~', 'a', '0'};
+  for (const int stale : stale_bytes) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const std::size_t window = window_of(i);
+      if (!both_agree({source{inputs[i]}, source{inputs[(i + 1) % inputs.size()]}},
+                      "stale byte " + std::to_string(stale) + ", input " + std::to_string(i) +
+                          ", window " + std::to_string(window),
+                      true, static_cast<int>(i % 2), window, stale))
+        return;
+    }
+  }
 }
 
 TEST_P(FastConversion, AgreesOnAReadErrorMidFile) {

@@ -41,11 +41,9 @@ int fast_prepare(fast_conversion& f) {
   // the reference path can take over.
   f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
   if (!f.storage) return 0;
-  // Cleared through a pointer the compiler cannot see through: malloc and
-  // a clearing would become calloc, whose pages become resident only as
-  // they are used, and the run's peak memory would grow with its input.
-  static void* (*const volatile clear)(void*, int, std::size_t) = std::memset;
-  clear(f.storage.get(), 0, fast_layout::total_size);
+  // Not cleared: every byte is written before it is taken (the bytes read
+  // past an end are never taken, fast_layout.h), so a page becomes resident
+  // only when the run first uses it, and a small file touches few of them.
   f.text.text = f.storage.get();
   f.text.cls = reinterpret_cast<unsigned char*>(f.storage.get()) +
                fast_layout::classes_offset;
