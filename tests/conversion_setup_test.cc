@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records/fast_layout.h"
+#include "fast/fast_layout.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
 
