@@ -280,7 +280,7 @@ if selected small; then
   series=small series_rounds=$small_rounds
   spread_small=$(ratio_spread small small_cat)
   echo
-  echo "== A file of $(stat -c %s small.ps) bytes, $small_runs runs one after the other a timed command"
+  echo "== A file of $(stat -c %s small.ps) bytes, $small_runs runs one after the other in each timed command"
   awk -v r="$(round_median small)" -v c="$(round_median small_cat)" -v n="$small_runs" \
     'BEGIN { printf "ruvek IN OUT %.2f ms a run, cat IN > OUT %.2f ms\n", r / n * 1e3, c / n * 1e3 }'
   echo "minor page faults of one run: ruvek $(minor_faults "$ruvek" small.ps small.out), cat $(minor_faults cat small.ps)"
