@@ -25,6 +25,7 @@
 #include "run/conversion_setup.h"
 #include "run/conversion_stop.h"
 #include "run/convert_file.h"
+#include "run/display.h"
 #include "support/file_rec.h"
 #include "support/reference_conversion.h"
 #include "support/visible_text.h"
@@ -139,8 +140,8 @@ run_outcome convert_text(const std::string& text, std::uint32_t maximum,
 
   run_outcome r;
   if (maximum == 0) {
-    first_fill(c, input);
-    if (!convert_file(c, input, output)) {
+    read_first_fill(c, input, console_display());
+    if (convert_file(c, input, output) != file_outcome::converted) {
       require(c.error.kind == conversion_break, "a read error or a failed write on memory");
       r.broken = true;
     }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fast/fast_layout.h"
+#include "run/convert_file.h"
+#include "run/display.h"
 #include "support/console_capture.h"
 #include "support/run_binary.h"
 
@@ -22,8 +24,8 @@ std::string converted(conversion& c, const std::string& input) {
   console_capture console;
   c.counts = run_counters{};
   start_file(c);
-  first_fill(c, in);
-  EXPECT_EQ(convert_file(c, in, out), 1);
+  read_first_fill(c, in, console_display());
+  EXPECT_EQ(convert_file(c, in, out), file_outcome::converted);
   const std::string written = read_file(out_path);
   std::remove(out_path.c_str());
   return written;

@@ -87,7 +87,8 @@ TEST(StopConversion, TheBreakErrorEndsTheOutputWithTheTextAndPutsItInPlace) {
     run_files f;
     std::fputs("done\r\n", f.output.stream);
     console_capture console;
-    EXPECT_EQ(stop_conversion(break_of(r.text, r.lines_before), f.input, f.output), 0);
+    EXPECT_EQ(stop_conversion(break_of(r.text, r.lines_before), f.input, f.output),
+              file_outcome::failed);
     EXPECT_EQ(console.text(), r.message);
     EXPECT_EQ(f.input.stream, nullptr);
     EXPECT_EQ(f.output.stream, nullptr);
@@ -117,7 +118,7 @@ TEST(StopConversion, AFailedWriteShowsTheClosingLineAndLeavesTheEarlierOutput) {
     std::fputs("records\r\n", f.output.stream);
     set_console_utf8(r.utf8);
     console_capture console;
-    EXPECT_EQ(stop_conversion(write_of(r.error), f.input, f.output), 0);
+    EXPECT_EQ(stop_conversion(write_of(r.error), f.input, f.output), file_outcome::failed);
     set_console_utf8(false);
     EXPECT_EQ(console.text(), r.closing + "\a\nError writing to out.out!  " + r.reason + "\n");
     EXPECT_EQ(f.input.stream, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/conversion_setup.h"
+#include "run/display.h"
 #include "support/console_capture.h"
 #include "support/reference_conversion.h"
 
@@ -18,7 +19,7 @@ namespace {
 struct converted {
   std::string output, console;
   run_counters counts;
-  int result;
+  file_outcome result;
 };
 
 converted convert(const std::string& input, std::size_t window = default_window) {
@@ -32,7 +33,7 @@ converted convert(const std::string& input, std::size_t window = default_window)
   file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
   console_capture console;
   start_file(c);
-  first_fill(c, in);
+  read_first_fill(c, in, console_display());
   converted r;
   r.result = convert_file(c, in, out);
   r.counts = c.counts;
@@ -119,7 +120,7 @@ TEST(ConvertFile, AgreesWithAWholeInputReadingAcrossFills) {
     reference_result e = reference_conversion(input);
     EXPECT_FALSE(e.broken) << "unbreakable text in a generated input";
     converted got = convert(input);
-    EXPECT_EQ(got.result, 1);
+    EXPECT_EQ(got.result, file_outcome::converted);
     EXPECT_TRUE(got.output == e.output) << "input of " << input.size();
     EXPECT_EQ(got.counts.in_lines, e.in_lines) << "input of " << input.size();
     EXPECT_EQ(got.counts.out_lines, e.out_lines) << "input of " << input.size();
@@ -142,7 +143,7 @@ TEST(ConvertFile, AgreesWithTheWholeInputReadingAtOtherWidths) {
       reference_result e = reference_conversion(input, window);
       ASSERT_FALSE(e.broken) << what << ": \"" << e.offending << "\"";
       converted got = convert(input, window);
-      EXPECT_EQ(got.result, 1) << what;
+      EXPECT_EQ(got.result, file_outcome::converted) << what;
       EXPECT_TRUE(got.output == e.output) << what;
       EXPECT_EQ(got.counts.in_lines, e.in_lines) << what;
       EXPECT_EQ(got.counts.out_lines, e.out_lines) << what;
@@ -242,8 +243,8 @@ TEST(ConvertFile, AReadErrorIsReportedAndEndsTheFile) {
     file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
     console_capture console;
     start_file(c);
-    first_fill(c, in);
-    EXPECT_EQ(convert_file(c, in, out), 0) << good;
+    read_first_fill(c, in, console_display());
+    EXPECT_EQ(convert_file(c, in, out), file_outcome::failed) << good;
     EXPECT_EQ(in.stream, nullptr);
     EXPECT_EQ(out.stream, nullptr);
     const std::string tail = "\a\nError reading from bad.ps!\n";

@@ -20,6 +20,7 @@
 #include "fast/fast_layout.h"
 #include "run/conversion_setup.h"
 #include "run/convert_file.h"
+#include "run/display.h"
 #include "support/console_capture.h"
 
 // The form's name in the test's messages.
@@ -83,6 +84,10 @@ std::FILE* open_source(const source& s, const std::string& path) {
   return fopencookie(new cookie_source{s, 0}, "r", io);
 }
 
+conversion_path path_of(bool reference) {
+  return reference ? conversion_path::reference : conversion_path::fastest;
+}
+
 // Converts the files one after the other in one conversion state, as a run
 // does: the first file's first fill is made on its own, a later file's by
 // its first top-up. An error that ends the run ends the files. A stale_byte
@@ -122,13 +127,13 @@ outcome convert_files(const std::vector<source>& files, bool reference,
     c.fast.in.ahead = std::string_view(files[i].bytes.data(), ahead);
     bool empty = false;
     if (i == 0 && first_fill_apart) {
-      std::uint64_t taken = reference ? first_fill_reference(c, in) : first_fill(c, in);
+      std::uint64_t taken = read_first_fill(c, in, console_display(), path_of(reference));
       r.counts += "taken " + std::to_string(taken) + " ";
       empty = taken == 0 && !std::ferror(in.stream);
     }
     if (empty) {
       status = 4;
-    } else if (!(reference ? convert_file_reference(c, in, out) : convert_file(c, in, out))) {
+    } else if (convert_file(c, in, out, path_of(reference)) != file_outcome::converted) {
       // The counts of a file that ends the run are not shown.
       status = c.error.kind != conversion_ok ? 1 : 3;
     }
@@ -823,14 +828,8 @@ outcome convert_to_failing_output(const std::string& input, std::size_t room,
   file_rec in{std::fopen(in_path.c_str(), "rb"), "in.ps"};
   file_rec out{fopencookie(&sink, "w", io), "full.out"};
   start_file(c);
-  int done = 0;
-  if (reference) {
-    first_fill_reference(c, in);
-    done = convert_file_reference(c, in, out);
-  } else {
-    first_fill(c, in);
-    done = convert_file(c, in, out);
-  }
+  read_first_fill(c, in, console_display(), path_of(reference));
+  const bool done = convert_file(c, in, out, path_of(reference)) == file_outcome::converted;
   outcome r;
   r.status = done ? 0 : c.error.kind != conversion_ok ? 1 : 3;
   if (in.stream) std::fclose(in.stream);

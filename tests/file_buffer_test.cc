@@ -217,9 +217,11 @@ struct top_up_fixture {
 
 // A notice that marks each fill of a top-up with [ before it and ] after.
 std::string shown;
-void show_mark() { shown += '['; }
-void clear_mark() { shown += ']'; }
-const reading_notice marks{show_mark, clear_mark};
+struct mark_notice final : reading_notice {
+  void show() const override { shown += '['; }
+  void clear() const override { shown += ']'; }
+};
+const mark_notice marks;
 
 }  // namespace
 

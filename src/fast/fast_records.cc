@@ -188,6 +188,88 @@ RUVEK_VECTOR_INLINE int count_bits(std::uint64_t x) {
 }
 #endif
 
+// Where the emission stands: the next record's start a, the counts, the
+// records until a row is due, and the CRs and tabs (events) of
+// t[scan, scan + 64), found 64 bytes at a time rather than with a search
+// per line; bytes read past the end are never taken.
+struct emit_place {
+  std::size_t a = 0;
+  run_counters n;
+  std::int64_t before_row = 0;
+  std::size_t scan = 0;
+  std::uint64_t events = 0;
+};
+
+#if RUVEK_SSE2_FORM
+// Whole windows at once: all the lines that end in one, when each ends in
+// CR LF and is shorter than a record, no tab lies among them, and neither
+// a progress row nor the text's last window of characters (tail before
+// end) fall among them. A window where no line ends is passed over while
+// the line running through it can still end within a record. No CR or tab
+// lies in [a, scan) before or after. Only the first line of a window may
+// be as long as a record may be; a window of fewer characters has every
+// line checked on its own.
+template <class V>
+RUVEK_VECTOR_INLINE void take_whole_windows(fast_text& f, const fast_input& in,
+                                            emit_place& p, std::size_t end,
+                                            std::size_t tail, bool tabs) {
+  const char* const t = f.text;
+  while (p.a >= f.added_until && end - p.scan >= 64 + 2 + tail) {
+    const std::size_t from = p.a > p.scan ? p.a - p.scan : 0;
+    if (from >= 64) break;
+    const std::uint64_t m = p.events & (~std::uint64_t{0} << from);
+    if (m == 0) {
+      if (p.scan + 64 - p.a >= f.window) break;
+    } else {
+      const int k = count_bits<V>(m);
+      const std::size_t first = p.scan + static_cast<std::size_t>(std::countr_zero(m));
+      const std::size_t last = p.scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
+      if (k >= p.before_row || first - p.a >= f.window ||
+          (m & ~crlf_bits<V>(t + p.scan, tabs)) != 0)
+        break;
+      const int added =
+          in.stored_added ? count_bits<V>(m & flag_bits<V>(f.cls + p.scan, psc_added)) : 0;
+      p.n.char_count += static_cast<std::int64_t>(last + 2 - p.a) - added;
+      p.n.in_lines += k;
+      p.n.out_lines += k;
+      p.before_row -= k;
+      p.a = last + 2;
+      f.front_line_start = 1;
+    }
+    p.scan += 64;
+    p.events = event_bits<V>(t + p.scan, tabs);
+  }
+}
+#endif
+
+// The first CR or tab in [a, limit), or end when there is none, from the
+// window's events (moving on by whole windows) or one byte at a time.
+template <class V>
+RUVEK_VECTOR_INLINE std::size_t next_event(const fast_text& f, emit_place& p,
+                                           std::size_t limit, std::size_t end,
+                                           [[maybe_unused]] bool tabs) {
+  const char* const t = f.text;
+  if constexpr (sizeof(V) > 1) {
+    for (;;) {
+      // a lies before scan + 66: the line before ended in this window.
+      const std::uint64_t m = p.a <= p.scan        ? p.events
+                              : p.a - p.scan < 64 ? p.events & (~std::uint64_t{0} << (p.a - p.scan))
+                                                  : 0;
+      if (m) {
+        const std::size_t k = p.scan + static_cast<std::size_t>(std::countr_zero(m));
+        return k < limit ? k : end;
+      }
+      if (p.scan + 64 >= limit) return end;
+      p.scan += 64;
+      p.events = event_bits<V>(t + p.scan, tabs);
+    }
+  } else {
+    for (std::size_t i = p.a; i < limit; ++i)
+      if (t[i] == '\r' || t[i] == '\t') return i;
+    return end;
+  }
+}
+
 // emit_fast_records, with the text's masks made sizeof(V) bytes at a time,
 // or one byte at a time for V of one byte.
 template <class V>
@@ -196,117 +278,60 @@ RUVEK_VECTOR_INLINE void emit_with(fast_text& f, fast_input& in, ps_scan& s,
                                  int& end_of_text, conversion_error& error) {
   const char* const t = f.text;
   const unsigned char* const cl = f.cls;
-  std::size_t a = f.start;
-  run_counters n = counts;
-  std::int64_t before_row = 50 - n.out_lines % 50;  // records until a row is due
+  emit_place p;
+  p.a = p.scan = f.start;
+  p.n = counts;
+  p.before_row = 50 - p.n.out_lines % 50;  // records until a row is due
   bool looked_into_input = false;
   end_of_text = 0;
   constexpr bool vectors = sizeof(V) > 1;
   static_assert(fast_layout::cr_scan_width == 64);
-  // The CRs and tabs of t[scan, scan + 64), found 64 bytes at a time rather
-  // than with a search per line; bytes read past the end are never taken.
-  [[maybe_unused]] std::size_t scan = a;
-  [[maybe_unused]] const bool tabs = in.stored_tab;
+  const bool tabs = in.stored_tab;
   // The text past the windows: a record window's characters, or twice as many
   // bytes where added CRs may stand among them.
   [[maybe_unused]] const std::size_t tail = (in.stored_added ? 2 : 1) * f.window;
-  [[maybe_unused]] std::uint64_t events = 0;
-  if constexpr (vectors) events = event_bits<V>(t + scan, tabs);
+  if constexpr (vectors) p.events = event_bits<V>(t + p.scan, tabs);
   [[maybe_unused]] const bool wide_window = f.window > fast_layout::cr_scan_width;
   for (;;) {
     // The end of the text as this record begins (a look into the input
     // may add a byte to it).
     const std::size_t end = f.end;
-    // Whole windows at once: all the lines that end in one, when each ends
-    // in CR LF and is shorter than a record, no tab lies among them, and
-    // neither a progress row nor the text's last window of characters fall
-    // among them. A window where no line ends is passed over while the line
-    // running through it can still end within a record. No CR or tab lies
-    // in [a, scan) before or after.
-    // Only the first line of a window may be as long as a record may be; a
-    // window of fewer characters has every line checked on its own below.
     if constexpr (vectors) {
-      while (wide_window && a >= f.added_until && end - scan >= 64 + 2 + tail) {
-        const std::size_t from = a > scan ? a - scan : 0;
-        if (from >= 64) break;
-        const std::uint64_t m = events & (~std::uint64_t{0} << from);
-        if (m == 0) {
-          if (scan + 64 - a >= f.window) break;
-        } else {
-          const int k = count_bits<V>(m);
-          const std::size_t first = scan + static_cast<std::size_t>(std::countr_zero(m));
-          const std::size_t last = scan + 63 - static_cast<std::size_t>(std::countl_zero(m));
-          if (k >= before_row || first - a >= f.window ||
-              (m & ~crlf_bits<V>(t + scan, tabs)) != 0)
-            break;
-          const int added = in.stored_added ? count_bits<V>(m & flag_bits<V>(cl + scan, psc_added)) : 0;
-          n.char_count += static_cast<std::int64_t>(last + 2 - a) - added;
-          n.in_lines += k;
-          n.out_lines += k;
-          before_row -= k;
-          a = last + 2;
-          f.front_line_start = 1;
-        }
-        scan += 64;
-        events = event_bits<V>(t + scan, tabs);
-      }
+      if (wide_window) take_whole_windows<V>(f, in, p, end, tail, tabs);
     }
     // Most records are lines shorter than the window, CR LF included,
     // and are written as the text holds them.
-    const std::size_t limit = a + std::min(end - a, f.window);
-    std::size_t x = end;
-    if constexpr (vectors) {
-      for (;;) {
-        // a lies before scan + 66: the line before ended in this window.
-        std::uint64_t m = a <= scan        ? events
-                          : a - scan < 64 ? events & (~std::uint64_t{0} << (a - scan))
-                                          : 0;
-        if (m) {
-          std::size_t k = scan + static_cast<std::size_t>(std::countr_zero(m));
-          if (k < limit) x = k;
-          break;
-        }
-        if (scan + 64 >= limit) break;
-        scan += 64;
-        events = event_bits<V>(t + scan, tabs);
-      }
-    } else {
-      for (std::size_t i = a; i < limit; ++i) {
-        if (t[i] == '\r' || t[i] == '\t') {
-          x = i;
-          break;
-        }
-      }
-    }
-    assert(a <= end && (x == end || x - a < f.window));
-    if (x + 1 < end && t[x] == '\r' && t[x + 1] == '\n' && a >= f.added_until) {
-      n.char_count += static_cast<std::int64_t>(x - a) + 2 - ((cl[x] & psc_added) ? 1 : 0);
-      ++n.in_lines;
-      a = x + 2;
+    const std::size_t limit = p.a + std::min(end - p.a, f.window);
+    const std::size_t x = next_event<V>(f, p, limit, end, tabs);
+    assert(p.a <= end && (x == end || x - p.a < f.window));
+    if (x + 1 < end && t[x] == '\r' && t[x + 1] == '\n' && p.a >= f.added_until) {
+      p.n.char_count += static_cast<std::int64_t>(x - p.a) + 2 - ((cl[x] & psc_added) ? 1 : 0);
+      ++p.n.in_lines;
+      p.a = x + 2;
       f.front_line_start = 1;
     } else {
       const bool clean_window =
-          x >= limit && limit - a == f.window && a >= f.added_until;
-      a = emit_other_record(f, in, s, output, a, n, end_of_text,
-                            looked_into_input, clean_window, error);
+          x >= limit && limit - p.a == f.window && p.a >= f.added_until;
+      p.a = emit_other_record(f, in, s, output, p.a, p.n, end_of_text,
+                              looked_into_input, clean_window, error);
       if (error.kind != conversion_ok || f.write_failed) break;
       // What it pushed back lies in front of where it left off.
       if constexpr (vectors) {
-        scan = a;
-        events = event_bits<V>(t + scan, tabs);
+        p.scan = p.a;
+        p.events = event_bits<V>(t + p.scan, tabs);
       }
     }
-    ++n.out_lines;
-    if (end_of_text || looked_into_input || waiting_length(f, in, a) < f.window) {
+    ++p.n.out_lines;
+    if (end_of_text || looked_into_input || waiting_length(f, in, p.a) < f.window) {
       // The text is about to be refilled, the file has ended, or the look
       // into the input met an error.
-      put_records(f, output, a);
+      put_records(f, output, p.a);
       break;
     }
-    if (--before_row == 0) break;
+    if (--p.before_row == 0) break;
   }
-  f.start = a;
-  counts = n;
+  f.start = p.a;
+  counts = p.n;
 }
 
 void emit_bytes(fast_text& f, fast_input& in, ps_scan& s, file_rec& output,

@@ -35,12 +35,12 @@ std::uint64_t fill_after_rest(fast_conversion& f, std::FILE* in, int& end_flag,
 
 }  // namespace
 
-int fast_prepare(fast_conversion& f) {
-  if (f.storage) return 1;
+bool fast_prepare(fast_conversion& f) {
+  if (f.storage) return true;
   // From malloc (a heap_buffer), which says when there is no room, so that
   // the reference path can take over.
   f.storage.reset(static_cast<char*>(std::malloc(fast_layout::total_size)));
-  if (!f.storage) return 0;
+  if (!f.storage) return false;
   // Not cleared: every byte is written before it is taken (the bytes read
   // past an end are never taken, fast_layout.h), so a page becomes resident
   // only when the run first uses it, and a small file touches few of them.
@@ -51,7 +51,7 @@ int fast_prepare(fast_conversion& f) {
   writer_start(f.text.writer, f.storage.get() + fast_layout::out_offset,
                fast_layout::out_size);
   fast_start_file(f);
-  return 1;
+  return true;
 }
 
 void fast_start_file(fast_conversion& f) {
@@ -89,15 +89,17 @@ void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice
   }
 }
 
-int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
-                      int& end_of_text, ps_scan& s, conversion_error& error) {
-  const int emitted = emit_fast_records(f.text, f.in, s, output, counts, end_of_text, error);
+bool fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
+                       int& end_of_text, ps_scan& s, conversion_error& error) {
+  const bool emitted =
+      emit_fast_records(f.text, f.in, s, output, counts, end_of_text, error) != 0;
   // The records' look ahead may have read on.
   if (f.in.found_read_data) s.found_read_data = 1;
   return emitted;
 }
 
-int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error) {
-  if (write_fast_records(f.text, output)) return 1;
-  return write_failure(error, f.text.write_errno);
+bool fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error) {
+  if (write_fast_records(f.text, output)) return true;
+  write_failure(error, f.text.write_errno);
+  return false;
 }

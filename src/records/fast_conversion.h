@@ -29,9 +29,9 @@ struct fast_conversion {
   fast_text text;  // gone (its writer's thread ended) before the storage
 };
 
-// Takes the buffers once (later calls keep them); 0 when there is no memory
-// for them, and the reference path must be used.
-int fast_prepare(fast_conversion& f);
+// Takes the buffers once (later calls keep them); false when there is no
+// memory for them, and the reference path must be used.
+bool fast_prepare(fast_conversion& f);
 
 // Readies the state for a new input file.
 void fast_start_file(fast_conversion& f);
@@ -47,11 +47,11 @@ void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice
                  int& end_flag, std::int64_t& comment_count, ps_scan& s);
 
 // Writes records as emit_record would, at least one: see emit_fast_records.
-// Returns 1; 0 when the text cannot be broken or the output cannot be
-// written, error then telling which.
-int fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
-                      int& end_of_text, ps_scan& s, conversion_error& error);
+// False when the text cannot be broken or the output cannot be written,
+// error then telling which.
+bool fast_emit_records(fast_conversion& f, file_rec& output, run_counters& counts,
+                       int& end_of_text, ps_scan& s, conversion_error& error);
 
 // Hands the records written so far to the output stream and waits until
-// all is written. Returns 1; 0 when a write failed, error then telling so.
-int fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error);
+// all is written. False when a write failed, error then telling so.
+bool fast_write_output(fast_conversion& f, file_rec& output, conversion_error& error);

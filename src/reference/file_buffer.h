@@ -56,12 +56,15 @@ std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
                                    std::uint32_t maximum, file_buff& buff,
                                    int& end_flag);
 
-// What a top-up shows while a fill reads the input (the run's notice on the
-// console): show() before each fill it makes, clear() after it. The record
-// processing prints nothing itself; a null notice shows nothing.
+// Told by a top-up while a fill reads the input (the conversion hands it on
+// to its observer): show() before each fill it makes, clear() after it. The
+// record processing prints nothing itself; a null notice shows nothing.
 struct reading_notice {
-  void (*show)() = nullptr;
-  void (*clear)() = nullptr;
+  virtual void show() const = 0;
+  virtual void clear() const = 0;
+
+ protected:
+  ~reading_notice() = default;
 };
 
 // Tops the line buffer up by need characters from the file cursor, refilling

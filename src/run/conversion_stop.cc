@@ -46,23 +46,28 @@ void report_write_failure(const file_rec& output, int error) {
   std::fputs(("\a" + write_failure_message(output.name, reason)).c_str(), console);
 }
 
-int stop_conversion(const conversion_error& error, file_rec& input, file_rec& output) {
-  if (error.kind == conversion_break) {
-    report_break_error(error);
-    // The offending text ends the output, with a bare LF, for context; that
-    // output stands, as far as it goes.
-    if (output.stream) {
-      std::fwrite(error.text, 1, error.window, output.stream);
-      std::fputc('\n', output.stream);
-    }
-    commit_output(output);
-  } else {
+file_outcome abandon_file(file_rec& input, file_rec& output) {
+  close_file(input);
+  discard_output(output);
+  return file_outcome::failed;
+}
+
+file_outcome stop_conversion(const conversion_error& error, file_rec& input,
+                             file_rec& output) {
+  if (error.kind != conversion_break) {
     report_write_failure(output, error.write_errno);
-    discard_output(output);
+    return abandon_file(input, output);
   }
-  if (input.stream) std::fclose(input.stream);
-  input.stream = nullptr;
-  return 0;
+  report_break_error(error);
+  // The offending text ends the output, with a bare LF, for context; that
+  // output stands, as far as it goes.
+  if (output.stream) {
+    std::fwrite(error.text, 1, error.window, output.stream);
+    std::fputc('\n', output.stream);
+  }
+  commit_output(output);
+  close_file(input);
+  return file_outcome::failed;
 }
 
 void write_failed(const file_rec& output, int error) {

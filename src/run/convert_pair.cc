@@ -13,12 +13,6 @@
 
 namespace {
 
-int stop_pair(file_rec& input, file_rec& output) {
-  close_file(input);
-  discard_output(output);
-  return 0;
-}
-
 // Whether the file can be carried whole if its text proves unsafe: its
 // input readable again, its output held back until the decision. A file
 // that cannot be is converted as text alone, as with --encode none.
@@ -30,15 +24,15 @@ bool ready_to_carry(file_rec& input, file_rec& output, const std::string& ahead,
 // The file converted again from its start, whole, as --encode ascii85
 // carries it, into an output begun again; the note after its closing line
 // says why.
-int carry_whole(conversion& c, file_rec& input, file_rec& output,
-                input_replay& replay) {
+file_outcome carry_whole(conversion& c, file_rec& input, file_rec& output,
+                         input_replay& replay) {
   if (!restart_output(output)) {
     close_file(input);
-    return 0;
+    return file_outcome::failed;
   }
   if (!replay_input(input, replay)) {
     report_read_error(input.name);
-    return stop_pair(input, output);
+    return abandon_file(input, output);
   }
   run_options whole;
   whole.encode = encode_ascii85;
@@ -48,10 +42,9 @@ int carry_whole(conversion& c, file_rec& input, file_rec& output,
                      false, c.carry);
 }
 
-}  // namespace
-
-int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
-                       const std::string& ahead, int first) {
+// The pair's outcome: converted, or failed as convert_pair says.
+file_outcome convert_in_box(conversion& c, file_rec& input, file_rec& output,
+                            const std::string& ahead, bool first) {
   start_file(c);
   input_replay replay;
   c.carry_ready =
@@ -59,20 +52,27 @@ int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
   if (first) {
     if (!give_back_ahead(c, input, ahead)) {
       report_read_error(input.name);
-      return stop_pair(input, output);
+      return abandon_file(input, output);
     }
-    if (first_fill(c, input) == 0 && !std::ferror(input.stream)) {
+    if (read_first_fill(c, input, console_display()) == 0 && !std::ferror(input.stream)) {
       report_empty_input(input.name);
-      return stop_pair(input, output);
+      return abandon_file(input, output);
     }
   }
-  const int converted = convert_file(c, input, output);
-  if (converted != file_to_carry) return converted;
+  const file_outcome converted = convert_file(c, input, output);
+  if (converted != file_outcome::to_carry) return converted;
   return carry_whole(c, input, output, replay);
 }
 
-int convert_pair(conversion& c, file_rec& input, file_rec& output,
-                 const std::string& ahead, int first) {
+}  // namespace
+
+bool convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
+                        const std::string& ahead, bool first) {
+  return convert_in_box(c, input, output, ahead, first) == file_outcome::converted;
+}
+
+bool convert_pair(conversion& c, file_rec& input, file_rec& output,
+                  const std::string& ahead, bool first) {
   set_report_file(input.name);
   file_box(input.name, output.name, c.counts);
   widen_pipe(input.stream);

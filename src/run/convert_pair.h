@@ -7,14 +7,14 @@
 #include "run/convert_file.h"
 #include "support/file_rec.h"
 
-// As the conversion run converts its first file (first 1; ahead what was
+// As the conversion run converts its first file (first; ahead what was
 // read of an input that could not be rewound) or a later one of its list.
-// Returns 1 converted; 0 after its message (a failed write, text that
+// True converted; false after its message (a failed write, text that
 // cannot be broken, an empty first file...), both files closed and the
 // output's new file removed (or, after the break error, put in place).
-int convert_pair(conversion& c, file_rec& input, file_rec& output,
-                 const std::string& ahead, int first);
+bool convert_pair(conversion& c, file_rec& input, file_rec& output,
+                  const std::string& ahead, bool first);
 
 // The same for a pair whose file box the run has drawn.
-int convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
-                       const std::string& ahead, int first);
+bool convert_shown_pair(conversion& c, file_rec& input, file_rec& output,
+                        const std::string& ahead, bool first);

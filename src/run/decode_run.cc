@@ -37,14 +37,14 @@ struct decode_state {
 // What a pass over the input gives: the bytes decoded, the rows shown.
 enum class decode_pass { checked, refused, read_failed };
 
-// A failure after the file box: the closing line, the report, both files
-// closed and the output's new file removed.
+// A failure after the file box: the closing line, the report, the file
+// abandoned (standard input left open), and the run's status.
 template <class Report>
 int stop(file_rec& input, file_rec& output, Report report) {
   std::fputs(closing_line().c_str(), console_out());
   report();
-  if (input.stream != stdin) close_file(input);
-  discard_output(output);
+  if (input.stream == stdin) input.stream = nullptr;
+  abandon_file(input, output);
   return 1;
 }
 

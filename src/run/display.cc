@@ -111,7 +111,30 @@ void progress_line(const run_counters& counts, bool trailing_cr) {
   std::fwrite(row, 1, static_cast<std::size_t>(at - row), console_out());
 }
 
-const reading_notice console_reading_notice{show_reading_notice, clear_reading_notice};
+namespace {
+
+struct console_observer final : conversion_observer {
+  void progress(const run_counters& counts) override { progress_line(counts, true); }
+  void reading(reading_step step) override {
+    switch (step) {
+      case reading_step::first_begins:
+        return show_first_reading_notice();
+      case reading_step::first_ends:
+        return clear_first_reading_notice();
+      case reading_step::top_up_begins:
+        return show_reading_notice();
+      case reading_step::top_up_ends:
+        return clear_reading_notice();
+    }
+  }
+};
+
+}  // namespace
+
+conversion_observer& console_display() {
+  static console_observer display;
+  return display;
+}
 
 void show_first_reading_notice() {
   std::fputs("\r% % % % % reading input file % % % % %"

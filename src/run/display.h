@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/buffers.h"
-#include "reference/file_buffer.h"
+#include "records/conversion_observer.h"
 
 // Draws the title box with two cells (one when b is empty).
 void title_box(const std::string& a, const std::string& b);
@@ -24,9 +24,11 @@ void progress_line(const run_counters& counts, bool trailing_cr);
 // over would fill it). Every row until set.
 void set_every_progress_row(bool every);
 
-// The notice on the console while a top-up reads the input, and the blanks
-// that take it away again.
-extern const reading_notice console_reading_notice;
+// The console's display of a conversion: each progress row it reports as
+// progress_line draws it, the notice around the first read of a file and,
+// while a top-up reads the input, the other notice and the blanks that take
+// it away again.
+conversion_observer& console_display();
 
 // The notice of a run's first fill, covering 57 columns, and its wipe of 39
 // (no CR after it), around the first read of a file.

@@ -96,93 +96,121 @@ void note_carried(const file_rec& input, carry_reason why) {
                  text.c_str());
 }
 
+// One file's encoding under way: the writer of its records, the encoder,
+// the counts shown and the rows drawn so far.
+struct encoding {
+  file_rec& input;
+  file_rec& output;
+  run_counters& counts;
+  output_writer w;
+  file_encoder e;
+  std::int64_t next_row = 50;
+  int write_error = 0;
+};
+
+// What ended an encoding early.
+enum class encode_fault { none, read, memory, write };
+
+// The input's bytes in, n at a time: counted as a conversion counts them,
+// and the records made so far handed over.
+encode_fault count_and_write(encoding& s, const unsigned char* block, std::size_t n,
+                             bool last) {
+  s.counts.in_lines += line_feeds(block, n);
+  s.counts.char_count += static_cast<std::int64_t>(n);
+  if (!write_records(s.e, s.w, s.output, s.counts, s.next_row, last, s.write_error))
+    return encode_fault::write;
+  return encode_fault::none;
+}
+
+// Encodes the input from its first block (n bytes, whole when the input
+// ended within it) to the end of its records.
+encode_fault encode_blocks(encoding& s, const run_options& options, encode_input& in,
+                           unsigned char* block, std::size_t n) {
+  bool whole = n < header_look;
+  if (!encoder_start(s.e, options.encode, static_cast<std::size_t>(options.record_length),
+                     block, n, whole))
+    return encode_fault::memory;
+  if (const encode_fault f = count_and_write(s, block, n, false); f != encode_fault::none)
+    return f;
+  while (!whole) {
+    n = read_block(in, block, block_size);
+    if (std::ferror(s.input.stream)) return encode_fault::read;
+    whole = n < block_size;
+    if (!encoder_put(s.e, block, n)) return encode_fault::memory;
+    if (const encode_fault f = count_and_write(s, block, n, false); f != encode_fault::none)
+      return f;
+  }
+  if (!encoder_finish(s.e)) return encode_fault::memory;
+  ++s.counts.in_lines;  // the end of the text, as a conversion counts it
+  return count_and_write(s, block, 0, true);
+}
+
+// A failure: reported after the closing line (when the rows were shown),
+// the input closed and the output's new file removed; nothing handed over
+// may still be being written when the output goes.
+template <class Report>
+file_outcome give_up(encoding& s, bool after_rows, Report report) {
+  writer_drain(s.w);
+  if (after_rows) std::fputs(closing_line().c_str(), console_out());
+  report();
+  return abandon_file(s.input, s.output);
+}
+
+// A failed write: its report has a closing line of its own.
+file_outcome write_stop(encoding& s, int error) {
+  return give_up(s, false, [&] { report_write_failure(s.output, error); });
+}
+
+file_outcome fault_end(encoding& s, encode_fault fault) {
+  if (fault == encode_fault::write) return write_stop(s, s.write_error);
+  if (fault == encode_fault::memory) return give_up(s, true, report_no_file_buffer);
+  return give_up(s, true, [&] { report_input_read_error(s.input); });
+}
+
+// Every record written: the final row, the closing line and its notes, and
+// the output put in place.
+file_outcome finish_encoding(encoding& s, carry_reason why) {
+  if (!writer_drain(s.w)) return write_stop(s, s.w.error);
+  if (std::fflush(s.output.stream) != 0) return write_stop(s, errno);
+  progress_line(s.counts, false);
+  std::fputs(closing_line().c_str(), console_out());
+  note_carried(s.input, why);
+  // A DOS EPS file's preview did not come into the section.
+  report_input_start(s.input);
+  close_file(s.input);
+  if (!commit_output(s.output)) {
+    // The input is closed: only the failure is left to report.
+    report_write_failure(s.output, errno);
+    return file_outcome::failed;
+  }
+  return file_outcome::converted;
+}
+
 }  // namespace
 
-int encode_file(const run_options& options, encode_input in, file_rec& output,
-                run_counters& counts, bool empty_refused, carry_reason why) {
+file_outcome encode_file(const run_options& options, encode_input in, file_rec& output,
+                         run_counters& counts, bool empty_refused, carry_reason why) {
   file_rec& input = *in.file;
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[block_size]);
   std::unique_ptr<char[]> out_storage(
       new (std::nothrow) char[writer_buffers * out_buffer_size]);
   if (!block || !out_storage) {
     report_no_file_buffer();
-    close_file(input);
-    discard_output(output);
-    return 0;
+    return abandon_file(input, output);
   }
-  output_writer w;
-  writer_start(w, out_storage.get(), out_buffer_size);
-  file_encoder e;
-  e.flate_threads = flate_threads(options);
-  e.text.lend(w.current, out_buffer_size);
-  // A failure: reported after the closing line (when the rows were shown),
-  // the input closed and the output's new file removed; nothing handed over
-  // may still be being written when the output goes.
-  auto stop = [&](bool after_rows, auto report) {
-    writer_drain(w);
-    if (after_rows) std::fputs(closing_line().c_str(), console_out());
-    report();
-    close_file(input);
-    discard_output(output);
-    return 0;
-  };
-  auto read_error = [&] { return stop(true, [&] { report_input_read_error(input); }); };
-  // A failed write: its report has a closing line of its own.
-  int write_error = 0;
-  auto write_stop = [&](int error) {
-    return stop(false, [&] { report_write_failure(output, error); });
-  };
-  auto no_memory = [&](bool after_rows) { return stop(after_rows, report_no_file_buffer); };
+  encoding s{input, output, counts, {}, {}};
+  writer_start(s.w, out_storage.get(), out_buffer_size);
+  s.e.flate_threads = flate_threads(options);
+  s.e.text.lend(s.w.current, out_buffer_size);
 
   show_first_reading_notice();
-  std::size_t n = read_block(in, block.get(), header_look);
+  const std::size_t n = read_block(in, block.get(), header_look);
   clear_first_reading_notice();
-  if (std::ferror(input.stream))
-    return read_error();
+  if (std::ferror(input.stream)) return fault_end(s, encode_fault::read);
   if (n == 0 && empty_refused)
-    return stop(false, [&] {
-      report_empty_input(input.name);
-    });
+    return give_up(s, false, [&] { report_empty_input(input.name); });
   progress_line(counts, true);
-  bool whole = n < header_look;
-  std::int64_t next_row = 50;
-  if (!encoder_start(e, options.encode, static_cast<std::size_t>(options.record_length),
-                     block.get(), n, whole))
-    return no_memory(true);
-  counts.in_lines += line_feeds(block.get(), n);
-  counts.char_count += static_cast<std::int64_t>(n);
-  if (!write_records(e, w, output, counts, next_row, false, write_error))
-    return write_stop(write_error);
-  while (!whole) {
-    n = read_block(in, block.get(), block_size);
-    if (std::ferror(input.stream))
-      return read_error();
-    whole = n < block_size;
-    if (!encoder_put(e, block.get(), n))
-      return no_memory(true);
-    counts.in_lines += line_feeds(block.get(), n);
-    counts.char_count += static_cast<std::int64_t>(n);
-    if (!write_records(e, w, output, counts, next_row, false, write_error))
-      return write_stop(write_error);
-  }
-  if (!encoder_finish(e))
-    return no_memory(true);
-  ++counts.in_lines;  // the end of the text, as a conversion counts it
-  if (!write_records(e, w, output, counts, next_row, true, write_error))
-    return write_stop(write_error);
-
-  if (!writer_drain(w)) return write_stop(w.error);
-  if (std::fflush(output.stream) != 0) return write_stop(errno);
-  progress_line(counts, false);
-  std::fputs(closing_line().c_str(), console_out());
-  note_carried(input, why);
-  // A DOS EPS file's preview did not come into the section.
-  report_input_start(input);
-  close_file(input);
-  if (!commit_output(output)) {
-    // The input is closed: only the failure is left to report.
-    report_write_failure(output, errno);
-    return 0;
-  }
-  return 1;
+  const encode_fault fault = encode_blocks(s, options, in, block.get(), n);
+  if (fault != encode_fault::none) return fault_end(s, fault);
+  return finish_encoding(s, why);
 }

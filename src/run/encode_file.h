@@ -6,6 +6,7 @@
 
 #include "options/run_options.h"
 #include "common/buffers.h"
+#include "run/conversion_stop.h"
 #include "scan/carry_reason.h"
 #include "support/file_rec.h"
 
@@ -22,10 +23,10 @@ struct encode_input {
 // row and the closing line, and after it, when why is a reason, the note
 // that the file is carried whole for it); counts as the file box left them (zero). At
 // the end the input is closed and the output put in place (commit_output).
-// Returns 1; 0 after a failure it reported (a read error, an empty input
-// when empty_refused, no memory, a failed write), the input closed and the
-// output's new file removed, so that a directory run can stop and say what
-// it left.
-int encode_file(const run_options& options, encode_input in, file_rec& output,
-                run_counters& counts, bool empty_refused,
-                carry_reason why = carry_reason::none);
+// Returns converted; failed after a failure it reported (a read error, an
+// empty input when empty_refused, no memory, a failed write), the input
+// closed and the output's new file removed, so that a directory run can stop
+// and say what it left.
+file_outcome encode_file(const run_options& options, encode_input in, file_rec& output,
+                         run_counters& counts, bool empty_refused,
+                         carry_reason why = carry_reason::none);

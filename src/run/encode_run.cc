@@ -11,6 +11,6 @@ int encode_run(const run_options& options, file_rec& input, file_rec& output,
   return run_list(run, 1, [&](file_rec& in, file_rec& out, bool first) {
     encode_input from{&in, first ? &names.input_ahead : nullptr, 0};
     // As in a conversion, only the run's first file is refused when empty.
-    return encode_file(options, from, out, counts, first) != 0;
+    return encode_file(options, from, out, counts, first) == file_outcome::converted;
   });
 }
