@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/write_back.h"
+#include "support/checks.h"
 
 // Room for the thread's few frames, fwrite's included, also under the
 // sanitizers.
@@ -40,9 +41,21 @@ int write_item(const writer_item& item) {
   return errno != 0 ? errno : EIO;
 }
 
+// The queue and the free list hold every buffer but the current one, so
+// neither can be full when a buffer comes; were one full, the buffer is
+// taken as a failed write rather than written over another.
 void push(writer_thread& t, const writer_item& item) {
+  if (RUVEK_NEVER(t.count >= writer_buffers)) {
+    t.failed = EOVERFLOW;
+    return;
+  }
   t.queue[(t.head + t.count) % writer_buffers] = item;
   ++t.count;
+}
+
+void free_buffer(writer_thread& t, char* bytes) {
+  if (RUVEK_NEVER(t.free_count >= writer_buffers)) return;
+  t.free_buffers[t.free_count++] = bytes;
 }
 
 void write_queue(writer_thread& t) {
@@ -59,7 +72,7 @@ void write_queue(writer_thread& t) {
     t.head = (t.head + 1) % writer_buffers;
     --t.count;
     if (error) t.failed = error;
-    t.free_buffers[t.free_count++] = item.bytes;
+    free_buffer(t, item.bytes);
     t.done.notify_one();
   }
 }
@@ -114,6 +127,8 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
                    bool write_back) {
   writer_thread& t = *w.thread;
   std::unique_lock<std::mutex> hold(t.lock);
+  // Every buffer is the current one, queued or free.
+  RUVEK_ASSERT(t.count + t.free_count < writer_buffers);
   if (!t.failed) {
     push(t, {w.current, n, stream, write_back});
     t.work.notify_one();
@@ -165,7 +180,7 @@ int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
         std::lock_guard<std::mutex> hold(t.lock);
         push(t, w.pending);
         for (char* b : w.buffer)
-          if (b != w.pending.bytes && b != w.current) t.free_buffers[t.free_count++] = b;
+          if (b != w.pending.bytes && b != w.current) free_buffer(t, b);
       }
       w.pending = writer_item{};
       return hand_to_thread(w, stream, n, write_back);

@@ -40,7 +40,8 @@ int append_text(file_encoder& e, const std::string& s) {
 
 int put_a85(file_encoder& e, const unsigned char* data, std::size_t n) {
   if (!e.text.reserve(a85_put_bound(n, e.width))) return 0;
-  e.text.size += a85_put(e.a85, data, n, e.text.data + e.text.size);
+  e.text.size += a85_put(e.a85, data, n, e.text.data + e.text.size,
+                         e.text.capacity - e.text.size);
   return 1;
 }
 
@@ -97,7 +98,8 @@ int encoder_put(file_encoder& e, const unsigned char* data, std::size_t n) {
 int encoder_finish(file_encoder& e) {
   if (!put_data(e, nullptr, 0, true)) return 0;
   if (!e.text.reserve(a85_finish_bound)) return 0;
-  e.text.size += a85_finish(e.a85, e.text.data + e.text.size);
+  e.text.size += a85_finish(e.a85, e.text.data + e.text.size,
+                            e.text.capacity - e.text.size);
   e.deflate.reset();
   if (!comment_lines(e, dsc_trailer(e.tail))) return 0;
   std::string check;
