@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "encode/encoding.h"
 #include "scan/ps_rules.h"
 
 namespace {
 
-const char* const ascii85_words[] = {"currentfile", "/ASCII85Decode", "filter",
-                                     "cvx", "exec"};
-const char* const flate_words[] = {"currentfile", "/ASCII85Decode", "filter",
-                                   "/FlateDecode", "filter", "cvx", "exec"};
-
-// The longest word of either loader: a longer one is none of theirs.
-constexpr std::size_t longest_loader_word = 14;
+// A longer loader word is none of theirs.
+constexpr std::size_t longest_loader = longest_loader_word();
 // The data characters taken in one step, and the trailer comment's
 // characters kept: bounds on the memory a record takes.
 constexpr std::size_t step_chars = 16 * 1024;
@@ -30,24 +26,31 @@ void skip_white(const char* text, std::size_t n, std::size_t& pos) {
   while (pos < n && is_white(text[pos])) ++pos;
 }
 
+// Whether words are the first words of line (each one blank apart), and
+// whether they are all of it.
+bool begins_line(const std::vector<std::string>& words, std::string_view line,
+                 bool& all) {
+  std::size_t at = 0;
+  for (const std::string& w : words) {
+    if (at > line.size() || line.compare(at, w.size(), w) != 0) return false;
+    at += w.size();
+    if (at < line.size() && line[at] != ' ') return false;
+    ++at;
+  }
+  all = at >= line.size();
+  return true;
+}
+
 // Whether the words so far begin the loader of a form (a prefix), and
 // which form they make whole.
 bool begins_loader(const std::vector<std::string>& words, int& whole) {
   bool prefix = false;
   whole = encode_none;
-  const struct {
-    const char* const* list;
-    std::size_t size;
-    int method;
-  } forms[] = {{ascii85_words, 5, encode_ascii85}, {flate_words, 7, encode_flate}};
-  for (const auto& f : forms) {
-    if (words.size() > f.size) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < words.size() && same; ++i)
-      same = words[i] == f.list[i];
-    if (!same) continue;
+  for (const encoding_row& row : encodings) {
+    bool all = false;
+    if (!row.loader || !begins_line(words, row.loader, all)) continue;
     prefix = true;
-    if (words.size() == f.size) whole = f.method;
+    if (all) whole = row.form;
   }
   return prefix;
 }
@@ -76,7 +79,7 @@ int end_loader_word(file_decoder& d) {
   if (whole == encode_none) return 1;
   d.method = whole;
   d.phase = decode_data;
-  if (whole == encode_flate) {
+  if (form_deflated(whole)) {
     d.inflate = inflate_open();
     if (!d.inflate) return refuse(d, "there is not enough memory for its Flate data");
   }
@@ -97,7 +100,7 @@ int take_loader_words(file_decoder& d, const char* text, std::size_t n,
     while (end < n && !is_white(text[end])) ++end;
     d.word.append(text + pos, end - pos);
     pos = end;
-    if (d.word.size() > longest_loader_word) return not_loader(d);
+    if (d.word.size() > longest_loader) return not_loader(d);
   }
   return 1;
 }
@@ -116,7 +119,7 @@ int take_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos
     d.phase = decode_after_data;
     d.data_ended_now = true;
   }
-  compressed = d.method == encode_flate;
+  compressed = form_deflated(d.method);
   return 1;
 }
 

@@ -114,7 +114,7 @@ int decoder_piece(file_decoder& d, const char* text, std::size_t n, Sink sink) {
     }
     if (d.data_ended_now) {
       d.data_ended_now = false;
-      if (d.method == encode_flate && !decoder_data_complete(d)) return 0;
+      if (form_deflated(d.method) && !decoder_data_complete(d)) return 0;
     }
   } while (pos < n);
   return 1;

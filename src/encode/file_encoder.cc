@@ -47,7 +47,7 @@ int put_a85(file_encoder& e, const unsigned char* data, std::size_t n) {
 
 int put_data(file_encoder& e, const unsigned char* data, std::size_t n,
              bool finish) {
-  if (e.method != encode_flate) return put_a85(e, data, n);
+  if (!form_deflated(e.method)) return put_a85(e, data, n);
   int fits = 1;
   const int ok = deflate_put(*e.deflate, data, n, finish,
                              [&](const unsigned char* z, std::size_t m) {
@@ -77,7 +77,7 @@ int encoder_start(file_encoder& e, int method, std::size_t width,
   e.check = check_values{};
   e.other_records = 0;
   e.text.size = 0;
-  if (method == encode_flate) {
+  if (form_deflated(method)) {
     e.deflate = deflate_open();
     if (!e.deflate) return 0;
   }

@@ -20,15 +20,6 @@ int number_of(const char* text, int low, int high, int& value) {
   return 1;
 }
 
-// The form an --encode word names, else -1.
-int encoding_named(const char* word) {
-  if (std::strcmp(word, "auto") == 0) return encode_auto;
-  if (std::strcmp(word, "none") == 0) return encode_none;
-  if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
-  if (std::strcmp(word, "flate") == 0) return encode_flate;
-  return -1;
-}
-
 }  // namespace
 
 namespace {
@@ -113,12 +104,12 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       value = argv[at++];
       given += std::string(" ") + value;
     }
-    const int named = value ? encoding_named(value) : -1;
-    if (named >= 0) {
-      options.encode = named;
+    const encoding_row* named = value ? encoding_named(value) : nullptr;
+    if (named) {
+      options.encode = named->form;
       return option_taken;
     }
-    refused = "Encoding must be auto, none, ascii85 or flate: " + shown_word(given);
+    refused = "Encoding must be " + encoding_words() + ": " + shown_word(given);
     return option_refused;
   }
   refused = "Unknown option " + shown_word(word);
