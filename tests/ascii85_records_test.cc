@@ -179,7 +179,7 @@ TEST(Ascii85RecordsDeathTest, ShortRoomOrWidthWritesNothing) {
     a85_records w;
     w.width = r.width;
     std::vector<char> out(std::max(r.put_room, r.finish_room) + 64, '#');
-    std::size_t put = 99, finished = 99;
+    [[maybe_unused]] std::size_t put = 99, finished = 99;
     EXPECT_DEBUG_DEATH(put = a85_put(w, data, sizeof data, out.data(), r.put_room),
                        "check failed: never");
     EXPECT_DEBUG_DEATH(finished = a85_finish(w, out.data(), r.finish_room),

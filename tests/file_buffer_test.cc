@@ -168,7 +168,7 @@ TEST(FillFileBuffDeathTest, BadFtypeIsRefusedWithoutReading) {
   std::int64_t comments = 42;
   fill_state st;
   st.scan.depth = 2;
-  std::uint64_t stripped = 7, plain = 7;
+  [[maybe_unused]] std::uint64_t stripped = 7, plain = 7;
   EXPECT_DEBUG_DEATH(stripped = fill_file_buff(in, 2, 100, b.buff, end_flag, comments, st),
                      "check failed: always");
   EXPECT_DEBUG_DEATH(plain = fill_file_buff_plain(in, -1, 100, b.buff, end_flag),

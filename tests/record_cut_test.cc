@@ -119,7 +119,7 @@ TEST(ChooseCutDeathTest, ARecordOutsideItsLimitsIsNotCut) {
       t.ch[i] = i % 9 == 8 ? ' ' : 'a';  // blank cuts everywhere
       t.cls[i] = psc_code;
     }
-    cut_choice got;
+    [[maybe_unused]] cut_choice got;
     got.kind = cut_bare;
     EXPECT_DEBUG_DEATH(got = choose_cut(t, true, text_after{}), "check failed: always")
         << r.name;
