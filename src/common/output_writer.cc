@@ -123,7 +123,7 @@ writer_thread* start_thread() {
   return t;
 }
 
-int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
+bool hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
                    bool write_back) {
   writer_thread& t = *w.thread;
   std::unique_lock<std::mutex> hold(t.lock);
@@ -140,7 +140,7 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
 }
 
 // The main thread's own write of the buffer waiting.
-int write_pending(output_writer& w) {
+bool write_pending(output_writer& w) {
   const writer_item item = w.pending;
   w.pending = writer_item{};
   if (!w.failed) w.failed = write_item(item);
@@ -165,12 +165,12 @@ void writer_start(output_writer& w, char* base, std::size_t size) {
   w.current = w.buffer[0];
 }
 
-int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
+bool writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
                      bool write_back) {
   if (w.thread) return hand_to_thread(w, stream, n, write_back);
   if (w.failed) {
     w.error = w.failed;
-    return 0;
+    return false;
   }
   if (w.pending.bytes && !w.no_thread) {
     w.thread.reset(start_thread());
@@ -185,16 +185,16 @@ int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
       w.pending = writer_item{};
       return hand_to_thread(w, stream, n, write_back);
     }
-    w.no_thread = 1;
+    w.no_thread = true;
   }
   char* const written = w.pending.bytes;
-  if (written && !write_pending(w)) return 0;
+  if (written && !write_pending(w)) return false;
   w.pending = {w.current, n, stream, write_back};
   w.current = written ? written : w.buffer[w.current == w.buffer[0] ? 1 : 0];
-  return 1;
+  return true;
 }
 
-int writer_drain(output_writer& w) {
+bool writer_drain(output_writer& w) {
   if (w.thread) {
     writer_thread& t = *w.thread;
     std::unique_lock<std::mutex> hold(t.lock);
