@@ -7,17 +7,17 @@
 namespace {
 
 // A decimal number from low to high, digits only, into value.
-int number_of(const char* text, int low, int high, int& value) {
-  if (!*text) return 0;
+bool number_of(const char* text, int low, int high, int& value) {
+  if (!*text) return false;
   int n = 0;
   for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return 0;
+    if (*p < '0' || *p > '9') return false;
     n = n * 10 + (*p - '0');
-    if (n > high) return 0;
+    if (n > high) return false;
   }
-  if (n < low) return 0;
+  if (n < low) return false;
   value = n;
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -26,16 +26,16 @@ namespace {
 
 // "-w" alone or with its digits in the same word ("-w60"); "-wide" is no
 // width, and so an unknown option.
-int is_width_word(const char* word) {
+bool is_width_word(const char* word) {
   return std::strncmp(word, "-w", 2) == 0 &&
          (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
 }
 
 }  // namespace
 
-int is_option_word(const char* word) { return word[0] == '-' && word[1] != '\0'; }
+bool is_option_word(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
-int take_option(int argc, char** argv, int& at, run_options& options,
+option_outcome take_option(int argc, char** argv, int& at, run_options& options,
                 std::string& refused) {
   const char* word = argv[at++];
   if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0)

@@ -27,16 +27,16 @@ struct run_options {
 };
 
 // What one option word asked for.
-enum : int { option_taken, option_help, option_version, option_refused };
+enum option_outcome : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "-" and is not "-" alone,
+// Whether word is an option word: it begins with "-" and is not "-" alone,
 // so that a mistyped option ("-o", "-help") is refused rather than taken
 // for a file name. "-" alone is a name; "--" itself ends the options.
-int is_option_word(const char* word);
+bool is_option_word(const char* word);
 
 // Reads the option at argv[at] (and the value after it, when it takes one
 // and has none after "="), advancing at past what it used. Returns
 // option_refused with refused holding the line that names it (no line
 // end), else what the word asked for.
-int take_option(int argc, char** argv, int& at, run_options& options,
+option_outcome take_option(int argc, char** argv, int& at, run_options& options,
                 std::string& refused);
