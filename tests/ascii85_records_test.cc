@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ std::string encode(const std::string& data, std::size_t width,
   auto put = [&](std::size_t n) {
     std::vector<char> buf(a85_put_bound(n, width));
     const std::size_t m =
-        a85_put(w, reinterpret_cast<const unsigned char*>(data.data()) + at, n, buf.data());
+        a85_put(w, reinterpret_cast<const unsigned char*>(data.data()) + at, n, buf.data(),
+                buf.size());
     EXPECT_LE(m, buf.size());
     out.append(buf.data(), m);
     at += n;
@@ -32,7 +34,7 @@ std::string encode(const std::string& data, std::size_t width,
   for (std::size_t p : pieces) put(std::min(p, data.size() - at));
   put(data.size() - at);
   char end[a85_finish_bound];
-  out.append(end, a85_finish(w, end));
+  out.append(end, a85_finish(w, end, sizeof end));
   // Every record counted, none left open.
   std::size_t ends = 0;
   for (std::size_t i = 0; (i = out.find("\r\n", i)) != std::string::npos; i += 2) ++ends;
@@ -155,4 +157,40 @@ TEST(Ascii85Records, EveryFormGivesTheSameRecords) {
     }
   }
   set_fast_form(was);
+}
+
+// Too little room, or a width below 2, is a fault of the caller's: a
+// debug build stops there; a release build writes nothing and leaves the
+// encoder as it was rather than write past the room.
+TEST(Ascii85RecordsDeathTest, ShortRoomOrWidthWritesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const unsigned char data[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct row {
+    std::size_t width;
+    std::size_t put_room;     // room given to a85_put
+    std::size_t finish_room;  // room given to a85_finish
+  };
+  const std::size_t enough = a85_put_bound(sizeof data, 79);
+  const row rows[] = {{79, enough - 1, a85_finish_bound - 1},
+                      {1, a85_put_bound(sizeof data, 1), a85_finish_bound},
+                      {0, enough, a85_finish_bound}};
+  for (const row& r : rows) {
+    SCOPED_TRACE("width " + std::to_string(r.width));
+    a85_records w;
+    w.width = r.width;
+    std::vector<char> out(std::max(r.put_room, r.finish_room) + 64, '#');
+    [[maybe_unused]] std::size_t put = 99, finished = 99;
+    EXPECT_DEBUG_DEATH(put = a85_put(w, data, sizeof data, out.data(), r.put_room),
+                       "check failed: never");
+    EXPECT_DEBUG_DEATH(finished = a85_finish(w, out.data(), r.finish_room),
+                       "check failed: never");
+#ifdef NDEBUG
+    EXPECT_EQ(put, 0u);
+    EXPECT_EQ(finished, 0u);
+    EXPECT_EQ(w.held, 0u);
+    EXPECT_EQ(w.column, 0u);
+    EXPECT_EQ(w.records, 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '#'), static_cast<long>(out.size()));
+#endif
+  }
 }

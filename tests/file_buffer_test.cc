@@ -155,7 +155,11 @@ TEST(FillFileBuff, TheNextCharacterAloneAndTheEndOfTheInput) {
   std::fclose(in);
 }
 
-TEST(FillFileBuff, BadFtypeIsRefusedWithoutReading) {
+// A bad ftype is a fault of the caller's: a debug build stops there; a
+// release build reads nothing, changes nothing and, as the record
+// processing always does, prints nothing.
+TEST(FillFileBuffDeathTest, BadFtypeIsRefusedWithoutReading) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   console_capture console;
   fixture_buffers b;
   b.buff.length = 3;
@@ -164,16 +168,22 @@ TEST(FillFileBuff, BadFtypeIsRefusedWithoutReading) {
   std::int64_t comments = 42;
   fill_state st;
   st.scan.depth = 2;
-  EXPECT_EQ(fill_file_buff(in, 2, 100, b.buff, end_flag, comments, st), 0u);
-  EXPECT_EQ(fill_file_buff_plain(in, -1, 100, b.buff, end_flag), 0u);
+  [[maybe_unused]] std::uint64_t stripped = 7, plain = 7;
+  EXPECT_DEBUG_DEATH(stripped = fill_file_buff(in, 2, 100, b.buff, end_flag, comments, st),
+                     "check failed: always");
+  EXPECT_DEBUG_DEATH(plain = fill_file_buff_plain(in, -1, 100, b.buff, end_flag),
+                     "check failed: always");
+#ifdef NDEBUG
+  EXPECT_EQ(stripped, 0u);
+  EXPECT_EQ(plain, 0u);
   EXPECT_EQ(end_flag, 1);
+#endif
   EXPECT_EQ(comments, 42);
   EXPECT_EQ(st.scan.depth, 2);
   EXPECT_EQ(b.buff.length, 3u);
   EXPECT_EQ(std::getc(in), 'a');
   std::fclose(in);
-  EXPECT_EQ(console.text(), "\a\nfill_file_buff:  Invalid ftype!\n\n"
-                            "\a\nfill_file_buff:  Invalid ftype!\n\n");
+  EXPECT_EQ(console.text(), "");
 }
 
 TEST(FillFileBuffPlain, StoresEverythingAndCountsTextLineEndsTwice) {

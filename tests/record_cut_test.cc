@@ -79,7 +79,7 @@ TEST(ChooseCut, RunsOfHexDigitsBetweenWhiteSpaceOrEndedByAnAngleBracket) {
       cut_choice got = c.cut(r.front_line_start, split);
       EXPECT_EQ(got.kind == cut_none ? 0 : got.keep, r.keep) << r.name << ", split " << split;
       if (r.keep) {
-        EXPECT_EQ(got.hex_run, 1) << r.name;
+        EXPECT_TRUE(got.hex_run) << r.name;
       }
     }
   }
@@ -91,5 +91,41 @@ TEST(ChooseCut, TheBlankCutComesFirst) {
   cut_choice got = c.cut(1);
   EXPECT_EQ(got.keep, 10u);
   EXPECT_EQ(got.kind, cut_bare);
-  EXPECT_EQ(got.hex_run, 0);
+  EXPECT_FALSE(got.hex_run);
+}
+
+// A record outside the limits every cut assumes is a fault of the
+// caller's: a debug build stops there; a release build gives no cut (the
+// break error) rather than read outside the record.
+TEST(ChooseCutDeathTest, ARecordOutsideItsLimitsIsNotCut) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct row {
+    const char* name;
+    std::size_t window;
+    std::size_t len;
+  };
+  const row rows[] = {
+      {"no window", 0, 0},
+      {"a window of one", 1, 1},
+      {"past the arrays", max_window + 1, max_window + 1},
+      {"fewer characters than the window", 80, 40},
+      {"two more than the window", 80, 82},
+  };
+  for (const row& r : rows) {
+    record_text t;
+    t.window = r.window;
+    t.len = r.len;
+    for (std::size_t i = 0; i < sizeof t.ch; ++i) {
+      t.ch[i] = i % 9 == 8 ? ' ' : 'a';  // blank cuts everywhere
+      t.cls[i] = psc_code;
+    }
+    [[maybe_unused]] cut_choice got;
+    got.kind = cut_bare;
+    EXPECT_DEBUG_DEATH(got = choose_cut(t, true, text_after{}), "check failed: always")
+        << r.name;
+#ifdef NDEBUG
+    EXPECT_EQ(got.kind, cut_none) << r.name;
+    EXPECT_EQ(got.keep, 0u) << r.name;
+#endif
+  }
 }

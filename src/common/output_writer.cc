@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/write_back.h"
+#include "support/checks.h"
 
 // Room for the thread's few frames, fwrite's included, also under the
 // sanitizers.
@@ -40,9 +41,21 @@ int write_item(const writer_item& item) {
   return errno != 0 ? errno : EIO;
 }
 
+// The queue and the free list hold every buffer but the current one, so
+// neither can be full when a buffer comes; were one full, the buffer is
+// taken as a failed write rather than written over another.
 void push(writer_thread& t, const writer_item& item) {
+  if (RUVEK_NEVER(t.count >= writer_buffers)) {
+    t.failed = EOVERFLOW;
+    return;
+  }
   t.queue[(t.head + t.count) % writer_buffers] = item;
   ++t.count;
+}
+
+void free_buffer(writer_thread& t, char* bytes) {
+  if (RUVEK_NEVER(t.free_count >= writer_buffers)) return;
+  t.free_buffers[t.free_count++] = bytes;
 }
 
 void write_queue(writer_thread& t) {
@@ -59,7 +72,7 @@ void write_queue(writer_thread& t) {
     t.head = (t.head + 1) % writer_buffers;
     --t.count;
     if (error) t.failed = error;
-    t.free_buffers[t.free_count++] = item.bytes;
+    free_buffer(t, item.bytes);
     t.done.notify_one();
   }
 }
@@ -110,10 +123,12 @@ writer_thread* start_thread() {
   return t;
 }
 
-int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
+bool hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
                    bool write_back) {
   writer_thread& t = *w.thread;
   std::unique_lock<std::mutex> hold(t.lock);
+  // Every buffer is the current one, queued or free.
+  RUVEK_ASSERT(t.count + t.free_count < writer_buffers);
   if (!t.failed) {
     push(t, {w.current, n, stream, write_back});
     t.work.notify_one();
@@ -125,7 +140,7 @@ int hand_to_thread(output_writer& w, std::FILE* stream, std::size_t n,
 }
 
 // The main thread's own write of the buffer waiting.
-int write_pending(output_writer& w) {
+bool write_pending(output_writer& w) {
   const writer_item item = w.pending;
   w.pending = writer_item{};
   if (!w.failed) w.failed = write_item(item);
@@ -150,12 +165,12 @@ void writer_start(output_writer& w, char* base, std::size_t size) {
   w.current = w.buffer[0];
 }
 
-int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
+bool writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
                      bool write_back) {
   if (w.thread) return hand_to_thread(w, stream, n, write_back);
   if (w.failed) {
     w.error = w.failed;
-    return 0;
+    return false;
   }
   if (w.pending.bytes && !w.no_thread) {
     w.thread.reset(start_thread());
@@ -165,21 +180,21 @@ int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
         std::lock_guard<std::mutex> hold(t.lock);
         push(t, w.pending);
         for (char* b : w.buffer)
-          if (b != w.pending.bytes && b != w.current) t.free_buffers[t.free_count++] = b;
+          if (b != w.pending.bytes && b != w.current) free_buffer(t, b);
       }
       w.pending = writer_item{};
       return hand_to_thread(w, stream, n, write_back);
     }
-    w.no_thread = 1;
+    w.no_thread = true;
   }
   char* const written = w.pending.bytes;
-  if (written && !write_pending(w)) return 0;
+  if (written && !write_pending(w)) return false;
   w.pending = {w.current, n, stream, write_back};
   w.current = written ? written : w.buffer[w.current == w.buffer[0] ? 1 : 0];
-  return 1;
+  return true;
 }
 
-int writer_drain(output_writer& w) {
+bool writer_drain(output_writer& w) {
   if (w.thread) {
     writer_thread& t = *w.thread;
     std::unique_lock<std::mutex> hold(t.lock);

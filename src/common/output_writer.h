@@ -36,10 +36,10 @@ struct output_writer {
   char* current = nullptr;
   // Handed over while there is no thread (bytes null: none).
   writer_item pending;
-  int failed = 0;     // the errno of a failed write of the main thread's own
-  int no_thread = 0;  // the thread could not be started
+  int failed = 0;          // the errno of a failed write of the main thread's own
+  bool no_thread = false;  // the thread could not be started
   // The errno of the failed write that the last hand-over or drain
-  // returning 0 reported.
+  // returning false reported.
   int error = 0;
   // Destroying the writer ends its thread (after the write under way).
   std::unique_ptr<writer_thread, writer_thread_end> thread;
@@ -52,13 +52,14 @@ void writer_start(output_writer& w, char* base, std::size_t size);
 // Hands the first n bytes of w.current over, to be written to stream after
 // everything handed over before (with their writing back begun at once when
 // write_back is set, see begin_write_back), and makes a free buffer current
-// (waiting for one only when none is free). Returns 0 when a write has failed since
-// the last drain, this buffer's or an earlier one's, its errno in w.error:
-// nothing after the failed write is written, and the caller reports it.
-int writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
+// (waiting for one only when none is free). Returns false when a write has
+// failed since the last drain, this buffer's or an earlier one's, its errno
+// in w.error: nothing after the failed write is written, and the caller
+// reports it.
+bool writer_hand_over(output_writer& w, std::FILE* stream, std::size_t n,
                      bool write_back);
 
-// Waits until everything handed over is written. Returns 0 when a write
-// failed since the last drain (its errno in w.error; the caller reports
-// it), else 1; either way the writer is idle and ready for more.
-int writer_drain(output_writer& w);
+// Waits until everything handed over is written. Returns false when a
+// write failed since the last drain (its errno in w.error; the caller
+// reports it); either way the writer is idle and ready for more.
+bool writer_drain(output_writer& w);

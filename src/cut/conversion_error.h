@@ -12,7 +12,7 @@
 enum conversion_error_kind : int { conversion_ok, conversion_break, conversion_write };
 
 struct conversion_error {
-  int kind = conversion_ok;
+  conversion_error_kind kind = conversion_ok;
   // conversion_write: the errno of the failed write, close or rename.
   int write_errno = 0;
   // conversion_break: the window of characters that cannot be cut, and the
@@ -22,20 +22,20 @@ struct conversion_error {
   std::int64_t in_lines = 0;
 };
 
-// Sets e to the break error of the window characters of text; returns 0,
-// for the caller to hand on.
-inline int break_found(conversion_error& e, const char* text, std::size_t window,
+// Sets e to the break error of the window characters of text; returns
+// false, the stop the caller hands on.
+inline bool break_found(conversion_error& e, const char* text, std::size_t window,
                        std::int64_t in_lines) {
   e.kind = conversion_break;
   std::memcpy(e.text, text, window);
   e.window = window;
   e.in_lines = in_lines;
-  return 0;
+  return false;
 }
 
-// Sets e to a failed write with the errno error; returns 0.
-inline int write_failure(conversion_error& e, int error) {
+// Sets e to a failed write with the errno error; returns false.
+inline bool write_failure(conversion_error& e, int error) {
   e.kind = conversion_write;
   e.write_errno = error;
-  return 0;
+  return false;
 }

@@ -8,7 +8,7 @@ namespace {
 
 // Whether the record may be cut after its first p characters (1 to r.window - 1),
 // and what the cut adds. The class of the character after the cut decides.
-int cut_at(const record_text& r, std::size_t p) {
+cut_kind cut_at(const record_text& r, std::size_t p) {
   unsigned char k = r.cls[p];
   if (k & psc_glued) return cut_none;
   switch (psc_kind_of(k)) {
@@ -60,6 +60,7 @@ std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_wh
   if (n >= limit || !t.input) return n;
   const unsigned char* bytes = nullptr;
   std::size_t got = t.input(t.context, limit - n, &bytes);
+  if (RUVEK_NEVER(got > limit - n)) got = limit - n;
   for (std::size_t i = 0; i < got; ++i) {
     char c = static_cast<char>(bytes[i]);
     if (!is_hex_digit(c)) {
@@ -73,7 +74,7 @@ std::size_t hex_digits_after(const text_after& t, std::size_t limit, bool& at_wh
 
 // Whether the record ends inside a run of a window or more hex digits standing
 // between white space (or ended by '>').
-bool inside_hex_run(const record_text& r, int front_line_start,
+bool inside_hex_run(const record_text& r, bool front_line_start,
                     const text_after& after) {
   const std::size_t w = r.window;
   std::size_t start = w;  // the run's first position in the record
@@ -99,11 +100,18 @@ bool harmless_cut(const record_text& r, std::size_t p) {
   }
 }
 
+// The record as every cut assumes it: a width a record may have, and its
+// characters all there.
+bool within_limits(const record_text& r) {
+  return r.window >= 2 && r.window <= max_window && r.len >= r.window && r.len <= r.window + 1;
+}
+
 }  // namespace
 
-cut_choice choose_cut(const record_text& r, int front_line_start,
+cut_choice choose_cut(const record_text& r, bool front_line_start,
                       const text_after& after) {
   cut_choice c;
+  if (!RUVEK_ALWAYS(within_limits(r))) return c;
   for (std::size_t p = r.window - 1; p >= 2; --p) {
     if (r.ch[p - 1] == ' ' || r.ch[p] != ' ') continue;
     if ((c.kind = cut_at(r, p)) != cut_none) {
@@ -114,7 +122,7 @@ cut_choice choose_cut(const record_text& r, int front_line_start,
   if (inside_hex_run(r, front_line_start, after)) {
     c.keep = r.window - 1;
     c.kind = cut_bare;
-    c.hex_run = 1;
+    c.hex_run = true;
     return c;
   }
   for (std::size_t p = r.window - 1; p >= 1; --p) {

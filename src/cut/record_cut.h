@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "common/buffers.h"
+#include "support/checks.h"
 #include "scan/ps_scanner.h"
 
 // A record being assembled: up to window characters (one more when a tab
@@ -30,6 +31,8 @@ template <class LfAfterText>
 void take_record_text(record_text& r, const char* t, const unsigned char* cl,
                       std::size_t& pos, std::size_t end, run_counters& counts,
                       int& line_end, int& end_of_text, LfAfterText lf_after_text) {
+  // The record's arrays hold max_window characters and a tab's two.
+  if (RUVEK_NEVER(r.window > max_window)) r.window = max_window;
   while (r.len < r.window) {
     if (pos == end) {
       // The end of the buffered text ends the record and counts as a line.
@@ -99,9 +102,9 @@ inline constexpr std::size_t hex_run_look = 100;
 enum cut_kind { cut_none, cut_bare, cut_string, cut_comment, cut_dsc };
 
 struct cut_choice {
-  std::size_t keep = 0;  // characters the record keeps, 1 to window - 1
-  int kind = cut_none;   // cut_none: the text cannot be broken
-  int hex_run = 0;       // the cut falls inside a run of hex digits
+  std::size_t keep = 0;       // characters the record keeps, 1 to window - 1
+  cut_kind kind = cut_none;   // cut_none: the text cannot be broken
+  bool hex_run = false;       // the cut falls inside a run of hex digits
 };
 
 // Chooses the cut of a record of r.window (or one more) characters. front_line_start:
@@ -120,5 +123,7 @@ struct cut_choice {
 // No cut falls before a glued character; one before a string character
 // keeps at most window - 2 (the backslash makes window - 1), one before a comment character
 // more than the "%" or "%%+" that the next record begins with.
-cut_choice choose_cut(const record_text& r, int front_line_start,
+// A record outside its limits (r.window from 2 to max_window, r.len
+// r.window or one more) cannot be cut: a check in debug builds.
+cut_choice choose_cut(const record_text& r, bool front_line_start,
                       const text_after& after);

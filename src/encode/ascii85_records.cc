@@ -5,6 +5,7 @@
 
 #include "encode/ascii85_wide.h"
 #include "common/fast_form.h"
+#include "support/checks.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ std::size_t a85_put_bound(std::size_t n, std::size_t width) {
 }
 
 std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
-                    char* out) {
+                    char* out, std::size_t room) {
   if (n == 0) return 0;
+  if (RUVEK_NEVER(w.width < 2 || room < a85_put_bound(n, w.width))) return 0;
   char* const start = out;
   std::size_t i = 0;
   if (w.held > 0) {
@@ -121,10 +123,12 @@ std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
   }
   w.held = n - i;
   std::memcpy(w.group, data + i, w.held);
+  RUVEK_ASSERT(static_cast<std::size_t>(out - start) <= room);
   return static_cast<std::size_t>(out - start);
 }
 
-std::size_t a85_finish(a85_records& w, char* out) {
+std::size_t a85_finish(a85_records& w, char* out, std::size_t room) {
+  if (RUVEK_NEVER(w.width < 2 || room < a85_finish_bound)) return 0;
   char* const start = out;
   if (w.held > 0) {
     // A short group of k bytes: the first k + 1 characters of the group

@@ -19,14 +19,16 @@ std::size_t a85_put_bound(std::size_t n, std::size_t width);
 // each at the narrowest width, and the last CR LF.
 inline constexpr std::size_t a85_finish_bound = 6 * 3 + 2;
 
-// Encodes n bytes into out (room for a85_put_bound): each group of four
-// bytes as five characters, four zero bytes as "z". A group may go on in
-// the next record (the decoder passes over white space). Returns the
-// characters written.
+// Encodes n bytes into out, which has room for room characters (at least
+// a85_put_bound): each group of four bytes as five characters, four zero
+// bytes as "z". A group may go on in the next record (the decoder passes
+// over white space). Returns the characters written: 0, and nothing taken,
+// when room is short or w.width below 2 (a check in debug builds).
 std::size_t a85_put(a85_records& w, const unsigned char* data, std::size_t n,
-                    char* out);
+                    char* out, std::size_t room);
 
 // Encodes the last, short group and writes the end of data "~>" (both
-// characters in one record), ending the last record. Returns the
-// characters written (at most a85_finish_bound).
-std::size_t a85_finish(a85_records& w, char* out);
+// characters in one record), ending the last record, into out with room
+// for room characters (at least a85_finish_bound). Returns the characters
+// written: 0, and nothing ended, when room is short or w.width below 2.
+std::size_t a85_finish(a85_records& w, char* out, std::size_t room);

@@ -1,7 +1,6 @@
 #include "encode/encoding.h"
 
-const char* loader_line(int method) {
-  return method == encode_flate
-             ? "currentfile /ASCII85Decode filter /FlateDecode filter cvx exec"
-             : "currentfile /ASCII85Decode filter cvx exec";
+const char* loader_line(int form) {
+  const char* line = encoding_of(form).loader;
+  return line ? line : encoding_of(encode_ascii85).loader;
 }

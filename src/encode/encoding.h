@@ -1,8 +1,16 @@
-// The line between the header and the data of an encoded file: it runs
-// the data that follows it as the program, through the filters that undo
-// the encoding (the forms are run_options' encode_ascii85 and encode_flate).
+// What the encoder and the decoder read from a form's row of the
+// encodings table (options/encodings.h): the line between the header and
+// the data, which runs the data through the filters that undo the
+// encoding, and whether the data is Flate-compressed.
 #pragma once
 
-#include "options/run_options.h"
+#include "options/encodings.h"
 
-const char* loader_line(int method);
+// The loader line of a form that carries a file whole (encode_ascii85 if
+// the form carries none).
+const char* loader_line(int form);
+
+// Whether the form's data is compressed before its ASCII85 encoding.
+inline bool form_deflated(int form) {
+  return has_filter(encoding_of(form), data_filter::flate);
+}

@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "encode/encoding.h"
 #include "scan/ps_rules.h"
 
 namespace {
 
-const char* const ascii85_words[] = {"currentfile", "/ASCII85Decode", "filter",
-                                     "cvx", "exec"};
-const char* const flate_words[] = {"currentfile", "/ASCII85Decode", "filter",
-                                   "/FlateDecode", "filter", "cvx", "exec"};
-
-// The longest word of either loader: a longer one is none of theirs.
-constexpr std::size_t longest_loader_word = 14;
+// A longer loader word is none of theirs.
+constexpr std::size_t longest_loader = longest_loader_word();
 // The data characters taken in one step, and the trailer comment's
 // characters kept: bounds on the memory a record takes.
 constexpr std::size_t step_chars = 16 * 1024;
@@ -30,24 +26,31 @@ void skip_white(const char* text, std::size_t n, std::size_t& pos) {
   while (pos < n && is_white(text[pos])) ++pos;
 }
 
+// Whether words are the first words of line (each one blank apart), and
+// whether they are all of it.
+bool begins_line(const std::vector<std::string>& words, std::string_view line,
+                 bool& all) {
+  std::size_t at = 0;
+  for (const std::string& w : words) {
+    if (at > line.size() || line.compare(at, w.size(), w) != 0) return false;
+    at += w.size();
+    if (at < line.size() && line[at] != ' ') return false;
+    ++at;
+  }
+  all = at >= line.size();
+  return true;
+}
+
 // Whether the words so far begin the loader of a form (a prefix), and
 // which form they make whole.
 bool begins_loader(const std::vector<std::string>& words, int& whole) {
   bool prefix = false;
   whole = encode_none;
-  const struct {
-    const char* const* list;
-    std::size_t size;
-    int method;
-  } forms[] = {{ascii85_words, 5, encode_ascii85}, {flate_words, 7, encode_flate}};
-  for (const auto& f : forms) {
-    if (words.size() > f.size) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < words.size() && same; ++i)
-      same = words[i] == f.list[i];
-    if (!same) continue;
+  for (const encoding_row& row : encodings) {
+    bool all = false;
+    if (!row.loader || !begins_line(words, row.loader, all)) continue;
     prefix = true;
-    if (words.size() == f.size) whole = f.method;
+    if (all) whole = row.form;
   }
   return prefix;
 }
@@ -56,53 +59,53 @@ std::string at_record(const file_decoder& d) {
   return "record " + std::to_string(d.record);
 }
 
-int refuse(file_decoder& d, const std::string& what) {
+bool refuse(file_decoder& d, const std::string& what) {
   d.fault = what;
-  return 0;
+  return false;
 }
 
-int not_loader(file_decoder& d) {
+bool not_loader(file_decoder& d) {
   return refuse(d, "it is not an encoded file: " + at_record(d) +
                        " is neither a header comment nor the line " +
                        loader_line(encode_ascii85) + " (or its Flate form)");
 }
 
 // The loader word just ended: the data begins after the last one.
-int end_loader_word(file_decoder& d) {
+bool end_loader_word(file_decoder& d) {
   d.words.push_back(std::move(d.word));
   d.word.clear();
   int whole = encode_none;
   if (!begins_loader(d.words, whole)) return not_loader(d);
-  if (whole == encode_none) return 1;
+  if (whole == encode_none) return true;
   d.method = whole;
   d.phase = decode_data;
-  if (whole == encode_flate) {
+  if (form_deflated(whole)) {
     d.inflate = inflate_open();
     if (!d.inflate) return refuse(d, "there is not enough memory for its Flate data");
   }
-  return 1;
+  return true;
 }
 
 // The loader's words from pos on; the data may begin in the same record
 // after "exec", a word may go on in the next piece.
-int take_loader_words(file_decoder& d, const char* text, std::size_t n,
+bool take_loader_words(file_decoder& d, const char* text, std::size_t n,
                       std::size_t& pos) {
   while (pos < n && d.phase == decode_loader) {
     if (is_white(text[pos])) {
       ++pos;
-      if (!d.word.empty() && !end_loader_word(d)) return 0;
+      if (!d.word.empty() && !end_loader_word(d)) return false;
       continue;
     }
     std::size_t end = pos;
     while (end < n && !is_white(text[end])) ++end;
     d.word.append(text + pos, end - pos);
     pos = end;
-    if (d.word.size() > longest_loader_word) return not_loader(d);
+    if (d.word.size() > longest_loader) return not_loader(d);
   }
-  return 1;
+  return true;
 }
 
-int take_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
+bool take_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
               bool& compressed) {
   const std::size_t chars = std::min(n - pos, step_chars);
   d.bytes.resize(a85_decode_bound(chars));
@@ -116,16 +119,16 @@ int take_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos
     d.phase = decode_after_data;
     d.data_ended_now = true;
   }
-  compressed = d.method == encode_flate;
-  return 1;
+  compressed = form_deflated(d.method);
+  return true;
 }
 
 // After the data only comments and white space may come: an interpreter
 // would run anything else.
-int after_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos) {
+bool after_data(file_decoder& d, const char* text, std::size_t n, std::size_t& pos) {
   if (d.kind != record_kind::comment) {
     skip_white(text, n, pos);
-    if (pos == n) return 1;
+    if (pos == n) return true;
     if (text[pos] != '%')
       return refuse(d, at_record(d) +
                            " holds text after the end of data (~>) and its comments, "
@@ -140,7 +143,7 @@ int after_data(file_decoder& d, const char* text, std::size_t n, std::size_t& po
     d.comment_long = d.comment_long || keep < n - pos;
   }
   pos = n;
-  return 1;
+  return true;
 }
 
 std::string check_words(const check_values& v) {
@@ -151,7 +154,7 @@ std::string check_words(const check_values& v) {
 }
 
 // Joins a trailer comment to the check it begins or goes on with.
-int take_check_piece(file_decoder& d) {
+bool take_check_piece(file_decoder& d) {
   std::string piece = d.comment;
   while (!piece.empty() && is_white(piece.back())) piece.pop_back();
   const bool goes_on = d.check == decode_check::going && piece.size() >= 1 &&
@@ -161,7 +164,7 @@ int take_check_piece(file_decoder& d) {
       if (d.check == decode_check::going)
         return refuse(d, "record " + std::to_string(d.check_record) +
                              " begins a check of the data that is cut short or damaged");
-      return 1;
+      return true;
     }
     d.check = decode_check::going;
     d.check_joined.clear();
@@ -171,7 +174,7 @@ int take_check_piece(file_decoder& d) {
   check_values said;
   switch (d.comment_long ? check_match::broken : match_check(d.check_joined, said)) {
     case check_match::part:
-      return 1;
+      return true;
     case check_match::broken:
       return refuse(d, "record " + std::to_string(d.check_record) +
                            " holds a check of the data that is damaged");
@@ -179,7 +182,7 @@ int take_check_piece(file_decoder& d) {
       break;
   }
   d.check = decode_check::checked;
-  if (said.length == d.given.length && said.crc == d.given.crc) return 1;
+  if (said.length == d.given.length && said.crc == d.given.crc) return true;
   return refuse(d, "record " + std::to_string(d.check_record) + " checks the data as " +
                        check_words(said) + ", but it gives " + check_words(d.given) +
                        ": the data is damaged or part of it lost");
@@ -193,7 +196,7 @@ void decoder_count(file_decoder& d, const unsigned char* b, std::size_t n) {
       crc32_z(d.given.crc, b, n));
 }
 
-int decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
+bool decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
                  bool& compressed) {
   d.bytes.clear();
   compressed = false;
@@ -208,13 +211,13 @@ int decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& 
     // Comments and empty records before the loader are its header.
     if (d.kind == record_kind::unknown) {
       skip_white(text, n, pos);
-      if (pos == n) return 1;
+      if (pos == n) return true;
       d.kind = text[pos] == '%' ? record_kind::comment : record_kind::other;
       if (d.kind == record_kind::other) d.phase = decode_loader;
     }
     if (d.kind == record_kind::comment) {
       pos = n;
-      return 1;
+      return true;
     }
   }
   if (d.phase == decode_loader) return take_loader_words(d, text, n, pos);
@@ -222,11 +225,11 @@ int decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& 
   return after_data(d, text, n, pos);
 }
 
-int decoder_end_record(file_decoder& d) {
+bool decoder_end_record(file_decoder& d) {
   if (!d.in_record) {
     std::size_t pos = 0;
     bool compressed = false;
-    if (!decoder_take(d, "", 0, pos, compressed)) return 0;
+    if (!decoder_take(d, "", 0, pos, compressed)) return false;
   }
   d.in_record = false;
   switch (d.phase) {
@@ -234,32 +237,32 @@ int decoder_end_record(file_decoder& d) {
       return d.word.empty() || end_loader_word(d);
     case decode_after_data:
       d.phase = decode_trailer;
-      return 1;
+      return true;
     case decode_trailer:
       if (d.kind == record_kind::comment || d.check == decode_check::going)
         return take_check_piece(d);
-      return 1;
+      return true;
     default:
-      return 1;
+      return true;
   }
 }
 
-int decoder_data_complete(file_decoder& d) {
-  if (inflate_done(*d.inflate)) return 1;
+bool decoder_data_complete(file_decoder& d) {
+  if (inflate_done(*d.inflate)) return true;
   return refuse(d, at_record(d) +
                        " ends the data before the end of its Flate stream: "
                        "the data is cut short or damaged");
 }
 
-int decoder_finish(file_decoder& d) {
-  if (d.in_record && !decoder_end_record(d)) return 0;
+bool decoder_finish(file_decoder& d) {
+  if (d.in_record && !decoder_end_record(d)) return false;
   switch (d.phase) {
     case decode_trailer:
     case decode_after_data:
       if (d.check == decode_check::going)
         return refuse(d, "record " + std::to_string(d.check_record) +
                              " begins a check of the data that is cut short or damaged");
-      return 1;
+      return true;
     case decode_data:
       return refuse(d, "the data is cut short: the file ends after record " +
                            std::to_string(d.record) +

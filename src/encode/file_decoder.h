@@ -52,53 +52,53 @@ struct file_decoder {
 
 // Takes the next n characters of the record being read (a record is the
 // text between two LFs; a CR and blanks at its end are white space),
-// handing the bytes it decodes to sink(bytes, count). Returns 1; 0 when
+// handing the bytes it decodes to sink(bytes, count). Returns false when
 // the text shows the file is not an encoded file or its data is damaged
 // (fault names what, with the record's number). Memory stays flat
 // whatever the length of a record.
 template <class Sink>
-int decoder_piece(file_decoder& d, const char* text, std::size_t n, Sink sink);
+bool decoder_piece(file_decoder& d, const char* text, std::size_t n, Sink sink);
 
 // Ends the record being read (an LF, or the end of the file, came).
-// Returns 1, or 0 with fault set.
-int decoder_end_record(file_decoder& d);
+// Returns false with fault set when the file is refused.
+bool decoder_end_record(file_decoder& d);
 
 // A whole record: decoder_piece, then decoder_end_record.
 template <class Sink>
-int decoder_record(file_decoder& d, const char* text, std::size_t n, Sink sink) {
+bool decoder_record(file_decoder& d, const char* text, std::size_t n, Sink sink) {
   return decoder_piece(d, text, n, sink) && decoder_end_record(d);
 }
 
-// After the last record (an unended one is ended): 1 when the data ended
+// After the last record (an unended one is ended): true when the data ended
 // and its check, if the file carries one, agrees; d.check then tells
-// whether there was one. Else 0 with fault saying that the file is not an
+// whether there was one. Else false with fault saying that the file is not an
 // encoded file, that its data is cut short, or that the check is damaged.
-int decoder_finish(file_decoder& d);
+bool decoder_finish(file_decoder& d);
 
 // The untemplated step of decoder_piece: takes characters from pos on (at
 // most a bounded run of data); the data bytes made are left in d.bytes
 // (for the Flate form still compressed, compressed then set).
-int decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
+bool decoder_take(file_decoder& d, const char* text, std::size_t n, std::size_t& pos,
                  bool& compressed);
 
 // Counts bytes given back into d.given.
 void decoder_count(file_decoder& d, const unsigned char* b, std::size_t n);
 
 // Whether, the data having ended at "~>", the Flate stream ended too.
-int decoder_data_complete(file_decoder& d);
+bool decoder_data_complete(file_decoder& d);
 
-// Inflates d.bytes; returns 1, or 0 with fault set.
+// Inflates d.bytes; returns false with fault set when they are damaged.
 template <class Sink>
-int decoder_inflate(file_decoder& d, Sink sink) {
+bool decoder_inflate(file_decoder& d, Sink sink) {
   std::string what;
   const int r = inflate_put(*d.inflate, d.bytes.data(), d.bytes.size(), sink, what);
-  if (r != inflate_bad) return 1;
+  if (r != inflate_bad) return true;
   d.fault = "record " + std::to_string(d.record) + " holds " + what;
-  return 0;
+  return false;
 }
 
 template <class Sink>
-int decoder_piece(file_decoder& d, const char* text, std::size_t n, Sink sink) {
+bool decoder_piece(file_decoder& d, const char* text, std::size_t n, Sink sink) {
   auto counted = [&](const unsigned char* b, std::size_t m) {
     decoder_count(d, b, m);
     sink(b, m);
@@ -106,16 +106,16 @@ int decoder_piece(file_decoder& d, const char* text, std::size_t n, Sink sink) {
   std::size_t pos = 0;
   do {
     bool compressed = false;
-    if (!decoder_take(d, text, n, pos, compressed)) return 0;
+    if (!decoder_take(d, text, n, pos, compressed)) return false;
     if (compressed) {
-      if (!d.bytes.empty() && !decoder_inflate(d, counted)) return 0;
+      if (!d.bytes.empty() && !decoder_inflate(d, counted)) return false;
     } else if (!d.bytes.empty()) {
       counted(d.bytes.data(), d.bytes.size());
     }
     if (d.data_ended_now) {
       d.data_ended_now = false;
-      if (d.method == encode_flate && !decoder_data_complete(d)) return 0;
+      if (form_deflated(d.method) && !decoder_data_complete(d)) return false;
     }
   } while (pos < n);
-  return 1;
+  return true;
 }

@@ -21,8 +21,8 @@ struct record_text_buffer {
   std::unique_ptr<char[]> own;
   // Makes bytes (room for capacity) the buffer, empty.
   void lend(char* bytes, std::size_t room);
-  // Room for n more characters; 0 without memory.
-  int reserve(std::size_t n);
+  // Room for n more characters; false without memory.
+  bool reserve(std::size_t n);
 };
 
 struct file_encoder {
@@ -45,13 +45,13 @@ inline std::int64_t encoder_records(const file_encoder& e) {
 // Begins the encoding (method encode_ascii85 or encode_flate, width at
 // least min_encode_width) with the input's first n bytes, which hold its
 // header (whole: they are the whole input): the header records, the
-// loader, and those bytes encoded. Returns 1; 0 without memory.
-int encoder_start(file_encoder& e, int method, std::size_t width,
+// loader, and those bytes encoded. Returns false without memory.
+bool encoder_start(file_encoder& e, int method, std::size_t width,
                   const unsigned char* first, std::size_t n, bool whole);
 
-// Encodes the next n bytes. Returns 1; 0 without memory.
-int encoder_put(file_encoder& e, const unsigned char* data, std::size_t n);
+// Encodes the next n bytes. Returns false without memory.
+bool encoder_put(file_encoder& e, const unsigned char* data, std::size_t n);
 
 // Ends the data and writes the trailer records, then the check of the
-// bytes encoded (check_line.h). Returns 1; 0 without memory.
-int encoder_finish(file_encoder& e);
+// bytes encoded (check_line.h). Returns false without memory.
+bool encoder_finish(file_encoder& e);

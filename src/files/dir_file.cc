@@ -29,7 +29,8 @@ int look_past_white(std::FILE* in, std::string& looked) {
   return c;
 }
 
-// skip_rest_of_line, keeping what it reads.
+// Up to and including the first CR or LF, keeping what it reads: 1, or 0
+// when the input ended first.
 int look_past_line(std::FILE* in, std::string& looked) {
   for (;;) {
     const int c = look(in, looked);

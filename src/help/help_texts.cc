@@ -55,10 +55,6 @@ const char options_text[] =
     "PostScript; gzip, bzip2, xz, zstd, zip and PDF files are refused unless\n"
     "--encode ascii85 or flate is named.\n";
 
-const char version_text[] =
-    "ruvek " RUVEK_VERSION "\n"
-    "Cuts PostScript into CR LF records of at most 79 characters, splitting no token.\n";
-
 // Shown by the viewer and written to the file "help". Its line count is kept
 // off a multiple of 24, the pager's page length, so that the last page is
 // never exactly full.

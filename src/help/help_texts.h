@@ -2,10 +2,11 @@
 // --help and --version write.
 #pragma once
 
+#include "help/version.h"
+
 extern const char usage_text[];
 extern const char help_text[];
 
 // Written by -h and --help to standard output: the use and the options.
 extern const char options_text[];
-// Written by --version to standard output.
-extern const char version_text[];
+// What --version writes: version.h.

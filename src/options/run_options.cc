@@ -7,26 +7,17 @@
 namespace {
 
 // A decimal number from low to high, digits only, into value.
-int number_of(const char* text, int low, int high, int& value) {
-  if (!*text) return 0;
+bool number_of(const char* text, int low, int high, int& value) {
+  if (!*text) return false;
   int n = 0;
   for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') return 0;
+    if (*p < '0' || *p > '9') return false;
     n = n * 10 + (*p - '0');
-    if (n > high) return 0;
+    if (n > high) return false;
   }
-  if (n < low) return 0;
+  if (n < low) return false;
   value = n;
-  return 1;
-}
-
-// The form an --encode word names, else -1.
-int encoding_named(const char* word) {
-  if (std::strcmp(word, "auto") == 0) return encode_auto;
-  if (std::strcmp(word, "none") == 0) return encode_none;
-  if (std::strcmp(word, "ascii85") == 0) return encode_ascii85;
-  if (std::strcmp(word, "flate") == 0) return encode_flate;
-  return -1;
+  return true;
 }
 
 }  // namespace
@@ -35,16 +26,16 @@ namespace {
 
 // "-w" alone or with its digits in the same word ("-w60"); "-wide" is no
 // width, and so an unknown option.
-int is_width_word(const char* word) {
+bool is_width_word(const char* word) {
   return std::strncmp(word, "-w", 2) == 0 &&
          (word[2] == '\0' || (word[2] >= '0' && word[2] <= '9'));
 }
 
 }  // namespace
 
-int is_option_word(const char* word) { return word[0] == '-' && word[1] != '\0'; }
+bool is_option_word(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
-int take_option(int argc, char** argv, int& at, run_options& options,
+option_outcome take_option(int argc, char** argv, int& at, run_options& options,
                 std::string& refused) {
   const char* word = argv[at++];
   if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0)
@@ -113,12 +104,12 @@ int take_option(int argc, char** argv, int& at, run_options& options,
       value = argv[at++];
       given += std::string(" ") + value;
     }
-    const int named = value ? encoding_named(value) : -1;
-    if (named >= 0) {
-      options.encode = named;
+    const encoding_row* named = value ? encoding_named(value) : nullptr;
+    if (named) {
+      options.encode = named->form;
       return option_taken;
     }
-    refused = "Encoding must be auto, none, ascii85 or flate: " + shown_word(given);
+    refused = "Encoding must be " + encoding_words() + ": " + shown_word(given);
     return option_refused;
   }
   refused = "Unknown option " + shown_word(word);

@@ -4,25 +4,16 @@
 
 #include <string>
 
+#include "options/encodings.h"
+
 inline constexpr int default_record_length = 79;
 inline constexpr int min_record_length = 2;
 inline constexpr int max_record_length = 255;
 inline constexpr int max_jobs = 1024;
 
-// The forms of --encode: text records always (none); the whole file carried
-// as ASCII85 data, Flate-compressed first or not (encode/ makes them); or,
-// the default, text records unless they would not draw the same, and then
-// the whole file as ascii85 carries it (auto).
-enum : int { encode_none = 0, encode_ascii85 = 1, encode_flate = 2, encode_auto = 3 };
-
-// Whether the form carries every file whole (ascii85, flate).
-inline bool encodes_every_file(int encode) {
-  return encode == encode_ascii85 || encode == encode_flate;
-}
-
 // The narrowest record that holds the longest word of an encoding's
 // loader line (/ASCII85Decode): a narrower width cannot carry one.
-inline constexpr int min_encode_width = 14;
+inline constexpr int min_encode_width = static_cast<int>(longest_loader_word());
 
 struct run_options {
   int keep_comments = 0;  // --keep-comments, -k: keep comments that begin a line
@@ -36,16 +27,16 @@ struct run_options {
 };
 
 // What one option word asked for.
-enum : int { option_taken, option_help, option_version, option_refused };
+enum option_outcome : int { option_taken, option_help, option_version, option_refused };
 
-// 1 when word is an option word: it begins with "-" and is not "-" alone,
+// Whether word is an option word: it begins with "-" and is not "-" alone,
 // so that a mistyped option ("-o", "-help") is refused rather than taken
 // for a file name. "-" alone is a name; "--" itself ends the options.
-int is_option_word(const char* word);
+bool is_option_word(const char* word);
 
 // Reads the option at argv[at] (and the value after it, when it takes one
 // and has none after "="), advancing at past what it used. Returns
 // option_refused with refused holding the line that names it (no line
 // end), else what the word asked for.
-int take_option(int argc, char** argv, int& at, run_options& options,
+option_outcome take_option(int argc, char** argv, int& at, run_options& options,
                 std::string& refused);

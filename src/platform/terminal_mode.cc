@@ -86,4 +86,3 @@ void give_back_terminal() {
   taken = 0;
 }
 
-int terminal_taken() { return taken; }

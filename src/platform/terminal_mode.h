@@ -20,5 +20,3 @@ void note_colours_set(int set);
 // sequence gets none. Does nothing when the terminal is not taken; safe in
 // a signal handler.
 void give_back_terminal();
-
-int terminal_taken();

@@ -2,16 +2,15 @@
 
 #include <cstring>
 
-#include "support/run_report.h"
+#include "support/checks.h"
 #include "support/file_rec.h"
 
 namespace {
 
+// The run passes ftype_text or ftype_binary alone; anything else is a
+// fault of the caller's, stopped in debug builds and read as no input.
 bool valid_ftype(int ftype) {
-  if (ftype == ftype_text || ftype == ftype_binary) return true;
-  report_problem("", no_line, "invalid file type",
-                 "\nfill_file_buff:  Invalid ftype!\n\n");
-  return false;
+  return RUVEK_ALWAYS(ftype == ftype_text || ftype == ftype_binary);
 }
 
 void store(file_buff& buff, std::size_t& pos, int c, int cls = psc_code) {

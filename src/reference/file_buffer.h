@@ -38,8 +38,8 @@ int fill_input_ended(std::FILE* in, const fill_state& st);
 // class in buff.cls (when there is one). A comment that has begun is read
 // to its end even past the maximum. Sets end_flag when the end of the input
 // (or a read error) was met. Returns the number of characters taken,
-// stored and dropped alike. A bad ftype is reported on the console and
-// gives 0 with end_flag set, leaving everything else as it was.
+// stored and dropped alike. A bad ftype (a check in debug builds) gives 0
+// with end_flag set, leaving everything else as it was.
 std::uint64_t fill_file_buff(std::FILE* in, int ftype, std::uint32_t maximum,
                              file_buff& buff, int& end_flag,
                              std::int64_t& comment_count, fill_state& st);

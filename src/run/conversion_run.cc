@@ -14,6 +14,7 @@
 #include "options/run_options.h"
 #include "help/help_request.h"
 #include "help/help_texts.h"
+#include "help/version.h"
 #include "platform/console_charset.h"
 #include "platform/console_out.h"
 #include "platform/standard_descriptors.h"
@@ -72,7 +73,7 @@ std::optional<int> answer_without_files(const command_line& asked, int closed_at
     return 2;
   }
   // Quiet, the help viewer comes without the title box.
-  if (!asked.options.quiet) title_box("Ruvek  " RUVEK_VERSION, "Apr 11 1991");
+  if (!asked.options.quiet) title_box(std::string("Ruvek  ") + version_number, "Apr 11 1991");
   if (asked.asked == asked_usage) {
     show_usage("no input file named", usage_text);
     return 1;
