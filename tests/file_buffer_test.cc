@@ -227,11 +227,9 @@ struct top_up_fixture {
 
 // A notice that marks each fill of a top-up with [ before it and ] after.
 std::string shown;
-struct mark_notice final : reading_notice {
-  void show() const override { shown += '['; }
-  void clear() const override { shown += ']'; }
-};
-const mark_notice marks;
+void show_mark(const void*) { shown += '['; }
+void clear_mark(const void*) { shown += ']'; }
+const reading_notice marks{nullptr, show_mark, clear_mark};
 
 }  // namespace
 

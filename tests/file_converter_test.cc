@@ -12,15 +12,18 @@
 namespace {
 
 // Writes down, in order, what the conversion tells its observer.
-struct recording_observer final : conversion_observer {
+struct recording {
   std::vector<std::string> told;
-  void progress(const run_counters& n) override {
-    told.push_back("row " + std::to_string(n.in_lines) + " " + std::to_string(n.out_lines) +
-                   " " + std::to_string(n.char_count));
+  conversion_observer observer() { return {this, record_progress, record_reading}; }
+
+  static void record_progress(void* r, const run_counters& n) {
+    static_cast<recording*>(r)->told.push_back("row " + std::to_string(n.in_lines) + " " +
+                                               std::to_string(n.out_lines) + " " +
+                                               std::to_string(n.char_count));
   }
-  void reading(reading_step step) override {
+  static void record_reading(void* r, reading_step step) {
     static const char* const names[] = {"first [", "first ]", "top-up [", "top-up ]"};
-    told.push_back(names[static_cast<int>(step)]);
+    static_cast<recording*>(r)->told.push_back(names[static_cast<int>(step)]);
   }
 };
 
@@ -40,7 +43,8 @@ converted convert(const std::string& input, conversion_path path, bool carry_rea
   const std::string out_path = temp_path("converter_out");
   file_rec in{stream_of(input), "in.ps"};
   file_rec out{std::fopen(out_path.c_str(), "wb"), out_path};
-  recording_observer observer;
+  recording record;
+  const conversion_observer observer = record.observer();
   converted r;
   {
     console_capture console;
@@ -54,7 +58,7 @@ converted convert(const std::string& input, conversion_path path, bool carry_rea
   close_file(out);
   r.output = read_file(out_path);
   std::remove(out_path.c_str());
-  r.told = observer.told;
+  r.told = record.told;
   r.error = c.error;
   r.carry = c.carry;
   return r;

@@ -8,14 +8,15 @@
 // that tops the text up between records.
 enum class reading_step { first_begins, first_ends, top_up_begins, top_up_ends };
 
-// The run's display implements it (run/display.h); the tests record it.
+// The run's display fills it in (run/display.h); the tests record with it.
+// Plain function pointers and their context rather than virtual functions:
+// UndefinedBehaviorSanitizer checks a virtual call through a pipe, which a
+// run at its limit of open files cannot make.
 struct conversion_observer {
+  void* context = nullptr;
   // Before the record that makes out_lines a multiple of 50, the first one
   // included, with the counts as they stand.
-  virtual void progress(const run_counters& counts) = 0;
+  void (*progress)(void* context, const run_counters& counts) = nullptr;
   // Around each read of the input (a top-up only when it has to read).
-  virtual void reading(reading_step step) = 0;
-
- protected:
-  ~conversion_observer() = default;
+  void (*reading)(void* context, reading_step step) = nullptr;
 };

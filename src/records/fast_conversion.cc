@@ -80,10 +80,10 @@ void fast_top_up(fast_conversion& f, std::FILE* in, const reading_notice* notice
       end_flag = 1;
       return;
     }
-    if (notice) notice->show();
+    if (notice) notice->show(notice->context);
     std::int64_t dropped = 0;
     std::uint64_t taken = fill_after_rest(f, in, end_flag, dropped, s);
-    if (notice) notice->clear();
+    if (notice) notice->clear(notice->context);
     comment_count += dropped;
     if (end_flag || taken == 0) return;
   }

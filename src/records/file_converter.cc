@@ -8,12 +8,14 @@
 namespace {
 
 // A top-up's reads, handed on to the observer.
-struct observed_notice final : reading_notice {
-  explicit observed_notice(conversion_observer& o) : observer(o) {}
-  void show() const override { observer.reading(reading_step::top_up_begins); }
-  void clear() const override { observer.reading(reading_step::top_up_ends); }
-  conversion_observer& observer;
-};
+void top_up_begins(const void* observer) {
+  const auto& o = *static_cast<const conversion_observer*>(observer);
+  o.reading(o.context, reading_step::top_up_begins);
+}
+void top_up_ends(const void* observer) {
+  const auto& o = *static_cast<const conversion_observer*>(observer);
+  o.reading(o.context, reading_step::top_up_ends);
+}
 
 // The reference path's steps: fill_file_buff, its top-up and the record
 // breaker, one character at a time, writing straight to the output.
@@ -102,20 +104,20 @@ records_end finished(conversion& c, file_rec& output) {
 }
 
 template <class Steps>
-std::uint64_t first_fill_with(conversion& c, Steps steps, conversion_observer& observer) {
-  observer.reading(reading_step::first_begins);
+std::uint64_t first_fill_with(conversion& c, Steps steps, const conversion_observer& observer) {
+  observer.reading(observer.context, reading_step::first_begins);
   const std::uint64_t taken = steps.first_fill();
-  observer.reading(reading_step::first_ends);
+  observer.reading(observer.context, reading_step::first_ends);
   c.counts.char_count += c.comment_count;
   return taken;
 }
 
 template <class Steps>
 records_end convert_with(conversion& c, Steps steps, file_rec& output,
-                         conversion_observer& observer) {
-  const observed_notice notice(observer);
+                         const conversion_observer& observer) {
+  const reading_notice notice{&observer, top_up_begins, top_up_ends};
   for (;;) {
-    if (c.counts.out_lines % 50 == 0) observer.progress(c.counts);
+    if (c.counts.out_lines % 50 == 0) observer.progress(observer.context, c.counts);
     steps.top_up(notice);
     c.counts.char_count += c.comment_count;
     if (steps.read_failed()) break;
@@ -157,14 +159,14 @@ bool give_back_ahead(conversion& c, file_rec& input, const std::string& ahead) {
   return true;
 }
 
-std::uint64_t read_first_fill(conversion& c, file_rec& input, conversion_observer& observer,
-                              conversion_path path) {
+std::uint64_t read_first_fill(conversion& c, file_rec& input,
+                              const conversion_observer& observer, conversion_path path) {
   if (runs_fast(c, path)) return first_fill_with(c, fast_steps{c, input}, observer);
   return first_fill_with(c, reference_steps{c, input}, observer);
 }
 
 records_end convert_records(conversion& c, file_rec& input, file_rec& output,
-                            conversion_observer& observer, conversion_path path) {
+                            const conversion_observer& observer, conversion_path path) {
   if (runs_fast(c, path)) return convert_with(c, fast_steps{c, input}, output, observer);
   return convert_with(c, reference_steps{c, input}, output, observer);
 }

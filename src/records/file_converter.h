@@ -66,7 +66,8 @@ bool give_back_ahead(conversion& c, file_rec& input, const std::string& ahead);
 
 // The first fill of a run, told to the observer as the first read; its
 // comment characters are counted at once. Returns the characters taken.
-std::uint64_t read_first_fill(conversion& c, file_rec& input, conversion_observer& observer,
+std::uint64_t read_first_fill(conversion& c, file_rec& input,
+                              const conversion_observer& observer,
                               conversion_path path = conversion_path::fastest);
 
 // Converts the rest of the input into records written to the output, the
@@ -75,5 +76,5 @@ std::uint64_t read_first_fill(conversion& c, file_rec& input, conversion_observe
 // its end, or at a break error (every record made so far written out),
 // ends with to_carry.
 records_end convert_records(conversion& c, file_rec& input, file_rec& output,
-                            conversion_observer& observer,
+                            const conversion_observer& observer,
                             conversion_path path = conversion_path::fastest);

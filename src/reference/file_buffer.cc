@@ -73,9 +73,9 @@ void top_up(file_buff& buff, std::size_t need, line_buff& line,
       end_flag = 1;
       return;
     }
-    if (notice) notice->show();
+    if (notice) notice->show(notice->context);
     std::uint64_t taken = fill();
-    if (notice) notice->clear();
+    if (notice) notice->clear(notice->context);
     got += take(need - got);
     // One fill is not always enough: a fill that is nearly all comment
     // stores less than the top-up needs, and stopping short would end a

@@ -60,11 +60,9 @@ std::uint64_t fill_file_buff_plain(std::FILE* in, int ftype,
 // to its observer): show() before each fill it makes, clear() after it. The
 // record processing prints nothing itself; a null notice shows nothing.
 struct reading_notice {
-  virtual void show() const = 0;
-  virtual void clear() const = 0;
-
- protected:
-  ~reading_notice() = default;
+  const void* context = nullptr;
+  void (*show)(const void* context) = nullptr;
+  void (*clear)(const void* context) = nullptr;
 };
 
 // Tops the line buffer up by need characters from the file cursor, refilling

@@ -113,26 +113,25 @@ void progress_line(const run_counters& counts, bool trailing_cr) {
 
 namespace {
 
-struct console_observer final : conversion_observer {
-  void progress(const run_counters& counts) override { progress_line(counts, true); }
-  void reading(reading_step step) override {
-    switch (step) {
-      case reading_step::first_begins:
-        return show_first_reading_notice();
-      case reading_step::first_ends:
-        return clear_first_reading_notice();
-      case reading_step::top_up_begins:
-        return show_reading_notice();
-      case reading_step::top_up_ends:
-        return clear_reading_notice();
-    }
+void show_progress(void*, const run_counters& counts) { progress_line(counts, true); }
+
+void show_reading(void*, reading_step step) {
+  switch (step) {
+    case reading_step::first_begins:
+      return show_first_reading_notice();
+    case reading_step::first_ends:
+      return clear_first_reading_notice();
+    case reading_step::top_up_begins:
+      return show_reading_notice();
+    case reading_step::top_up_ends:
+      return clear_reading_notice();
   }
-};
+}
 
 }  // namespace
 
-conversion_observer& console_display() {
-  static console_observer display;
+const conversion_observer& console_display() {
+  static const conversion_observer display{nullptr, show_progress, show_reading};
   return display;
 }
 

@@ -28,7 +28,7 @@ void set_every_progress_row(bool every);
 // progress_line draws it, the notice around the first read of a file and,
 // while a top-up reads the input, the other notice and the blanks that take
 // it away again.
-conversion_observer& console_display();
+const conversion_observer& console_display();
 
 // The notice of a run's first fill, covering 57 columns, and its wipe of 39
 // (no CR after it), around the first read of a file.
