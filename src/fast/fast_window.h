@@ -114,8 +114,9 @@ static_assert([] {
 struct window_bits {
   std::uint64_t backslash = 0, open = 0, close = 0, lf = 0, cr = 0, percent = 0;
   std::uint64_t odd = 0;  // is_odd; sorted by sort_odd when any is met
-  // The odd bytes by kind (odd_kind).
-  std::uint64_t kind[odd_kinds] = {};
+  // The odd bytes by kind (odd_kind), each a set of its own, not an array
+  // indexed by the kind, so that they stay in registers.
+  std::uint64_t tab = 0, slash = 0, angle = 0, high = 0, declined = 0;
 };
 
 // The window's sets, sizeof(V) bytes at a time (32 in code built for AVX2).
@@ -136,10 +137,17 @@ RUVEK_VECTOR_INLINE void find_bits(const char* w, window_bits& b) {
 }
 
 // Sorts the odd bytes into their sets.
-inline void sort_odd(const char* w, window_bits& b) {
+RUVEK_VECTOR_INLINE void sort_odd(const char* w, window_bits& b) {
   for (std::uint64_t m = b.odd; m; m &= m - 1) {
     const int k = std::countr_zero(m);
-    b.kind[odd_kind_table[static_cast<unsigned char>(w[k])]] |= std::uint64_t{1} << k;
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    switch (odd_kind_table[static_cast<unsigned char>(w[k])]) {
+      case odd_tab: b.tab |= bit; break;
+      case odd_slash: b.slash |= bit; break;
+      case odd_angle: b.angle |= bit; break;
+      case odd_high: b.high |= bit; break;
+      default: b.declined |= bit; break;
+    }
   }
 }
 
@@ -297,7 +305,7 @@ struct text_scanner {
     assert(mode == psm_code || mode == psm_string || mode == psm_drop);
     const std::uint64_t parens = (b.open | b.close) & ~escaped;
     // Where a dropped comment ends, or the scanner must look.
-    const std::uint64_t ends = b.cr | b.lf | b.kind[odd_declined];
+    const std::uint64_t ends = b.cr | b.lf | b.declined;
     std::size_t pos = 0;
     bool string_now = mode == psm_string;
     if (mode == psm_drop) {
@@ -349,7 +357,7 @@ inline std::uint64_t kept_bits(const text_block& tb) { return ~tb.dropped; }
 inline std::uint64_t code_bits(const text_block& tb) { return ~tb.dropped & ~tb.in_string; }
 // The tabs in strings, stored as they stand.
 inline std::uint64_t string_tabs(const window_bits& b, const text_block& tb) {
-  return b.kind[odd_tab] & tb.in_string & kept_bits(tb);
+  return b.tab & tb.in_string & kept_bits(tb);
 }
 
 // Whether the scanner must take some byte of the window itself: a
@@ -357,11 +365,11 @@ inline std::uint64_t string_tabs(const window_bits& b, const text_block& tb) {
 // digit, a byte it takes one at a time anywhere, a binary byte, '<' or '>'
 // in program text; a string that begins with '%' (it may be a mark,
 // which the scanner reads), or one that the window's last byte opens.
-inline bool wants_the_scanner(const char* w, const window_bits& b, const text_block& tb,
-                              std::uint64_t glued) {
+RUVEK_VECTOR_INLINE bool wants_the_scanner(const char* w, const window_bits& b,
+                                           const text_block& tb, std::uint64_t glued) {
   const std::uint64_t code = code_bits(tb);
-  if ((b.backslash & code) || (b.kind[odd_declined] & kept_bits(tb)) ||
-      ((b.kind[odd_high] | b.kind[odd_angle]) & code) || !glues_only_printable(w, glued))
+  if ((b.backslash & code) || (b.declined & kept_bits(tb)) ||
+      ((b.high | b.angle) & code) || !glues_only_printable(w, glued))
     return true;
   const std::uint64_t openers = b.open & code;
   return ((openers << 1) & b.percent & tb.in_string) || (openers >> (width - 1));
@@ -370,7 +378,7 @@ inline bool wants_the_scanner(const char* w, const window_bits& b, const text_bl
 // The names in program text (slashes: their '/'): whether the window may
 // take them all, none running on past it or one the scanner watches for
 // ("//" it takes itself); length is set when /Length is among them.
-inline bool names_taken(const char* w, std::uint64_t slashes, bool& length) {
+RUVEK_VECTOR_INLINE bool names_taken(const char* w, std::uint64_t slashes, bool& length) {
   for (std::uint64_t m = slashes; m; m &= m - 1) {
     const std::size_t at = static_cast<std::size_t>(std::countr_zero(m));
     const std::size_t end = name_end(w, at);
@@ -443,7 +451,7 @@ RUVEK_VECTOR_INLINE std::size_t store_window(const char* __restrict w, char* __r
                                              std::uint64_t lone_lf, std::uint64_t glued) {
   alignas(64) char classes[2 * width];
   window_classes<V>(tb.in_string, glued, classes);
-  const bool tabs = b.kind[odd_tab] != 0;
+  const bool tabs = b.tab != 0;
   const auto store_from = [&](std::size_t i, std::size_t o) RUVEK_VECTOR_LAMBDA {
     using namespace byte_vectors;
     for (std::size_t j = 0; j < width; j += sizeof(V)) {
@@ -517,7 +525,7 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
   }
   const std::uint64_t glued = escaped & tb.in_string;
   if (wants_the_scanner(w, b, tb, glued) ||
-      !names_taken(w, b.kind[odd_slash] & code_bits(tb), next.length_seen))
+      !names_taken(w, b.slash & code_bits(tb), next.length_seen))
     return false;
   const std::uint64_t lone_lf = next.line_ends.next(w, b, tb);
   const std::size_t stored = store_window<V>(w, d, dc, b, tb, lone_lf, glued);
@@ -529,7 +537,7 @@ RUVEK_VECTOR_INLINE bool take_one_window(const char* __restrict w, char* __restr
   next.stored_tab |= string_tabs(b, tb) != 0;
   next.line_start = w[width - 1] == '\n';
   // Only a string carries an escape into the next window.
-  if (next.text.mode != psm_string) next.escapes.next_escaped = false;
+  next.escapes.next_escaped &= next.text.mode == psm_string;
   st = next;
   return true;
 }
