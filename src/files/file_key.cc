@@ -53,7 +53,7 @@ file_key key_of(const std::string& name) {
   return key;
 }
 
-int keys_meet(const file_key& a, const file_key& b) {
-  if (a.path.empty() || b.path.empty() || a.path == b.path) return 1;
+bool keys_meet(const file_key& a, const file_key& b) {
+  if (a.path.empty() || b.path.empty() || a.path == b.path) return true;
   return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }

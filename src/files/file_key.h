@@ -16,6 +16,6 @@ struct file_key {
 
 file_key key_of(const std::string& name);
 
-// 1 when the keys name the same path, or the same existing file, or when
+// Whether the keys name the same path, or the same existing file, or when
 // either could not be told (no harm in taking two files for one).
-int keys_meet(const file_key& a, const file_key& b);
+bool keys_meet(const file_key& a, const file_key& b);

@@ -12,7 +12,7 @@ void split_name(const std::string& name, std::string& base, std::string& ext) {
   }
 }
 
-int is_extension(const std::string& word) {
+bool is_extension(const std::string& word) {
   return !word.empty() && word[0] == '.' &&
          word.find('/') == std::string::npos;
 }

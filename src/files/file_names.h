@@ -9,5 +9,5 @@
 // ext: the dot and the rest, or "" when there is none.
 void split_name(const std::string& name, std::string& base, std::string& ext);
 
-// 1 when the word is an extension alone: it begins with "." and holds no "/".
-int is_extension(const std::string& word);
+// Whether the word is an extension alone: it begins with "." and holds no "/".
+bool is_extension(const std::string& word);

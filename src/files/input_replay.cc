@@ -25,25 +25,25 @@ bool is_device(std::FILE* in) {
 
 }  // namespace
 
-int prepare_replay(file_rec& input, const std::string& ahead, input_replay& r) {
+bool prepare_replay(file_rec& input, const std::string& ahead, input_replay& r) {
   r = input_replay{};
   if (ahead.empty()) r.start = seekable_at(input.stream);
-  if (r.start >= 0) return 1;
-  if (is_device(input.stream)) return 0;
+  if (r.start >= 0) return true;
+  if (is_device(input.stream)) return false;
   std::FILE* spooled = open_spooled_stream(input.stream, ahead);
-  if (!spooled) return 0;
+  if (!spooled) return false;
   input.stream = spooled;
   r.spooled = true;
-  return 1;
+  return true;
 }
 
-int replay_input(file_rec& input, input_replay& r) {
+bool replay_input(file_rec& input, input_replay& r) {
   if (r.spooled) {
     input.stream = replay_spooled_stream(input.stream);
     return input.stream != nullptr;
   }
   std::clearerr(input.stream);
-  if (fseeko(input.stream, r.start, SEEK_SET) == 0) return 1;
+  if (fseeko(input.stream, r.start, SEEK_SET) == 0) return true;
   close_file(input);
-  return 0;
+  return false;
 }

@@ -16,12 +16,12 @@ struct input_replay {
 
 // Readies input to be read again. ahead: the bytes already read from its
 // stream that its reader takes first (they are spooled before the rest).
-// Returns 1; 0 when the input can be read only once (a device, which may
+// Returns false when the input can be read only once (a device, which may
 // never end; no spool file), the input then as it was.
-int prepare_replay(file_rec& input, const std::string& ahead, input_replay& r);
+bool prepare_replay(file_rec& input, const std::string& ahead, input_replay& r);
 
 // Sets input.stream to read again from where prepare_replay found it, with
-// what the reader takes first included (no ahead any more). Returns 1; 0
+// what the reader takes first included (no ahead any more). Returns false
 // when it cannot (a read or a seek failed, the spool did), input.stream
 // then closed and cleared.
-int replay_input(file_rec& input, input_replay& r);
+bool replay_input(file_rec& input, input_replay& r);

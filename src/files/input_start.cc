@@ -139,10 +139,10 @@ int take_section(file_rec& input) {
 
 }  // namespace
 
-int read_input_start(file_rec& input) {
+bool read_input_start(file_rec& input) {
   input.dos_eps = false;
   input.dos_eps_previews.clear();
-  if (!take_section(input)) return 0;
+  if (!take_section(input)) return false;
   // As far as a signature of another format may still be read: no more is
   // waited for from a terminal or a pipe.
   std::FILE* in = input.stream;
@@ -152,7 +152,7 @@ int read_input_start(file_rec& input) {
     if (!may_begin_foreign(start)) break;
   }
   if (std::ferror(in)) return read_error(input);
-  if (!refuse_foreign(input, start)) return 0;
+  if (!refuse_foreign(input, start)) return false;
   const bool ended = std::feof(in);
   std::clearerr(in);
   if (!put_back(in, start)) return read_error(input);

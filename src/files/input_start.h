@@ -12,11 +12,11 @@
 // naming what the rest holds). What was read is read again by the input's
 // reader; an input that ended within it ends there for good (input.stream
 // then a stream of those bytes alone), so that a terminal is not read on
-// after its end of file. Returns 1; 0 after a message (a header that points
+// after its end of file. Returns false after a message (a header that points
 // outside the file, a read error, the signature of another format that the
 // run refuses: foreign_format.h), with the input closed and its stream
 // cleared.
-int read_input_start(file_rec& input);
+bool read_input_start(file_rec& input);
 
 // The run's --encode form (encode_auto until set), which decides whether an
 // input in another format is refused.

@@ -18,7 +18,7 @@ void note_listed_input(const std::string& name, listed_inputs& listed) {
   if (identity_of(name, id)) listed.files.insert(id);
 }
 
-int is_listed_input(const std::string& out_name, const listed_inputs& listed) {
+bool is_listed_input(const std::string& out_name, const listed_inputs& listed) {
   std::pair<dev_t, ino_t> id;
   return identity_of(out_name, id) && listed.files.count(id) != 0;
 }
@@ -28,15 +28,15 @@ void note_written_output(const std::string& out_name, listed_inputs& listed) {
   if (identity_of(out_name, id)) listed.written.insert(id);
 }
 
-int is_written_output(const std::string& out_name, const listed_inputs& listed) {
+bool is_written_output(const std::string& out_name, const listed_inputs& listed) {
   std::pair<dev_t, ino_t> id;
   return identity_of(out_name, id) && listed.written.count(id) != 0;
 }
 
-int note_pair_input(const file_rec& input, listed_inputs& listed) {
+bool note_pair_input(const file_rec& input, listed_inputs& listed) {
   struct stat st;
   const int known = input.stream ? fstat(fileno(input.stream), &st) == 0
                                  : stat(input.name.c_str(), &st) == 0;
-  if (!known) return 0;
+  if (!known) return false;
   return !listed.paired.insert({st.st_dev, st.st_ino}).second;
 }

@@ -21,15 +21,15 @@ struct listed_inputs {
 // Notes the file name, if it exists, as one the list names as an input.
 void note_listed_input(const std::string& name, listed_inputs& listed);
 
-// 1 when out_name is an existing file that the list names as an input.
-int is_listed_input(const std::string& out_name, const listed_inputs& listed);
+// Whether out_name is an existing file that the list names as an input.
+bool is_listed_input(const std::string& out_name, const listed_inputs& listed);
 
 // Notes the file out_name as an output the run has written.
 void note_written_output(const std::string& out_name, listed_inputs& listed);
 
-// 1 when out_name is an existing file that the run has written as an output.
-int is_written_output(const std::string& out_name, const listed_inputs& listed);
+// Whether out_name is an existing file that the run has written as an output.
+bool is_written_output(const std::string& out_name, const listed_inputs& listed);
 
-// Notes the open input as a pair's. Returns 1 when an earlier pair had the
-// same file as its input (its stream, or its name when it has none), else 0.
-int note_pair_input(const file_rec& input, listed_inputs& listed);
+// Notes the open input as a pair's. Returns whether an earlier pair had the
+// same file as its input (its stream, or its name when it has none).
+bool note_pair_input(const file_rec& input, listed_inputs& listed);

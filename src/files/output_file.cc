@@ -136,7 +136,7 @@ int create_new_file(const std::string& dir, std::string& path) {
 
 }  // namespace
 
-int open_output(file_rec& output, int ftype) {
+bool open_output(file_rec& output, int ftype) {
   output.write_back = false;
   if (ftype != ftype_text && ftype != ftype_binary)
     return openfile(output, ftype, mode_write);
@@ -168,7 +168,7 @@ int open_output(file_rec& output, int ftype) {
     if (!exists || errno == EACCES || errno == EPERM)
       return openfile(output, ftype, mode_write);
     report_open_failure(output.name, errno);
-    return 0;
+    return false;
   }
   std::memcpy(pending_path, path.c_str(), path.size() + 1);
   pending = 1;
@@ -187,12 +187,12 @@ int open_output(file_rec& output, int ftype) {
     close(fd);
     remove_pending();
     report_open_failure(output.name, error);
-    return 0;
+    return false;
   }
   pending_stream = output.stream;
   pending_target = target;
   output.write_back = exists;
-  return 1;
+  return true;
 }
 
 namespace {
@@ -244,67 +244,67 @@ int cut_back(file_rec& output) {
 
 }  // namespace
 
-int hold_output(file_rec& output) {
+bool hold_output(file_rec& output) {
   if (output.stream && (output.held || output.held_at >= 0 ||
                         output.stream == pending_stream))
-    return 1;
-  if (!output.stream) return 0;
+    return true;
+  if (!output.stream) return false;
   // Written as it goes and cut back if need be: a copy through a spool
   // would cost as much again as the conversion's own writing.
   output.held_at = end_to_cut_back(output.stream);
-  if (output.held_at >= 0) return 1;
+  if (output.held_at >= 0) return true;
   const int fd = open_spool_file();
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   std::FILE* spool = fdopen(fd, "w+b");
   if (!spool) {
     close(fd);
-    return 0;
+    return false;
   }
   output.held = output.stream;
   output.held_write_back = output.write_back;
   output.write_back = false;
   output.stream = spool;
-  return 1;
+  return true;
 }
 
-int restart_output(file_rec& output) {
+bool restart_output(file_rec& output) {
   if (output.held_at >= 0) {
-    if (cut_back(output)) return 1;
+    if (cut_back(output)) return true;
     report_open_failure(output.name, errno);
     close_file(output);
-    return 0;
+    return false;
   }
   if (output.held) {
     // The spool is emptied: the output's own stream is written directly.
     release_held(output, false);
-    return 1;
+    return true;
   }
-  if (output.stream != pending_stream) return 0;
+  if (output.stream != pending_stream) return false;
   discard_output(output);
   return open_output(output, ftype_binary);
 }
 
-int output_written_in_place(const std::string& name) {
+bool output_written_in_place(const std::string& name) {
   const std::string target = link_target(name);
   struct stat st;
-  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  if (sticky_keeps(target, st)) return 1;
+  if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (sticky_keeps(target, st)) return true;
   return access(directory_of(target).c_str(), W_OK | X_OK) != 0 &&
          (errno == EACCES || errno == EPERM);
 }
 
-int commit_output(file_rec& output) {
+bool commit_output(file_rec& output) {
   output.held_at = -1;
   if (output.held && !release_held(output, true)) {
     const int error = errno;
     std::fclose(output.stream);
     output.stream = nullptr;
     errno = error;
-    return 0;
+    return false;
   }
   std::FILE* stream = output.stream;
   output.stream = nullptr;
-  if (!stream) return 1;
+  if (!stream) return true;
   const int closed = std::fclose(stream) == 0;
   if (stream != pending_stream || !pending) return closed;
   pending_stream = nullptr;
@@ -315,7 +315,7 @@ int commit_output(file_rec& output) {
                             : commit_here;
   if (answer == commit_handed_over) {
     pending = 0;
-    return 1;
+    return true;
   }
   const int allowed = answer != commit_refused;
   if (!allowed) errno = ECANCELED;
@@ -324,10 +324,10 @@ int commit_output(file_rec& output) {
     const int error = errno;
     remove_pending();
     errno = error;
-    return 0;
+    return false;
   }
   pending = 0;
-  return 1;
+  return true;
 }
 
 void discard_output(file_rec& output) {
@@ -365,16 +365,16 @@ int adopt_new_file(const std::string& path) {
   return -1;
 }
 
-int put_adopted_in_place(int slot, const std::string& target) {
-  if (slot < 0 || slot >= max_adopted || !adopted_used[slot]) return 0;
+bool put_adopted_in_place(int slot, const std::string& target) {
+  if (slot < 0 || slot >= max_adopted || !adopted_used[slot]) return false;
   if (rename_over(adopted_path[slot], target.c_str())) {
     adopted_used[slot] = 0;
-    return 1;
+    return true;
   }
   const int error = errno;
   remove_adopted(slot);
   errno = error;
-  return 0;
+  return false;
 }
 
 void remove_adopted(int slot) {

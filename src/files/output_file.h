@@ -20,8 +20,8 @@
 // file that the sticky bit of its directory (a folder such as /tmp) keeps
 // the user from replacing. An existing file
 // whose directory has no room for a new one is refused ("Unable to open")
-// rather than emptied. Returns 1 when open.
-int open_output(file_rec& output, int ftype);
+// rather than emptied. Returns true when open.
+bool open_output(file_rec& output, int ftype);
 
 // For an output that open_output writes directly (standard output, a
 // device, a FIFO, a file written in place): its bytes go to a spool file
@@ -29,31 +29,31 @@ int open_output(file_rec& output, int ftype);
 // still be dropped (restart_output) with nothing written. A regular file
 // written at its end and not for appending (standard output sent to a
 // file) is written as it goes instead, and cut back to where it began on a
-// restart or a discard (held_at). Returns 1 when
+// restart or a discard (held_at). Returns true when
 // restart_output can drop what is written (held now, or a new file that
-// replaces the output only when complete); 0 when no spool file can be
+// replaces the output only when complete); false when no spool file can be
 // had (errno set; the output is then as it was).
-int hold_output(file_rec& output);
+bool hold_output(file_rec& output);
 
 // Drops what was written to the output so far, so that it can be written
 // again from its start: a held output's spool goes, a file held in place
 // is cut back, a new file is made again (with open_output's message when
-// it cannot be). Returns 1; 0 after
+// it cannot be). Returns false after
 // that message, the output then closed. Any other output cannot be.
-int restart_output(file_rec& output);
+bool restart_output(file_rec& output);
 
-// 1 when open_output would write the existing regular file name names in
+// Whether open_output would write the existing regular file name names in
 // place (its folder takes no new file from this user, or the sticky bit
 // keeps the user from replacing it), so that a failure halfway through
 // would leave it partly written.
-int output_written_in_place(const std::string& name);
+bool output_written_in_place(const std::string& name);
 
-// Closes the output and puts the new file in place of the old. Returns 1;
-// 0 when the close or the rename failed, errno telling why, the new file
-// then removed (no message). A held output is first copied out of its
-// spool (0 when that copy fails). A stream not opened by open_output is
+// Closes the output and puts the new file in place of the old. Returns
+// false when the close or the rename failed, errno telling why, the new
+// file then removed (no message). A held output is first copied out of its
+// spool (false when that copy fails). A stream not opened by open_output is
 // only closed.
-int commit_output(file_rec& output);
+bool commit_output(file_rec& output);
 
 // Closes the output, if open, and removes its new file (or a held output's
 // spool, or what a file held in place took: nothing reaches its
@@ -68,7 +68,7 @@ enum : int { commit_refused = 0, commit_here = 1, commit_handed_over = 2 };
 // name and its target, before the new file is renamed over its target.
 // commit_refused removes the new file (commit_output then returns 0);
 // commit_handed_over leaves it to the other process, which has adopted it
-// (commit_output then returns 1).
+// (commit_output then returns true).
 void set_commit_gate(int (*gate)(const char* new_path, const char* target));
 
 // For a run that puts several outputs in place: the earlier file that an
@@ -82,8 +82,8 @@ void let_replaced_files_go_later();
 // slot, or -1 when no slot is left (the file is then removed).
 int adopt_new_file(const std::string& path);
 
-// Renames the adopted file over target: 1; 0 (errno set) with it removed.
-int put_adopted_in_place(int slot, const std::string& target);
+// Renames the adopted file over target: false (errno set) with it removed.
+bool put_adopted_in_place(int slot, const std::string& target);
 
 // Removes the adopted file.
 void remove_adopted(int slot);

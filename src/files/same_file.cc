@@ -23,20 +23,20 @@ int same_file(const std::string& out_name, int out_known,
 
 }  // namespace
 
-int output_stream_allowed(std::FILE* out, const file_rec& input) {
+bool output_stream_allowed(std::FILE* out, const file_rec& input) {
   struct stat st;
   // A terminal or a pipe may well be both; only a file is written over.
   if (fstat(fileno(out), &st) == 0 && S_ISREG(st.st_mode) &&
       same_file("", 1, st, input)) {
     report_problem("-", no_line, "cannot allow infile = outfile",
                    "\nCannot allow infile = outfile\n\n");
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
-int output_allowed(const std::string& out_name, const file_rec& input,
-                   const file_rec* directory) {
+bool output_allowed(const std::string& out_name, const file_rec& input,
+                    const file_rec* directory) {
   struct stat out;
   // An output that does not exist yet can only clash by name.
   const int out_known = stat(out_name.c_str(), &out) == 0;
@@ -44,7 +44,7 @@ int output_allowed(const std::string& out_name, const file_rec& input,
       (directory && same_file(out_name, out_known, out, *directory))) {
     report_problem(out_name, no_line, "cannot allow infile = outfile",
                    "\nCannot allow infile = outfile\n\n");
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }

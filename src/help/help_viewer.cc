@@ -287,17 +287,17 @@ std::string viewer_legend(int cols, int lines_cut) {
   return legend_of(legend_styles[std::size(legend_styles) - 1], 1);
 }
 
-int next_line(const char*& position) {
-  if (*position == '\0') return 0;
+bool next_line(const char*& position) {
+  if (*position == '\0') return false;
   while (*position && *position != '\n') ++position;
   if (*position == '\n') ++position;
   return *position != '\0';
 }
 
-int prev_line(const char*& position, const char* start) {
+bool prev_line(const char*& position, const char* start) {
   if (position <= start) {
     position = start;
-    return 0;
+    return false;
   }
   // position - 1 ends the previous line; its start follows the line feed
   // before that.

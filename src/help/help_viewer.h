@@ -23,11 +23,11 @@ int help_viewer(const char* text, const char* title);
 
 // Line routines over positions that are line starts (or the text end).
 // next_line moves to the next line start, or to the text end after the last
-// line; 1 when the new position holds a character.
-int next_line(const char*& position);
-// prev_line moves to the previous line start, staying on the first line; 0
-// when the position is then the text start. It reads nothing before start.
-int prev_line(const char*& position, const char* start);
+// line; whether the new position holds a character.
+bool next_line(const char*& position);
+// prev_line moves to the previous line start, staying on the first line;
+// false when the position is then the text start. It reads nothing before start.
+bool prev_line(const char*& position, const char* start);
 // Writes the line at position (without its line feed) through the
 // console's window-aware output and moves past the line feed; flag nonzero
 // adds CR and LF.

@@ -118,4 +118,4 @@ void decode_key_timeout(key_decoder& d, std::vector<int>& keys) {
   d.pending.clear();
 }
 
-int decoding_sequence(const key_decoder& d) { return !d.pending.empty(); }
+bool decoding_sequence(const key_decoder& d) { return !d.pending.empty(); }

@@ -29,5 +29,5 @@ void decode_key_byte(key_decoder& d, unsigned char byte, std::vector<int>& keys)
 // (a lone ESC is the Esc key), or dropped when it was a longer sequence.
 void decode_key_timeout(key_decoder& d, std::vector<int>& keys);
 
-// 1 while a sequence has begun and not ended.
-int decoding_sequence(const key_decoder& d);
+// Whether a sequence has begun and not ended.
+bool decoding_sequence(const key_decoder& d);

@@ -46,10 +46,10 @@ void install_handlers() {
 
 }  // namespace
 
-int take_terminal(int in_fd, int out_fd) {
-  if (taken) return 1;
+bool take_terminal(int in_fd, int out_fd) {
+  if (taken) return true;
   struct termios mode;
-  if (tcgetattr(in_fd, &mode) != 0) return 0;
+  if (tcgetattr(in_fd, &mode) != 0) return false;
   input_fd = in_fd;
   output_fd = out_fd;
   saved_mode = mode;
@@ -62,9 +62,9 @@ int take_terminal(int in_fd, int out_fd) {
   taken = 1;
   if (tcsetattr(in_fd, TCSANOW, &mode) != 0) {
     taken = 0;
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void note_alternate_screen(int on) { alternate_screen = on; }

@@ -6,9 +6,9 @@
 
 // Raw key input on in_fd (no line editing, no echo, Enter as CR; Ctrl-C
 // still interrupts and Ctrl-Z still stops), with output to out_fd. Installs the
-// exit and signal handlers the first time. Returns 1 when the terminal is
-// taken, 0 when its mode cannot be read or set.
-int take_terminal(int in_fd, int out_fd);
+// exit and signal handlers the first time. Returns whether the terminal is
+// taken: false when its mode cannot be read or set.
+bool take_terminal(int in_fd, int out_fd);
 
 // The console tells what it has changed, so that giving back undoes it.
 void note_alternate_screen(int on);

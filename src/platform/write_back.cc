@@ -25,14 +25,14 @@ bool is_emptied_file(std::FILE* stream) {
 #endif
 }
 
-int begin_write_back(std::FILE* stream, std::size_t n) {
-  if (std::fflush(stream) != 0) return 0;
+bool begin_write_back(std::FILE* stream, std::size_t n) {
+  if (std::fflush(stream) != 0) return false;
   // Callers ask only for regular files (write_back in file_rec); a stream
   // that cannot seek, such as a pipe, ends here.
   const int fd = fileno(stream);
-  if (n == 0 || fd < 0) return 1;
+  if (n == 0 || fd < 0) return true;
   const off_t at = lseek(fd, 0, SEEK_CUR);
-  if (at < static_cast<off_t>(n)) return 1;
+  if (at < static_cast<off_t>(n)) return true;
   // Linux starts the writing back of a range's dirty pages for this advice
   // and drops only the pages already written back, which a range just
   // written has (nearly) none of. Without it, ext4 writes a file that
@@ -41,5 +41,5 @@ int begin_write_back(std::FILE* stream, std::size_t n) {
   // changes nothing.
   posix_fadvise(fd, at - static_cast<off_t>(n), static_cast<off_t>(n),
                 POSIX_FADV_DONTNEED);
-  return 1;
+  return true;
 }

@@ -8,9 +8,9 @@
 
 // Flushes stream and, when it is a regular file, asks the kernel to begin
 // writing the last n bytes written to it back to its device, without
-// waiting for that. Returns 0 when the flush fails (the caller reports the
-// failed write), else 1.
-int begin_write_back(std::FILE* stream, std::size_t n);
+// waiting for that. Returns false when the flush fails (the caller
+// reports the failed write).
+bool begin_write_back(std::FILE* stream, std::size_t n);
 
 // Whether stream is a regular file that its opener emptied (a shell's `>`
 // over an earlier file) rather than made: the kernel writes such a file

@@ -22,9 +22,9 @@ void set_report_file(const std::string& name) { current_file = name; }
 
 const std::string& report_file() { return current_file; }
 
-int report_quiet_line(std::string_view name, std::int64_t line, std::string_view text) {
+bool report_quiet_line(std::string_view name, std::int64_t line, std::string_view text) {
   std::FILE* to = quiet_stream ? quiet_stream : copy_stream;
-  if (!to) return 0;
+  if (!to) return false;
   std::string out = "ruvek: ";
   if (!name.empty()) out += visible_text(name) + ": ";
   if (line != no_line) out += "line " + std::to_string(line) + ": ";

@@ -28,10 +28,10 @@ void set_report_copies(std::FILE* stream);
 void set_report_file(const std::string& name);
 const std::string& report_file();
 
-// In a quiet run: writes the quiet line and returns 1. Otherwise writes
-// only its copy (set_report_copies) and returns 0, the framed message left
+// In a quiet run: writes the quiet line and returns true. Otherwise writes
+// only its copy (set_report_copies) and returns false, the framed message left
 // to the caller. For sites whose framed message is more than one text.
-int report_quiet_line(std::string_view name, std::int64_t line, std::string_view text);
+bool report_quiet_line(std::string_view name, std::int64_t line, std::string_view text);
 
 // The quiet line in a quiet run; otherwise a BEL, then framed on the
 // console.
