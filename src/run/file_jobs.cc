@@ -378,9 +378,9 @@ pid_t fork_process(job_process& p, int keep) {
 
 }  // namespace
 
-int file_job_may_write() {
+bool file_job_may_write() {
   if (turn_answer < 0) turn_answer = run_channel < 0 || ask_run("T") == 'g';
-  return turn_answer;
+  return turn_answer == 1;
 }
 
 job_table::~job_table() {
@@ -410,7 +410,7 @@ job_process* job_table::worker_for(const file_job& job, job_source& source, bool
   if (job_process* idle = idle_worker()) return idle;
   std::size_t workers = 0;
   for (const job_process& p : processes_) workers += !p.for_one;
-  if (workers >= most_) return nullptr;
+  if (never(workers > most_) || workers == most_) return nullptr;
   job_process p;
   const int input = job.order.input.stream ? fileno(job.order.input.stream) : -1;
   const pid_t pid = fork_process(p, -1);
@@ -457,7 +457,8 @@ bool job_table::start_alone(file_job& job, job_source& source, int console) {
 }
 
 bool job_table::start(job_source& source) {
-  if (!always(!jobs_.empty())) return false;
+  // make_room keeps the jobs in line within twice most.
+  if (!always(!jobs_.empty() && jobs_.size() <= 2 * most_)) return false;
   file_job& job = jobs_.back();
   int console = capture_ ? kept_console() : -1;
   if (capture_ && console < 0) return false;
@@ -512,6 +513,8 @@ void job_table::take_requests(job_process& p) {
         continue;
       }
       job->status = static_cast<unsigned char>(p.asked[1]);
+      if (never(job->status > static_cast<int>(job_outcome::refused)))
+        job->status = static_cast<int>(job_outcome::failed);
       job->ended = true;
       p.job = nullptr;
       p.asked.erase(0, 2);
@@ -527,7 +530,8 @@ void job_table::take_requests(job_process& p) {
     if (p.refused || never(!p.job)) continue;  // refused: the job removes its file
     p.job->adopted_target = target;
     p.job->adopted = adopt_new_file(path);
-    answer(p, p.job->adopted >= 0 ? 'a' : 'r');
+    // At most twice most jobs wait with a new file: the slots are enough.
+    answer(p, always(p.job->adopted >= 0) ? 'a' : 'r');
   }
 }
 
@@ -616,15 +620,15 @@ void show_file_job(file_job& job, bool show) {
   close_fd(job.console_fd);
 }
 
-int put_job_output(file_job& job, bool keep, bool report) {
-  if (job.adopted < 0) return 1;
+bool put_job_output(file_job& job, bool keep, bool report) {
+  if (job.adopted < 0) return true;
   const int slot = job.adopted;
   job.adopted = -1;
   if (!keep) {
     remove_adopted(slot);
-    return 1;
+    return true;
   }
-  if (put_adopted_in_place(slot, job.adopted_target)) return 1;
+  if (put_adopted_in_place(slot, job.adopted_target)) return true;
   if (report) {
     // As the job would have reported its own failed rename.
     const int error = errno;
@@ -633,18 +637,18 @@ int put_job_output(file_job& job, bool keep, bool report) {
     report_write_failure(output, error);
     std::fflush(shown_on());
   }
-  return 0;
+  return false;
 }
 
-int writes_in_place(const file_rec& output) {
+bool writes_in_place(const file_rec& output) {
   struct stat open, named;
-  if (!output.stream || fstat(fileno(output.stream), &open) != 0) return 1;
+  if (!output.stream || fstat(fileno(output.stream), &open) != 0) return true;
   // A name not there yet is made by the rename of the new file.
-  if (stat(output.name.c_str(), &named) != 0) return 0;
+  if (stat(output.name.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-int with_console_kept(const std::function<int()>& step, std::string& shown) {
+void with_console_kept(const std::function<void()>& step, std::string& shown) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* kept = open_memstream(&text, &size);
@@ -656,7 +660,7 @@ int with_console_kept(const std::function<int()>& step, std::string& shown) {
     else
       set_console_out(kept);
   }
-  const int result = step();
+  step();
   // A quiet run's lines go to standard error.
   if (quiet)
     set_quiet_reports(stderr);
@@ -667,7 +671,6 @@ int with_console_kept(const std::function<int()>& step, std::string& shown) {
     shown.assign(text, size);
     std::free(text);
   }
-  return result;
 }
 
 void show_kept(const std::string& shown) {
