@@ -11,7 +11,7 @@
 #include "platform/console_out.h"
 #include "run/convert_pair.h"
 #include "run/encode_run.h"
-#include "run/file_jobs.h"
+#include "run/job_process.h"
 #include "run/forking_runner.h"
 #include "run/job_runner.h"
 #include "support/bell_message.h"

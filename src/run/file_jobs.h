@@ -106,19 +106,3 @@ void show_file_job(file_job& job, bool show);
 // Returns false when the rename failed; the failure is then reported as a
 // failed write of the output when report is set.
 bool put_job_output(file_job& job, bool keep, bool report);
-
-// In a job's process: asks for the turn to write in place, once a job;
-// true when given.
-bool file_job_may_write();
-
-// In a job's process: true when the output is written in place (a device, a
-// FIFO, a file in a folder the user may not add to), not through a new
-// file: it must not be written before the job's turn.
-bool writes_in_place(const file_rec& output);
-
-// Runs step with the console kept aside (in a quiet run, its quiet
-// lines); what it showed goes to shown.
-void with_console_kept(const std::function<void()>& step, std::string& shown);
-
-// Shows what with_console_kept kept, where it would have gone.
-void show_kept(const std::string& shown);

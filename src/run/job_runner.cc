@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/console_out.h"
-#include "run/file_jobs.h"
+#include "run/kept_console.h"
 
 namespace {
 
