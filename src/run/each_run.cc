@@ -11,7 +11,7 @@
 #include "platform/console_out.h"
 #include "run/convert_pair.h"
 #include "run/encode_run.h"
-#include "run/file_jobs.h"
+#include "run/job_process.h"
 #include "run/forking_runner.h"
 #include "run/job_runner.h"
 #include "support/bell_message.h"
@@ -39,7 +39,7 @@ each_names names_of(const std::string& word) {
 
 // The job of one name: its files opened as a run over the name opens them
 // (a directory file taken for plain PostScript), then converted.
-int each_job(conversion& c, const command_line& asked, const std::string& word) {
+job_outcome each_job(conversion& c, const command_line& asked, const std::string& word) {
   command_line alone = asked;
   alone.names = {word};
   run_names names;
@@ -48,15 +48,17 @@ int each_job(conversion& c, const command_line& asked, const std::string& word) 
   file_rec input, output, directory;
   int dir_mode = 0;
   if (!open_run_files(alone, ftype_binary, names, input, output, directory, dir_mode))
-    return 1;
+    return job_outcome::failed;
   if (writes_in_place(output) && !file_job_may_write()) {
     std::fclose(input.stream);
     discard_output(output);
-    return 1;
+    return job_outcome::failed;
   }
-  if (encodes_every_file(asked.options.encode))
-    return encode_run(asked.options, input, output, directory, dir_mode, names);
-  return convert_pair(c, input, output, names.input_ahead, 1) ? 0 : 1;
+  const bool done =
+      encodes_every_file(asked.options.encode)
+          ? encode_run(asked.options, input, output, directory, dir_mode, names) == 0
+          : convert_pair(c, input, output, names.input_ahead, 1) != 0;
+  return done ? job_outcome::done : job_outcome::failed;
 }
 
 // The earlier name whose output is n's, or "".
@@ -72,12 +74,12 @@ std::string earlier_writer(const each_names& n, const std::vector<each_names>& a
 // Refuses an output that another name's file is, or that an earlier file
 // has been converted into (a name given twice says so; two inputs that
 // would write the same output are both named).
-int allowed_among_others(const each_names& n, const std::vector<each_names>& all,
+bool allowed_among_others(const each_names& n, const std::vector<each_names>& all,
                          listed_inputs& listed) {
   const file_rec input{nullptr, n.input};
   const int twice = note_pair_input(input, listed);
   const int written = is_written_output(n.output, listed);
-  if (!written && !is_listed_input(n.output, listed)) return 1;
+  if (!written && !is_listed_input(n.output, listed)) return true;
   const std::string writer = written ? earlier_writer(n, all) : "";
   if (written && twice)
     report_problem(n.input, no_line, "is named twice",
@@ -91,7 +93,7 @@ int allowed_among_others(const each_names& n, const std::vector<each_names>& all
   else
     report_problem(n.output, no_line, "cannot allow infile = outfile",
                    "\nCannot allow infile = outfile\n\n");
-  return 0;
+  return false;
 }
 
 // After a run in which files failed: how many, in a quiet run too.
@@ -146,7 +148,7 @@ class each_source : public job_source {
   }
 
   job_outcome work(job_order& order) override {
-    return each_job(c_, asked_, order.word) == 0 ? job_outcome::done : job_outcome::failed;
+    return each_job(c_, asked_, order.word);
   }
 
   void ended(const job_order& order, const job_end& end) override {

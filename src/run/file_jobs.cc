@@ -2,34 +2,24 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "files/openfile.h"
 #include "files/output_file.h"
-#include "platform/console_out.h"
 #include "run/bound_check.h"
 #include "run/conversion_stop.h"
-#include "support/run_report.h"
+#include "run/job_process.h"
+#include "run/job_wire.h"
+#include "run/kept_console.h"
 
 namespace {
-
-// In a job's process: its ends of the channels to the run (the run's
-// orders and answers come in, its requests go out), and the answer to its
-// job's turn.
-int run_channel = -1;
-int request_channel = -1;
-int turn_answer = -1;
 
 // The run's ends of every process's channel and every job's console: a
 // process must not hold another's open, or closing one would not reach
@@ -51,73 +41,6 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool read_all(int fd, char* to, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd, to + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// In a job's process: a request, and the run's one-character answer (0
-// when the run has gone or refuses).
-char ask_run(const std::string& request) {
-  if (run_channel < 0 || !write_all(request_channel, request)) return 0;
-  char answer = 0;
-  return read_all(run_channel, &answer, 1) ? answer : 0;
-}
-
-int hand_over(const char* new_path, const char* target) {
-  std::string request = "P";
-  request += new_path;
-  request += '\0';
-  request += target;
-  request += '\0';
-  return ask_run(request) == 'a' ? commit_handed_over : commit_refused;
-}
-
-// Where a job's kept console is shown: the console, or in a quiet run,
-// whose console shows nothing, standard error, which its quiet lines take.
-std::FILE* shown_on() { return quiet_run() ? stderr : console_out(); }
-
-void show_bytes(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), shown_on());
-}
-
-void show_console_file(int fd) {
-  char block[65536];
-  off_t at = 0;
-  for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n)
-    std::fwrite(block, 1, static_cast<std::size_t>(n), shown_on());
-}
-
-// A job's console, kept in memory (it is small): a file of no folder, so
-// that a /tmp without room or inodes loses no message. A system without
-// such files keeps it in a temporary file. -1 when neither can be had.
-int kept_console() {
-  const int fd = memfd_create("ruvek-console", MFD_CLOEXEC);
-  if (fd >= 0) return fd;
-  std::FILE* f = std::tmpfile();
-  if (!f) return -1;
-  const int kept = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
-  std::fclose(f);
-  return kept;
-}
-
 // The exit status of a process waited for, or 128 + the signal that ended
 // it (signal set then).
 int wait_status(pid_t pid, int& signal) {
@@ -131,140 +54,6 @@ int wait_status(pid_t pid, int& signal) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
-
-// --- In a job's process ---------------------------------------------------
-
-// A new process's start: it keeps only its own channel (and keep) of the
-// run's descriptors.
-void begin_job_process(pid_t parent, int channel, int requests, int keep) {
-  // The run's adopted files are not this process's to remove.
-  forget_adopted_files();
-  // A job outlives no run: when the run ends, it ends too (its new file
-  // removed by its own handler).
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) _exit(1);
-  for (int fd : run_fds)
-    if (fd != keep) close(fd);
-  run_fds.clear();
-  run_channel = channel;
-  request_channel = requests;
-  set_commit_gate(hand_over);
-}
-
-// Does one job's work, its console (when console is not -1) kept in that
-// file. Returns its exit status; every stream flushed.
-int run_order(const std::function<job_outcome()>& work, int console) {
-  std::FILE* kept = console >= 0 ? fdopen(console, "w+") : nullptr;
-  if (!kept && console >= 0) close(console);
-  std::FILE* const run_console = console_out();
-  const bool quiet = quiet_run();
-  if (kept) {
-    if (quiet)
-      set_quiet_reports(kept);
-    else
-      set_console_out(kept);
-  }
-  turn_answer = -1;
-  const int status = static_cast<int>(work());
-  std::fflush(nullptr);
-  if (kept) {
-    if (quiet)
-      set_quiet_reports(stderr);
-    else
-      set_console_out(run_console);
-    std::fclose(kept);
-  }
-  return status;
-}
-
-// An order as it goes to a worker: its fields NUL-ended, after its length.
-std::string order_text(const job_order& o, bool input_sent) {
-  std::string text;
-  for (const std::string& field :
-       {o.word, o.input.name, o.output.name, o.out_name, std::to_string(o.list_at),
-        std::string(o.first ? "1" : "0"), std::string(input_sent ? "1" : "0")}) {
-    text += field;
-    text += '\0';
-  }
-  return text;
-}
-
-bool read_order(const std::string& text, job_order& o, bool& input_sent) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\0', at);
-    if (end == std::string::npos) return false;
-    fields.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  if (fields.size() != 7) return false;
-  o.word = fields[0];
-  o.input.name = fields[1];
-  o.output.name = fields[2];
-  o.out_name = fields[3];
-  o.list_at = std::strtoull(fields[4].c_str(), nullptr, 10);
-  o.first = fields[5] == "1";
-  input_sent = fields[6] == "1";
-  return true;
-}
-
-enum class received { order, unreadable, run_over };
-
-// Receives the next order and its descriptors (console, then input).
-received receive_order(int channel, job_order& order, int& console) {
-  std::uint32_t size = 0;
-  char room[CMSG_SPACE(2 * sizeof(int))];
-  iovec part{&size, sizeof size};
-  msghdr m{};
-  m.msg_iov = &part;
-  m.msg_iovlen = 1;
-  m.msg_control = room;
-  m.msg_controllen = sizeof room;
-  ssize_t n;
-  do n = recvmsg(channel, &m, MSG_WAITALL | MSG_CMSG_CLOEXEC);
-  while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(sizeof size)) return received::run_over;
-  int fds[2] = {-1, -1};
-  std::size_t fd_count = 0;
-  for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-      fd_count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      if (never(fd_count > 2)) return received::run_over;
-      std::memcpy(fds, CMSG_DATA(c), fd_count * sizeof(int));
-    }
-  std::string text(size, '\0');
-  bool input_sent = false;
-  if (!read_all(channel, text.data(), size) || !read_order(text, order, input_sent))
-    return received::run_over;
-  const bool console_sent = fd_count == (input_sent ? 2u : 1u);
-  console = console_sent ? fds[0] : -1;
-  const int input = input_sent ? fds[fd_count - 1] : -1;
-  if (input < 0) return received::order;
-  order.input.stream = fdopen(input, "rb");
-  if (order.input.stream) return received::order;
-  close(input);
-  return received::unreadable;
-}
-
-[[noreturn]] void worker_loop(job_source& source, int channel, int requests) {
-  for (;;) {
-    job_order order;
-    int console = -1;
-    const received got = receive_order(channel, order, console);
-    if (got == received::run_over) std::exit(0);
-    const int status = run_order(
-        [&] {
-          if (got == received::order) return source.work(order);
-          report_read_error(order.input.name);
-          return job_outcome::failed;
-        },
-        console);
-    const std::string end{'E', static_cast<char>(status)};
-    if (!write_all(requests, end)) std::exit(0);
-  }
-}
-
-// --- In the run ------------------------------------------------------------
 
 void answer(job_process& p, char a) {
   if (p.refused) return;
@@ -299,45 +88,6 @@ int input_to_send(job_order& o, off_t offset) {
   return fd;
 }
 
-bool send_order(job_process& p, const job_order& o, int console, int input) {
-  const std::string text = order_text(o, input >= 0);
-  std::uint32_t size = static_cast<std::uint32_t>(text.size());
-  std::string bytes(reinterpret_cast<const char*>(&size), sizeof size);
-  bytes += text;
-  int fds[2];
-  std::size_t fd_count = 0;
-  if (console >= 0) fds[fd_count++] = console;
-  if (input >= 0) fds[fd_count++] = input;
-  char room[CMSG_SPACE(2 * sizeof(int))] = {};
-  iovec part{bytes.data(), bytes.size()};
-  msghdr m{};
-  m.msg_iov = &part;
-  m.msg_iovlen = 1;
-  if (fd_count > 0) {
-    m.msg_control = room;
-    m.msg_controllen = CMSG_SPACE(fd_count * sizeof(int));
-    cmsghdr* c = CMSG_FIRSTHDR(&m);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(fd_count * sizeof(int));
-    std::memcpy(CMSG_DATA(c), fds, fd_count * sizeof(int));
-  }
-  ssize_t n;
-  do n = sendmsg(p.channel, &m, MSG_NOSIGNAL);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return false;
-  // The rest of an order cut short by the socket's room.
-  if (static_cast<std::size_t>(n) == bytes.size()) return true;
-  const std::size_t rest = static_cast<std::size_t>(n);
-  for (std::size_t done = rest; done < bytes.size();) {
-    const ssize_t m = send(p.channel, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (m < 0 && errno == EINTR) continue;
-    if (m <= 0) return false;
-    done += static_cast<std::size_t>(m);
-  }
-  return true;
-}
-
 // A new process with its channels; 0 in the new process, -1 when none
 // could be had (errno set).
 pid_t fork_process(job_process& p, int keep) {
@@ -363,7 +113,8 @@ pid_t fork_process(job_process& p, int keep) {
   if (pid == 0) {
     close(go[0]);
     close(ask[0]);
-    begin_job_process(parent, go[1], ask[1], keep);
+    begin_job_process(parent, go[1], ask[1], keep, run_fds);
+    run_fds.clear();
     return 0;
   }
   close(go[1]);
@@ -377,11 +128,6 @@ pid_t fork_process(job_process& p, int keep) {
 }
 
 }  // namespace
-
-int file_job_may_write() {
-  if (turn_answer < 0) turn_answer = run_channel < 0 || ask_run("T") == 'g';
-  return turn_answer;
-}
 
 job_table::~job_table() {
   // Every worker told at once that the run is over, then each waited for.
@@ -410,13 +156,13 @@ job_process* job_table::worker_for(const file_job& job, job_source& source, bool
   if (job_process* idle = idle_worker()) return idle;
   std::size_t workers = 0;
   for (const job_process& p : processes_) workers += !p.for_one;
-  if (workers >= most_) return nullptr;
+  if (never(workers > most_) || workers == most_) return nullptr;
   job_process p;
   const int input = job.order.input.stream ? fileno(job.order.input.stream) : -1;
   const pid_t pid = fork_process(p, -1);
   if (pid == 0) {
     if (input >= 0) close(input);  // the run's own stream, not this process's
-    worker_loop(source, run_channel, request_channel);
+    worker_loop(source);
   }
   failed = pid < 0;
   if (failed) return nullptr;
@@ -426,7 +172,7 @@ job_process* job_table::worker_for(const file_job& job, job_source& source, bool
 
 bool job_table::give_to_worker(file_job& job, job_process& worker, int console, off_t offset) {
   const int input = input_to_send(job.order, offset);
-  if (send_order(worker, job.order, console, input)) {
+  if (send_order(worker.channel, job.order, console, input)) {
     if (input >= 0) close(input);
     worker.job = &job;
     job.pid = worker.pid;
@@ -457,7 +203,8 @@ bool job_table::start_alone(file_job& job, job_source& source, int console) {
 }
 
 bool job_table::start(job_source& source) {
-  if (!always(!jobs_.empty())) return false;
+  // make_room keeps the jobs in line within twice most.
+  if (!always(!jobs_.empty() && jobs_.size() <= 2 * most_)) return false;
   file_job& job = jobs_.back();
   int console = capture_ ? kept_console() : -1;
   if (capture_ && console < 0) return false;
@@ -512,6 +259,8 @@ void job_table::take_requests(job_process& p) {
         continue;
       }
       job->status = static_cast<unsigned char>(p.asked[1]);
+      if (never(job->status > static_cast<int>(job_outcome::refused)))
+        job->status = static_cast<int>(job_outcome::failed);
       job->ended = true;
       p.job = nullptr;
       p.asked.erase(0, 2);
@@ -527,7 +276,8 @@ void job_table::take_requests(job_process& p) {
     if (p.refused || never(!p.job)) continue;  // refused: the job removes its file
     p.job->adopted_target = target;
     p.job->adopted = adopt_new_file(path);
-    answer(p, p.job->adopted >= 0 ? 'a' : 'r');
+    // At most twice most jobs wait with a new file: the slots are enough.
+    answer(p, always(p.job->adopted >= 0) ? 'a' : 'r');
   }
 }
 
@@ -616,15 +366,15 @@ void show_file_job(file_job& job, bool show) {
   close_fd(job.console_fd);
 }
 
-int put_job_output(file_job& job, bool keep, bool report) {
-  if (job.adopted < 0) return 1;
+bool put_job_output(file_job& job, bool keep, bool report) {
+  if (job.adopted < 0) return true;
   const int slot = job.adopted;
   job.adopted = -1;
   if (!keep) {
     remove_adopted(slot);
-    return 1;
+    return true;
   }
-  if (put_adopted_in_place(slot, job.adopted_target)) return 1;
+  if (put_adopted_in_place(slot, job.adopted_target)) return true;
   if (report) {
     // As the job would have reported its own failed rename.
     const int error = errno;
@@ -633,44 +383,5 @@ int put_job_output(file_job& job, bool keep, bool report) {
     report_write_failure(output, error);
     std::fflush(shown_on());
   }
-  return 0;
-}
-
-int writes_in_place(const file_rec& output) {
-  struct stat open, named;
-  if (!output.stream || fstat(fileno(output.stream), &open) != 0) return 1;
-  // A name not there yet is made by the rename of the new file.
-  if (stat(output.name.c_str(), &named) != 0) return 0;
-  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
-int with_console_kept(const std::function<int()>& step, std::string& shown) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* kept = open_memstream(&text, &size);
-  std::FILE* console = console_out();
-  const bool quiet = quiet_run();
-  if (kept) {
-    if (quiet)
-      set_quiet_reports(kept);
-    else
-      set_console_out(kept);
-  }
-  const int result = step();
-  // A quiet run's lines go to standard error.
-  if (quiet)
-    set_quiet_reports(stderr);
-  else
-    set_console_out(console);
-  if (kept) {
-    std::fclose(kept);
-    shown.assign(text, size);
-    std::free(text);
-  }
-  return result;
-}
-
-void show_kept(const std::string& shown) {
-  show_bytes(shown);
-  std::fflush(shown_on());
+  return false;
 }

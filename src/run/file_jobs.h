@@ -103,22 +103,6 @@ class job_table {
 void show_file_job(file_job& job, bool show);
 
 // Puts the new file the job handed over in place (keep) or removes it.
-// Returns 0 when the rename failed; the failure is then reported as a
+// Returns false when the rename failed; the failure is then reported as a
 // failed write of the output when report is set.
-int put_job_output(file_job& job, bool keep, bool report);
-
-// In a job's process: asks for the turn to write in place, once a job; 1
-// when given.
-int file_job_may_write();
-
-// In a job's process: 1 when the output is written in place (a device, a
-// FIFO, a file in a folder the user may not add to), not through a new
-// file: it must not be written before the job's turn.
-int writes_in_place(const file_rec& output);
-
-// Runs step with the console kept aside (in a quiet run, its quiet
-// lines); what it showed goes to shown.
-int with_console_kept(const std::function<int()>& step, std::string& shown);
-
-// Shows what with_console_kept kept, where it would have gone.
-void show_kept(const std::string& shown);
+bool put_job_output(file_job& job, bool keep, bool report);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/console_out.h"
-#include "run/file_jobs.h"
+#include "run/kept_console.h"
 
 namespace {
 
@@ -43,12 +43,7 @@ struct job_loop {
   next_job name(job_order& order) {
     if (!runner.keeps_messages()) return source.name_next(order);
     next_job named = next_job::none;
-    with_console_kept(
-        [&] {
-          named = source.name_next(order);
-          return 1;
-        },
-        order.planned);
+    with_console_kept([&] { named = source.name_next(order); }, order.planned);
     return named;
   }
 

@@ -10,7 +10,7 @@
 #include "files/output_file.h"
 #include "platform/console_out.h"
 #include "platform/pipe_size.h"
-#include "run/file_jobs.h"
+#include "run/job_process.h"
 #include "support/bell_message.h"
 #include "support/run_report.h"
 
