@@ -3,12 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
+namespace {
+
+// Digits, one dot, digits: the form of CMakeLists.txt's project version.
+bool is_version_number(const std::string& s) {
+  const std::size_t dot = s.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (i != dot && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+}  // namespace
+
 TEST(Version, VersionTextNamesTheNumber) {
-  EXPECT_TRUE(std::regex_match(version_number, std::regex("[0-9]+\\.[0-9]+")))
-      << version_number;
+  EXPECT_TRUE(is_version_number(version_number)) << version_number;
+  EXPECT_FALSE(is_version_number("2.7.3"));
+  EXPECT_FALSE(is_version_number("2."));
   const std::string first = "ruvek " + std::string(version_number) + "\n";
   EXPECT_EQ(std::string(version_text).rfind(first, 0), 0u) << version_text;
 }
