@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "files/output_file.h"
-#include "run/bound_check.h"
+#include "support/checks.h"
 #include "run/conversion_stop.h"
 #include "run/job_process.h"
 #include "run/job_wire.h"
@@ -156,7 +156,7 @@ job_process* job_table::worker_for(const file_job& job, job_source& source, bool
   if (job_process* idle = idle_worker()) return idle;
   std::size_t workers = 0;
   for (const job_process& p : processes_) workers += !p.for_one;
-  if (never(workers > most_) || workers == most_) return nullptr;
+  if (RUVEK_NEVER(workers > most_) || workers == most_) return nullptr;
   job_process p;
   const int input = job.order.input.stream ? fileno(job.order.input.stream) : -1;
   const pid_t pid = fork_process(p, -1);
@@ -204,7 +204,7 @@ bool job_table::start_alone(file_job& job, job_source& source, int console) {
 
 bool job_table::start(job_source& source) {
   // make_room keeps the jobs in line within twice most.
-  if (!always(!jobs_.empty() && jobs_.size() <= 2 * most_)) return false;
+  if (!RUVEK_ALWAYS(!jobs_.empty() && jobs_.size() <= 2 * most_)) return false;
   file_job& job = jobs_.back();
   int console = capture_ ? kept_console() : -1;
   if (capture_ && console < 0) return false;
@@ -252,14 +252,14 @@ void job_table::take_requests(job_process& p) {
     if (what == 'T' || what == 'E') {
       if (what == 'E' && p.asked.size() < 2) return;
       file_job* job = p.job;
-      if (never(!job)) return;
+      if (RUVEK_NEVER(!job)) return;
       if (what == 'T') {
         job->wants_turn = true;
         p.asked.erase(0, 1);
         continue;
       }
       job->status = static_cast<unsigned char>(p.asked[1]);
-      if (never(job->status > static_cast<int>(job_outcome::refused)))
+      if (RUVEK_NEVER(job->status > static_cast<int>(job_outcome::refused)))
         job->status = static_cast<int>(job_outcome::failed);
       job->ended = true;
       p.job = nullptr;
@@ -273,11 +273,11 @@ void job_table::take_requests(job_process& p) {
     const std::string path = p.asked.substr(1, path_end - 1);
     const std::string target = p.asked.substr(path_end + 1, target_end - path_end - 1);
     p.asked.erase(0, target_end + 1);
-    if (p.refused || never(!p.job)) continue;  // refused: the job removes its file
+    if (p.refused || RUVEK_NEVER(!p.job)) continue;  // refused: the job removes its file
     p.job->adopted_target = target;
     p.job->adopted = adopt_new_file(path);
     // At most twice most jobs wait with a new file: the slots are enough.
-    answer(p, always(p.job->adopted >= 0) ? 'a' : 'r');
+    answer(p, RUVEK_ALWAYS(p.job->adopted >= 0) ? 'a' : 'r');
   }
 }
 
@@ -299,7 +299,7 @@ void job_table::serve(bool turn, std::size_t room) {
   std::vector<pollfd> fds;
   std::vector<std::size_t> of;
   for (;;) {
-    if (!always(!jobs_.empty())) return;
+    if (!RUVEK_ALWAYS(!jobs_.empty())) return;
     file_job& oldest = jobs_.front();
     if (oldest.pid < 0) oldest.ended = true;
     if (turn && oldest.wants_turn && !oldest.turn_given) {

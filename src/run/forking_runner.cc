@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "run/bound_check.h"
+#include "support/checks.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void forking_runner::add_refused(job_order&& order) {
 
 job_order forking_runner::end_oldest(bool stopped, job_end& end) {
   std::deque<file_job>& jobs = table_.jobs();
-  if (!always(!jobs.empty())) {
+  if (!RUVEK_ALWAYS(!jobs.empty())) {
     end.outcome = job_outcome::failed;
     return {};
   }

@@ -1,6 +1,6 @@
 #include "run/in_process_runner.h"
 
-#include "run/bound_check.h"
+#include "support/checks.h"
 
 void in_process_runner::make_room(const std::function<bool()>&,
                                   const std::function<void()>& end_oldest) {
@@ -9,7 +9,7 @@ void in_process_runner::make_room(const std::function<bool()>&,
 
 bool in_process_runner::start(job_order& order, job_source& source) {
   // One job at a time: make_room has ended the one before.
-  if (never(done_.has_value())) return false;
+  if (RUVEK_NEVER(done_.has_value())) return false;
   job_end end;
   end.outcome = source.work(order);
   done_ = done_job{std::move(order), end};
@@ -19,12 +19,12 @@ bool in_process_runner::start(job_order& order, job_source& source) {
 void in_process_runner::add_refused(job_order&& order) {
   job_end end;
   end.outcome = job_outcome::failed;
-  if (never(done_.has_value())) return;
+  if (RUVEK_NEVER(done_.has_value())) return;
   done_ = done_job{std::move(order), end};
 }
 
 job_order in_process_runner::end_oldest(bool, job_end& end) {
-  if (!always(done_.has_value())) {
+  if (!RUVEK_ALWAYS(done_.has_value())) {
     end.outcome = job_outcome::failed;
     return {};
   }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "run/bound_check.h"
+#include "support/checks.h"
 
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -86,7 +86,7 @@ received receive_order(int channel, job_order& order, int& console) {
   for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
       fd_count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      if (never(fd_count > 2)) return received::run_over;
+      if (RUVEK_NEVER(fd_count > 2)) return received::run_over;
       std::memcpy(fds, CMSG_DATA(c), fd_count * sizeof(int));
     }
   std::string text(size, '\0');
