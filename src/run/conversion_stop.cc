@@ -70,7 +70,3 @@ file_outcome stop_conversion(const conversion_error& error, file_rec& input,
   return file_outcome::failed;
 }
 
-void write_failed(const file_rec& output, int error) {
-  report_write_failure(output, error);
-  std::exit(1);
-}

@@ -31,8 +31,3 @@ file_outcome stop_conversion(const conversion_error& error, file_rec& input, fil
 // run's line.
 void report_write_failure(const file_rec& output, int error);
 
-// For the run's code that has no way back to the run's end (the decoding):
-// reports the failed write as report_write_failure does and ends the
-// process with status 1; the exit removes the output's new file
-// (files/output_file.h).
-[[noreturn]] void write_failed(const file_rec& output, int error);

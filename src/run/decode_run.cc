@@ -32,10 +32,11 @@ struct decode_state {
   file_decoder d;
   run_counters counts;
   bool in_record = false;  // a piece of the record has been taken
+  int write_error = 0;     // a write of the bytes failed: its errno
 };
 
 // What a pass over the input gives: the bytes decoded, the rows shown.
-enum class decode_pass { checked, refused, read_failed };
+enum class decode_pass { checked, refused, read_failed, write_failed };
 
 // A failure after the file box: the closing line, the report, the file
 // abandoned (standard input left open), and the run's status.
@@ -43,6 +44,14 @@ template <class Report>
 int stop(file_rec& input, file_rec& output, Report report) {
   std::fputs(closing_line().c_str(), console_out());
   report();
+  if (input.stream == stdin) input.stream = nullptr;
+  abandon_file(input, output);
+  return 1;
+}
+
+// A failed write: its report has a closing line of its own.
+int write_stop(file_rec& input, file_rec& output, int error) {
+  report_write_failure(output, error);
   if (input.stream == stdin) input.stream = nullptr;
   abandon_file(input, output);
   return 1;
@@ -80,6 +89,7 @@ decode_pass decode_input(file_rec& input, char* block, decode_state& s, bool row
     while (at < end) {
       const char* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));
       if (!piece(at, static_cast<std::size_t>((lf ? lf : end) - at))) return decode_pass::refused;
+      if (s.write_error) return decode_pass::write_failed;
       if (!lf) break;
       if (!record_end()) return decode_pass::refused;
       at = lf + 1;
@@ -211,19 +221,25 @@ int decode_run(const command_line& line) {
   widen_pipe(output.stream);
   const decode_pass pass =
       decode_input(input, block.get(), *s, true, [&](const unsigned char* b, std::size_t m) {
-        if (std::fwrite(b, 1, m, output.stream) != m) write_failed(output, errno);
+        if (s->write_error) return;
+        if (std::fwrite(b, 1, m, output.stream) != m) s->write_error = errno;
         s->counts.out_lines += line_feeds(b, m);
       });
+  if (pass == decode_pass::write_failed) return write_stop(input, output, s->write_error);
   if (pass == decode_pass::read_failed)
     return stop(input, output, [&] { report_read_error(input.name); });
   if (pass == decode_pass::refused) return refused(input, output, s->d.fault);
   ++s->counts.out_lines;  // the end of the bytes, as a line
-  if (std::fflush(output.stream) != 0) write_failed(output, errno);
+  if (std::fflush(output.stream) != 0) return write_stop(input, output, errno);
   progress_line(s->counts, false);
   std::fputs(closing_line().c_str(), console_out());
   if (s->d.check == decode_check::none_found) note_unchecked(input);
   if (input.stream != stdin) close_file(input);
-  if (!commit_output(output)) write_failed(output, errno);
+  if (!commit_output(output)) {
+    // The input is closed: only the failure is left to report.
+    report_write_failure(output, errno);
+    return 1;
+  }
   if (s->counts.char_count > 100000) bell_message(1, console_out(), "\n\nDone\n");
   return 0;
 }
