@@ -3,7 +3,9 @@
 // shown, and no problem is said twice.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/console_capture.h"
@@ -51,7 +53,13 @@ TEST(TerminalRuns, OneEndOfFileEndsTheInput) {
     ASSERT_TRUE(file_line_appears(dir / "st")) << pane.shown();
     EXPECT_EQ(read_file(dir / "st"), "status " + std::to_string(c.status) + "\n");
     if (c.status != 0) {
-      EXPECT_NE(pane.shown().find("Input file - is empty!"), std::string::npos) << pane.shown();
+      // The pane may draw the run's last words after the shell has gone on.
+      std::string shown = pane.shown();
+      for (int i = 0; i < 100 && shown.find("Input file - is empty!") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = pane.shown();
+      }
+      EXPECT_NE(shown.find("Input file - is empty!"), std::string::npos) << shown;
       continue;
     }
     // The same bytes from a file convert the same.
