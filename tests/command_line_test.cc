@@ -293,7 +293,7 @@ TEST(CommandLine, DirectoryRunExtensions) {
     // The list goes on after the first entry's line.
     ASSERT_NE(run.directory.stream, run.input.stream);
     list_entry next;
-    EXPECT_EQ(read_list_entry(run.names.list, ".z", next), 1);
+    EXPECT_TRUE(read_list_entry(run.names.list, ".z", next));
     EXPECT_EQ(next.name, "flow.z") << what;
     close_run(run);
     std::remove(r.output.c_str());

@@ -69,7 +69,7 @@ TEST(DirFile, RecognisesDirectoryFiles) {
     file_rec input{stream_of(r.bytes), "in.ps"}, directory;
     int dir_mode = -1;
     std::string ahead;
-    ASSERT_EQ(detect_dir_file(input, directory, dir_mode, ahead), 1) << r.bytes;
+    ASSERT_TRUE(detect_dir_file(input, directory, dir_mode, ahead)) << r.bytes;
     EXPECT_EQ(dir_mode, r.dir_mode) << r.bytes;
     EXPECT_EQ(console.text(), "");
     if (r.dir_mode) {
@@ -98,7 +98,7 @@ TEST(DirFile, ShortInputs) {
     file_rec input{stream_of(bytes), "short.ps"}, directory;
     int dir_mode = 0;
     std::string ahead;
-    EXPECT_EQ(detect_dir_file(input, directory, dir_mode, ahead), 0) << bytes;
+    EXPECT_FALSE(detect_dir_file(input, directory, dir_mode, ahead)) << bytes;
     EXPECT_EQ(console.text(), "\a\nInput file short.ps is empty!\n\n") << bytes;
     EXPECT_EQ(input.stream, nullptr);  // closed
     EXPECT_EQ(directory.stream, nullptr);
@@ -111,7 +111,7 @@ TEST(DirFile, ShortInputs) {
     file_rec input{stream_of(bytes), "short.ps"}, directory;
     int dir_mode = 1;
     std::string ahead;
-    EXPECT_EQ(detect_dir_file(input, directory, dir_mode, ahead), 1) << bytes;
+    EXPECT_TRUE(detect_dir_file(input, directory, dir_mode, ahead)) << bytes;
     EXPECT_EQ(dir_mode, 0) << bytes;
     EXPECT_EQ(console.text(), "") << bytes;
     EXPECT_EQ(rest_of(input.stream), bytes);  // rewound

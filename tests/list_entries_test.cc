@@ -16,7 +16,7 @@ pair_list read_all(const std::string& bytes, const std::string& ext) {
   list_entry e;
   while (read_list_entry(list, ext, e)) entries.push_back({e.name, e.base});
   // Once at the end, the list stays there.
-  EXPECT_EQ(read_list_entry(list, ext, e), 0);
+  EXPECT_FALSE(read_list_entry(list, ext, e));
   return entries;
 }
 
@@ -74,16 +74,16 @@ TEST(ListEntries, ReadsEntriesLineByLine) {
 TEST(ListEntries, TheWordAsWrittenIsKeptBesideTheLowerCasedName) {
   dir_list list{"Chart\r\nFLOW.Eps\r\n.x\r\n", 0};
   list_entry e;
-  ASSERT_EQ(read_list_entry(list, ".PS", e), 1);
+  ASSERT_TRUE(read_list_entry(list, ".PS", e));
   EXPECT_EQ(e.name, "chart.ps");
   EXPECT_EQ(e.written, "Chart.PS");
   EXPECT_EQ(e.base, "chart");
-  ASSERT_EQ(read_list_entry(list, ".PS", e), 1);
+  ASSERT_TRUE(read_list_entry(list, ".PS", e));
   EXPECT_EQ(e.name, "flow.eps");
   EXPECT_EQ(e.written, "FLOW.Eps");
-  ASSERT_EQ(read_list_entry(list, ".PS", e), 1);
+  ASSERT_TRUE(read_list_entry(list, ".PS", e));
   EXPECT_EQ(e.name, ".x");
   EXPECT_EQ(e.base, "");
-  EXPECT_EQ(read_list_entry(list, ".PS", e), 0);
+  EXPECT_FALSE(read_list_entry(list, ".PS", e));
   EXPECT_EQ(list.at, list.text.size());
 }

@@ -25,7 +25,7 @@ TEST(Openfile, RefusedRequestsLeaveTheStreamAlone) {
   for (const row& r : rows) {
     console_capture console;
     file_rec rec{sentinel, "new.txt"};
-    EXPECT_EQ(openfile(rec, r.ftype, r.mode), 0);
+    EXPECT_FALSE(openfile(rec, r.ftype, r.mode));
     EXPECT_EQ(rec.stream, sentinel);
     EXPECT_EQ(console.text(), r.message) << r.ftype << " " << r.mode;
   }
@@ -40,17 +40,17 @@ TEST(Openfile, ModesReadTruncateAndAppend) {
     write_file("f", "old\r\n");
 
     file_rec rec{nullptr, "f"};
-    ASSERT_EQ(openfile(rec, ftype, mode_read), 1);
+    ASSERT_TRUE(openfile(rec, ftype, mode_read));
     EXPECT_EQ(std::getc(rec.stream), 'o');
     EXPECT_EQ(std::fputc('x', rec.stream), EOF);  // not open for writing
     std::fclose(rec.stream);
 
-    ASSERT_EQ(openfile(rec, ftype, mode_append), 1);
+    ASSERT_TRUE(openfile(rec, ftype, mode_append));
     std::fputs("more", rec.stream);
     std::fclose(rec.stream);
     EXPECT_EQ(read_file("f"), "old\r\nmore");
 
-    ASSERT_EQ(openfile(rec, ftype, mode_write), 1);
+    ASSERT_TRUE(openfile(rec, ftype, mode_write));
     EXPECT_EQ(read_file("f"), "");
     std::fputs("new", rec.stream);
     std::fclose(rec.stream);
@@ -59,7 +59,7 @@ TEST(Openfile, ModesReadTruncateAndAppend) {
     // Writing and appending create a file that is not there.
     for (int mode : {mode_write, mode_append}) {
       file_rec fresh{nullptr, "fresh" + std::to_string(mode)};
-      ASSERT_EQ(openfile(fresh, ftype, mode), 1);
+      ASSERT_TRUE(openfile(fresh, ftype, mode));
       std::fclose(fresh.stream);
       EXPECT_EQ(read_file(fresh.name), "");
     }
@@ -92,7 +92,7 @@ TEST(Openfile, UnopenableFilesAreNamedWhole) {
     console_capture console;
     std::FILE* sentinel = stream_of("");
     file_rec rec{sentinel, r.name};
-    EXPECT_EQ(openfile(rec, ftype_binary, r.mode), 0);
+    EXPECT_FALSE(openfile(rec, ftype_binary, r.mode));
     EXPECT_EQ(rec.stream, nullptr);
     EXPECT_EQ(console.text(),
               "\a\n* * * openfile: Unable to open " + r.name + ": " + r.why +

@@ -358,7 +358,7 @@ __attribute__((target("avx2,popcnt"))) void emit_32(fast_text& f, fast_input& in
 
 }  // namespace
 
-int emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
+bool emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
                       file_rec& output, run_counters& counts, int& end_of_text,
                       conversion_error& error) {
   switch (fast_form_now()) {
@@ -379,7 +379,7 @@ int emit_fast_records(fast_text& f, fast_input& in, ps_scan& s,
   return error.kind == conversion_ok;
 }
 
-int write_fast_records(fast_text& f, file_rec& output) {
+bool write_fast_records(fast_text& f, file_rec& output) {
   put_records(f, output, f.start);
   write_out(f, output);
   if (!f.write_failed && !writer_drain(f.writer)) {

@@ -53,12 +53,12 @@ inline std::size_t waiting_length(const fast_text& f, const fast_input& in,
 // record that ends the text, after a look into the input for an LF, when
 // out_lines reaches a multiple of 50, or before a record that needs a fill.
 // The look into the input goes through the scanner s, as a fill would.
-// Returns 1; 0 when the text cannot be broken (the records before it all
+// Returns true; false when the text cannot be broken (the records before it all
 // written) or the output cannot be written, error then telling which.
-int emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
+bool emit_fast_records(fast_text& t, fast_input& in, ps_scan& s,
                       file_rec& output, run_counters& counts, int& end_of_text,
                       conversion_error& error);
 
 // Hands the records taken so far to the output stream and waits until all
-// is written. Returns 1; 0 when a write failed (now or before: t.write_errno).
-int write_fast_records(fast_text& t, file_rec& output);
+// is written. Returns true; false when a write failed (now or before: t.write_errno).
+bool write_fast_records(fast_text& t, file_rec& output);

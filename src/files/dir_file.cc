@@ -29,19 +29,19 @@ int look_past_white(std::FILE* in, std::string& looked) {
   return c;
 }
 
-// Up to and including the first CR or LF, keeping what it reads: 1, or 0
-// when the input ended first.
-int look_past_line(std::FILE* in, std::string& looked) {
+// Up to and including the first CR or LF, keeping what it reads: true, or
+// false when the input ended first.
+bool look_past_line(std::FILE* in, std::string& looked) {
   for (;;) {
     const int c = look(in, looked);
-    if (c == EOF) return 0;
-    if (c == '\r' || c == '\n') return 1;
+    if (c == EOF) return false;
+    if (c == '\r' || c == '\n') return true;
   }
 }
 
 // The start of the input ended before it was told apart: by its end, or by
 // a read error.
-int report_empty(file_rec& input, file_rec& directory) {
+bool report_empty(file_rec& input, file_rec& directory) {
   if (std::ferror(input.stream))
     report_read_error(input.name);
   else
@@ -50,31 +50,31 @@ int report_empty(file_rec& input, file_rec& directory) {
                    " is empty!\n\n");
   if (directory.stream == input.stream) directory.stream = nullptr;
   close_file(input);
-  return 0;
+  return false;
 }
 
 // Plain PostScript: its reading must begin at its first character. A file
 // that can be is rewound; for any other (a pipe, a terminal, a device that
 // only seems to seek) the characters looked at are handed to its reader.
-int give_back(file_rec& input, std::string& looked, std::string& ahead) {
+bool give_back(file_rec& input, std::string& looked, std::string& ahead) {
   struct stat st;
   const int fd = fileno(input.stream);
   const int stream_like =
       fd >= 0 && fstat(fd, &st) == 0 &&
       (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
-  if (!stream_like && std::fseek(input.stream, 0, SEEK_SET) == 0) return 1;
+  if (!stream_like && std::fseek(input.stream, 0, SEEK_SET) == 0) return true;
   ahead = std::move(looked);
-  return 1;
+  return true;
 }
 
 // The summary line of a listing, as its first nine characters show it
 // upper-cased: a count of up to three digits, one blank, FILE(S). The count
 // and FILE(S) must stand on one line.
-int is_count_word(const std::string& word) {
-  if (!list_digit(word[0])) return 0;
+bool is_count_word(const std::string& word) {
+  if (!list_digit(word[0])) return false;
   std::size_t i = 0;
   while (i < word.size() && !list_white(word[i])) ++i;
-  if (i == word.size() || list_line_end(word[i])) return 0;
+  if (i == word.size() || list_line_end(word[i])) return false;
   const std::string rest = word.substr(i + 1);
   return rest == "FILE(" || rest == "FILE(S" || rest == "FILE(S)";
 }
@@ -83,19 +83,19 @@ int is_count_word(const std::string& word) {
 // file nor over any other file the list names as an input.
 // A pair whose input an earlier pair had is refused so, as a name listed
 // twice.
-int pair_allowed(const std::string& out_name, const file_rec& input,
+bool pair_allowed(const std::string& out_name, const file_rec& input,
                  const file_rec& directory, listed_inputs& listed) {
-  if (!output_allowed(out_name, input, &directory)) return 0;
-  const int twice = note_pair_input(input, listed);
-  const int written = is_written_output(out_name, listed);
-  if (!written && !is_listed_input(out_name, listed)) return 1;
+  if (!output_allowed(out_name, input, &directory)) return false;
+  const bool twice = note_pair_input(input, listed);
+  const bool written = is_written_output(out_name, listed);
+  if (!written && !is_listed_input(out_name, listed)) return true;
   if (written && twice)
     report_problem(input.name, no_line, "is listed twice",
                    "\n" + visible_text(input.name) + " is listed twice\n\n");
   else
     report_problem(out_name, no_line, "cannot allow infile = outfile",
                    "\nCannot allow infile = outfile\n\n");
-  return 0;
+  return false;
 }
 
 // The rest of the directory stream: 1, or 0 after a read error, -1 when
@@ -128,7 +128,7 @@ void note_listed_inputs(dir_list list, const std::string& run_in_ext,
 
 }  // namespace
 
-int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
+bool detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
                     std::string& ahead, int lists) {
   std::FILE* in = input.stream;
   std::string looked;
@@ -151,7 +151,7 @@ int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
       dir_mode = 1;
       directory = input;
       if (!look_past_line(in, looked)) return report_empty(input, directory);
-      return 1;
+      return true;
     }
     if (word == "DIRECTORY" || (word != "VOLUME IN" && !is_count_word(word)))
       break;
@@ -161,7 +161,7 @@ int detect_dir_file(file_rec& input, file_rec& directory, int& dir_mode,
   return give_back(input, looked, ahead);
 }
 
-int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
+bool first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
                     file_rec& output, int ftype, const std::string& run_in_ext,
                     const std::string& out_ext, std::string& in_base,
                     listed_inputs& listed) {
@@ -183,22 +183,22 @@ int first_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
                      "file name!\n\n");
     if (input.stream == directory.stream) input.stream = nullptr;
     close_file(directory);
-    return 0;
+    return false;
   }
   input.name = listed_file_name(e.base + run_in_ext,
                                 listed_base(e.written) + run_in_ext);
   in_base = listed_base(input.name);
   output.name = in_base + out_ext;
-  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
+  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return false;
   if (!pair_allowed(output.name, input, directory, listed)) {
     close_file(input);
     close_file(directory);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
-int next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
+bool next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
                   file_rec& output, int ftype, const std::string& default_in_ext,
                   std::string& in_base, const std::string& out_ext,
                   listed_inputs& listed, int& list_done) {
@@ -207,21 +207,21 @@ int next_dir_pair(file_rec& directory, dir_list& list, file_rec& input,
   if (!read_list_entry(list, default_in_ext, e)) {
     list_done = 1;
     close_file(directory);
-    return 0;
+    return false;
   }
   input.name = listed_file_name(e.name, e.written);
   in_base = listed_base(input.name);
-  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return 0;
+  if (!openfile(input, ftype, mode_read) || !read_input_start(input)) return false;
   output.name = in_base + out_ext;
   if (!pair_allowed(output.name, input, directory, listed)) {
     close_file(input);
     close_file(directory);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
-int next_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
+bool next_dir_entry(file_rec& directory, dir_list& list, file_rec& input,
                    file_rec& output, int ftype, const std::string& default_in_ext,
                    std::string& in_base, const std::string& out_ext,
                    listed_inputs& listed, int& list_done) {

@@ -11,16 +11,16 @@ std::uint32_t little_endian(const unsigned char* b) {
 
 }  // namespace
 
-int read_dos_eps_header(const unsigned char (&bytes)[dos_eps_header_size],
-                        dos_eps_header& h) {
-  if (std::memcmp(bytes, dos_eps_magic, sizeof dos_eps_magic) != 0) return 0;
+bool read_dos_eps_header(const unsigned char (&bytes)[dos_eps_header_size],
+                         dos_eps_header& h) {
+  if (std::memcmp(bytes, dos_eps_magic, sizeof dos_eps_magic) != 0) return false;
   h.ps_offset = little_endian(bytes + 4);
   h.ps_length = little_endian(bytes + 8);
   h.wmf_offset = little_endian(bytes + 12);
   h.wmf_length = little_endian(bytes + 16);
   h.tiff_offset = little_endian(bytes + 20);
   h.tiff_length = little_endian(bytes + 24);
-  return 1;
+  return true;
 }
 
 bool dos_eps_section_fits(const dos_eps_header& h, std::int64_t size) {

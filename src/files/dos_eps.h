@@ -19,10 +19,10 @@ struct dos_eps_header {
 };
 
 // Reads the header from its 30 bytes (little-endian 32-bit offsets and
-// lengths from byte 4 on; the checksum at 28 is not looked at). Returns 0
-// when the bytes do not begin with the magic.
-int read_dos_eps_header(const unsigned char (&bytes)[dos_eps_header_size],
-                        dos_eps_header& h);
+// lengths from byte 4 on; the checksum at 28 is not looked at). Returns
+// false when the bytes do not begin with the magic.
+bool read_dos_eps_header(const unsigned char (&bytes)[dos_eps_header_size],
+                         dos_eps_header& h);
 
 // Whether the PostScript section lies after the header and within a file of
 // size bytes (size unknown: -1, then only the header is checked against).

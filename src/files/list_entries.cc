@@ -39,11 +39,11 @@ int skip_rest_of_line(dir_list& list) {
 
 }  // namespace
 
-int read_list_entry(dir_list& list, const std::string& ext, list_entry& entry) {
+bool read_list_entry(dir_list& list, const std::string& ext, list_entry& entry) {
   std::string& name = entry.name;
   for (;;) {
     int c = skip_white(list);
-    if (c == end_of_list) return 0;
+    if (c == end_of_list) return false;
     name.clear();
     if (is_name_char(c)) name += static_cast<char>(c);
     while ((c = next_char(list)) != end_of_list && is_name_char(c))
@@ -52,7 +52,7 @@ int read_list_entry(dir_list& list, const std::string& ext, list_entry& entry) {
     // must not pass over the next one (lists with LF line ends).
     int line_open = c != end_of_list && !list_line_end(c);
     if (name.empty() || name == "Volume") {
-      if (line_open && !skip_rest_of_line(list)) return 0;
+      if (line_open && !skip_rest_of_line(list)) return false;
       continue;
     }
     if (list_digit(name[0]) && line_open) {
@@ -67,7 +67,7 @@ int read_list_entry(dir_list& list, const std::string& ext, list_entry& entry) {
       }
       line_open = c != end_of_list && !list_line_end(c);
       if (second == "File(s)") {
-        if (line_open && !skip_rest_of_line(list)) return 0;
+        if (line_open && !skip_rest_of_line(list)) return false;
         continue;
       }
     }
@@ -78,6 +78,6 @@ int read_list_entry(dir_list& list, const std::string& ext, list_entry& entry) {
     entry.written = name;
     downcase_text(name);
     downcase_text(entry.base);
-    return 1;
+    return true;
   }
 }

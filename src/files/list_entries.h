@@ -26,5 +26,5 @@ struct list_entry {
 // is not a name character is passed over, so that no entry names a path
 // outside the current folder; a line with no name characters there names
 // nothing. Lines whose first word is Volume, and count lines ending in
-// File(s), are passed over. Returns 1 for an entry, 0 at the end.
-int read_list_entry(dir_list& list, const std::string& ext, list_entry& entry);
+// File(s), are passed over. Returns true for an entry, false at the end.
+bool read_list_entry(dir_list& list, const std::string& ext, list_entry& entry);

@@ -25,20 +25,20 @@ void report_message(const std::string& name, const std::string& quiet_text,
   }
 }
 
-int openfile(file_rec& rec, int ftype, int mode) {
+bool openfile(file_rec& rec, int ftype, int mode) {
   static const char* const modes[2][3] = {{"r", "w", "a"},
                                           {"rb", "wb", "ab"}};
   if (ftype != ftype_text && ftype != ftype_binary) {
     report_problem(rec.name, no_line, "illegal file type",
                    "\n* * * openfile: Illegal file type! * * *\n\n");
-    return 0;
+    return false;
   }
   if (mode < mode_read || mode > mode_append) {
     report_problem(rec.name, no_line, "illegal mode",
                    ftype == ftype_text
                        ? "\n* * * openfile: Illegal read/write request! * * *\n\n"
                        : "\n* * * openfile: Illegal mode request! * * *\n\n");
-    return 0;
+    return false;
   }
   rec.stream = std::fopen(rec.name.c_str(), modes[ftype][mode]);
   int error = errno;
@@ -53,9 +53,9 @@ int openfile(file_rec& rec, int ftype, int mode) {
   }
   if (!rec.stream) {
     report_open_failure(rec.name, error);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void report_read_error(const std::string& name) {

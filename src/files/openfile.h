@@ -8,11 +8,11 @@
 enum : int { mode_read = 0, mode_write = 1, mode_append = 2 };
 
 // Opens rec.name with ftype (0 text, 1 binary) and mode (0 read, 1 write:
-// create or truncate, 2 append) and stores the stream in rec. Returns 1 when
-// open, 0 after reporting the failure on the console. A refused ftype or
+// create or truncate, 2 append) and stores the stream in rec. Returns true when
+// open, false after reporting the failure on the console. A refused ftype or
 // mode leaves rec.stream as it was; a failed open leaves it null. A
 // directory cannot be opened for reading.
-int openfile(file_rec& rec, int ftype, int mode);
+bool openfile(file_rec& rec, int ftype, int mode);
 
 // Writes text on the console with a BEL first, assembled in a character
 // vector as every framed message is; in a quiet run the quiet line of name

@@ -24,18 +24,18 @@ int named_spool(const std::string& dir) {
   return fd;
 }
 
-int read_write_copy(int from, int to, off_t at) {
+bool read_write_copy(int from, int to, off_t at) {
   char block[64 * 1024];
   for (;;) {
     const ssize_t n = pread(from, block, sizeof block, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 0;
-    if (n == 0) return 1;
+    if (n < 0) return false;
+    if (n == 0) return true;
     at += n;
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = write(to, block + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return 0;
+      if (w <= 0) return false;
       done += w;
     }
   }
@@ -50,9 +50,9 @@ int open_spool_file() {
   return named_spool(dir);
 }
 
-int copy_spool_to(int from, int to) {
+bool copy_spool_to(int from, int to) {
   struct stat st;
-  if (fstat(from, &st) != 0) return 0;
+  if (fstat(from, &st) != 0) return false;
   off_t at = 0;
   while (at < st.st_size) {
     const ssize_t n =
@@ -60,8 +60,8 @@ int copy_spool_to(int from, int to) {
     if (n < 0 && errno == EINTR) continue;
     // A target sendfile cannot write (some devices): plain writes.
     if (n < 0 && (errno == EINVAL || errno == ENOSYS)) return read_write_copy(from, to, at);
-    if (n < 0) return 0;
+    if (n < 0) return false;
     if (n == 0) break;
   }
-  return 1;
+  return true;
 }

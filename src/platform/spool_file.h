@@ -9,5 +9,5 @@ int open_spool_file();
 
 // Copies the bytes of from, from its offset 0 to its end, to the
 // descriptor to at its own offset (sendfile, else read and write). Returns
-// 1; 0 when a read or write failed (errno set).
-int copy_spool_to(int from, int to);
+// true; false when a read or write failed (errno set).
+bool copy_spool_to(int from, int to);
