@@ -104,7 +104,7 @@ TEST_F(HelpViewer, KeysMoveTheWindowAndAreBlockedAtEitherEnd) {
   }
   con.press('Q');
 
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   ASSERT_EQ(con.at_read.size(), reads + 1);
   EXPECT_EQ(window_rows(con.at_read[0].screen), expected_rows(lines, 0, 23, 78));
   for (std::size_t i = 0; i < steps.size(); ++i)
@@ -120,7 +120,7 @@ TEST_F(HelpViewer, DrawsTitleLegendAndEdgesInTheirColoursAndKeepsThem) {
   con.press_extended(scan_end);
   con.press_extended(scan_up);
   con.press(27);
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   // Every screen while the viewer ran: at start and after each key.
   for (std::size_t i = 0; i < con.at_read.size(); ++i) {
     if (i == 1 || i == 2 || i == 5 || i == 6) continue;  // second bytes
@@ -156,7 +156,7 @@ TEST_F(HelpViewer, QuittingGivesBackTheScreenAndTheCursor) {
     con.press(' ');
     con.press(quit);
     const int releases = con.releases;
-    ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+    ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
     EXPECT_TRUE(con.screen.cells == before.cells);
     EXPECT_EQ(con.screen.cur_col, 7);
     EXPECT_EQ(con.screen.cur_row, 9);
@@ -174,7 +174,7 @@ TEST_F(HelpViewer, AShortTextOnlyAnswersTheQuitKeys) {
   con.press(' ');
   con.press(13);
   con.press('q');
-  ASSERT_EQ(help_viewer(text.c_str(), "T"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "T"));
   ASSERT_EQ(con.at_read.size(), 15u);
   for (const console_snapshot& s : con.at_read)
     EXPECT_EQ(window_rows(s.screen), expected_rows(lines, 0, 23, 78));
@@ -187,7 +187,7 @@ TEST_F(HelpViewer, FitsItsLayoutToTheScreenSize) {
   const std::string text = joined(lines);
   small.press_extended(scan_end);
   small.press('Q');
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   // Title centred at column (20 - 12) / 2 + 1 = 5; the legend shortened
   // to the screen's width.
   EXPECT_EQ(model_row_text(small.at_read[0].screen, 1),
@@ -201,7 +201,7 @@ TEST_F(HelpViewer, RunningOutOfKeysEndsTheViewerAsQuittingDoes) {
   const screen_model before = con.screen;
   con.press_extended(scan_pgdn);
   const std::string text = joined(sample_lines());
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   EXPECT_TRUE(con.screen.cells == before.cells);
   EXPECT_EQ(con.cursor_shape, cursor_normal);
 }
@@ -210,11 +210,11 @@ TEST_F(HelpViewer, AScreenThatCannotBeSavedIsLeftUntouched) {
   model_place_cursor(con.screen, 3, 4);
   con.can_interact = 0;
   con.press('q');
-  EXPECT_EQ(help_viewer("a\nb\n", "T"), 0);
+  EXPECT_FALSE(help_viewer("a\nb\n", "T"));
   memory_console tiny{2, 80};
   tiny.press('q');
   set_console(&tiny);
-  EXPECT_EQ(help_viewer("a\nb\n", "T"), 0);
+  EXPECT_FALSE(help_viewer("a\nb\n", "T"));
   for (memory_console* m : {&con, &tiny}) {
     EXPECT_EQ(model_screen_text(m->screen),
               model_screen_text(memory_console(m->screen.rows, m->screen.cols).screen));
@@ -284,7 +284,7 @@ TEST_F(HelpViewer, ANewWindowSizeRedrawsAllKeepingTheTopLineWhereItCanStay) {
   std::vector<viewer_step> inputs;
   for (const step& s : steps) inputs.push_back(s.input);
   const std::vector<std::size_t> read_after = script(con, inputs);
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].top_after < 0) continue;
     SCOPED_TRACE("after step " + std::to_string(i));
@@ -340,7 +340,7 @@ TEST_F(HelpViewer, LeftAndRightMoveCutLinesSidewaysByHalfTheWindow) {
   std::vector<viewer_step> inputs;
   for (const step& s : steps) inputs.push_back(s.input);
   const std::vector<std::size_t> read_after = script(narrow, inputs);
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("after step " + std::to_string(i));
     const screen_model& s = narrow.at_read[read_after[i]].screen;
@@ -355,7 +355,7 @@ TEST_F(HelpViewer, WhereTheHelpFitsLeftAndRightChangeNothing) {
   con.press_extended(scan_right);
   con.press_extended(scan_left);
   con.press('q');
-  ASSERT_EQ(help_viewer(help_text, "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(help_text, "*   Help   *"));
   ASSERT_EQ(con.at_read.size(), 5u);
   EXPECT_EQ(model_row_text(con.at_read[0].screen, 25), " " + std::string(key_legend) + " ");
   EXPECT_TRUE(con.at_read[2].screen.cells == con.at_read[0].screen.cells);
@@ -368,7 +368,7 @@ TEST_F(HelpViewer, CtrlLHasTheConsoleDrawEverythingAgain) {
   con.press_extended(scan_down);
   con.press(12);
   con.press('q');
-  ASSERT_EQ(help_viewer(text.c_str(), "*   Help   *"), 1);
+  ASSERT_TRUE(help_viewer(text.c_str(), "*   Help   *"));
   EXPECT_EQ(con.repaints, 2);
   ASSERT_EQ(con.at_read.size(), 5u);
   EXPECT_TRUE(con.at_read[1].screen.cells == con.at_read[0].screen.cells);

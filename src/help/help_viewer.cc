@@ -317,21 +317,21 @@ void put_text_line(int flag, const char*& position) {
   }
 }
 
-int help_viewer(const char* text, const char* title) {
+bool help_viewer(const char* text, const char* title) {
   console& con = the_console();
-  if (!con.interactive() || !con.addressable()) return 0;
+  if (!con.interactive() || !con.addressable()) return false;
   const screen_query screen = con.query_screen();
   const int rows = screen.rows;
   const int cols = screen.cols;
   if (rows < 3 || cols < 3) {
     con.release();
-    return 0;
+    return false;
   }
   const long cells = static_cast<long>(rows) * cols;
   offset_vector<char> save_buffer = char_vector(0, cells * 2 - 1);
   if (!save_buffer) {
     con.release();
-    return 0;
+    return false;
   }
   con.save_rect(1, 1, cols, rows, save_buffer.data());
 
@@ -363,5 +363,5 @@ int help_viewer(const char* text, const char* title) {
   con.set_cursor_shape(cursor_normal);
   free_char_vector(save_buffer, 0);
   con.release();
-  return 1;
+  return true;
 }

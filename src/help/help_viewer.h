@@ -14,12 +14,12 @@ extern const char key_legend[];
 std::string viewer_legend(int cols, int lines_cut);
 
 // Shows text (NUL-terminated lines, each ended by a line feed) under title
-// and returns 1 once the user has quit; a new window size redraws it at
-// once for that size, Ctrl-L draws it again. Returns 0 having changed
+// and returns true once the user has quit; a new window size redraws it at
+// once for that size, Ctrl-L draws it again. Returns false having changed
 // nothing on the screen when the screen cannot be saved: no interactive
 // console, one that cannot place the cursor, a screen smaller than 3 x 3,
 // or no memory for the save buffer.
-int help_viewer(const char* text, const char* title);
+bool help_viewer(const char* text, const char* title);
 
 // Line routines over positions that are line starts (or the text end).
 // next_line moves to the next line start, or to the text end after the last

@@ -164,7 +164,7 @@ void start_fill_state(fill_state& st) {
   st.read_watch.len = 0;
 }
 
-int fill_input_ended(std::FILE* in, const fill_state& st) {
+bool fill_input_ended(std::FILE* in, const fill_state& st) {
   return st.ahead_pos == st.ahead_len && (std::feof(in) || std::ferror(in));
 }
 

@@ -31,7 +31,7 @@ std::size_t peek_input(std::FILE* in, fill_state& st, std::size_t n,
 
 // Whether the input is used up: nothing read ahead is left and the stream
 // has met its end or a read error.
-int fill_input_ended(std::FILE* in, const fill_state& st);
+bool fill_input_ended(std::FILE* in, const fill_state& st);
 
 // Reads up to maximum characters from the input into buff (from its start),
 // dropping the comments the scanner drops and storing each kept character's

@@ -393,19 +393,19 @@ int ps_step(ps_scan& s, unsigned char c) {
 }
 
 
-int ps_is_data_part(const unsigned char* ahead, std::size_t n) {
+bool ps_is_data_part(const unsigned char* ahead, std::size_t n) {
   std::size_t i = 0;
   while (i < n && (ahead[i] == ' ' || ahead[i] == '\t')) ++i;
   const std::size_t first = i;
-  if (first < n && ahead[first] == '%') return 0;
+  if (first < n && ahead[first] == '%') return false;
   while (i < n && is_a85(ahead[i])) ++i;
-  if (i == first) return 0;
-  if (i == n) return 1;  // the look ends within the part
+  if (i == first) return false;
+  if (i == n) return true;  // the look ends within the part
   return ahead[i] == '\n' || (ahead[i] == '\r' && i + 1 < n && ahead[i + 1] == '\n') ||
          (ahead[i] == '~' && i + 1 < n && ahead[i + 1] == '>');
 }
 
-int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
+bool ps_is_data_line(const unsigned char* ahead, std::size_t n) {
   // Blanks and tabs may stand before the data (cairo indents its lines).
   std::size_t first = 0;
   while (first < n && (ahead[first] == ' ' || ahead[first] == '\t')) ++first;
@@ -414,12 +414,12 @@ int ps_is_data_line(const unsigned char* ahead, std::size_t n) {
     if (is_a85(c)) continue;
     if (c == '~') return i + 1 < n && ahead[i + 1] == '>';
     if (c == '\r' || c == '\n') return i > first;
-    return 0;
+    return false;
   }
   return n > first;
 }
 
-int ps_is_block_line(const unsigned char* ahead, std::size_t n) {
+bool ps_is_block_line(const unsigned char* ahead, std::size_t n) {
   bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = ahead[i];
@@ -430,7 +430,7 @@ int ps_is_block_line(const unsigned char* ahead, std::size_t n) {
     } else if (c == '\r' || c == '\n') {
       return any;
     } else if (c != ' ' && c != '\t') {
-      return 0;
+      return false;
     }
   }
   return any;

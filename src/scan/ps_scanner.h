@@ -212,13 +212,13 @@ int ps_step(ps_scan& s, unsigned char c);
 void ps_judge_line(ps_scan& s, const unsigned char* ahead, std::size_t n);
 
 // Whether the line that begins at ahead (n bytes, as above) is ASCII85 data.
-int ps_is_data_line(const unsigned char* ahead, std::size_t n);
+bool ps_is_data_line(const unsigned char* ahead, std::size_t n);
 
 // Whether it is ASCII85 data in a data block (blanks and tabs anywhere).
-int ps_is_block_line(const unsigned char* ahead, std::size_t n);
+bool ps_is_block_line(const unsigned char* ahead, std::size_t n);
 
 // Whether it begins a part of ASCII85 data: after any blanks and tabs, a
 // byte of '!'..'u' and 'z' other than '%' (a comment, such as "%%EndData"),
 // and only such bytes up to its LF or CR LF, its "~>" or the end of the look
 // (a lone CR there is a line end to a program line: no part).
-int ps_is_data_part(const unsigned char* ahead, std::size_t n);
+bool ps_is_data_part(const unsigned char* ahead, std::size_t n);
